@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace bw::paths {
+
+inline const QString catalogueFileName = QStringLiteral("cSearch.vqd");
+
+// The folder that holds the catalogue, the error log and the program's temporary
+// picture: $BRAMBLEWORX_HOME when set; otherwise the executable's folder when it
+// holds a catalogue and is writable (a portable copy or a build tree); otherwise
+// the user's data folder, which receives a copy of the installed default catalogue
+// the first time it is chosen.
+QString programFolder();
+
+// programFolder() + "/" + name.
+QString inProgramFolder(const QString &name);
+
+// The settings file: $BRAMBLEWORX_CONFIG when set, otherwise settings.json in the
+// user's configuration folder.
+QString settingsFile();
+
+// Where an installed program keeps its read-only default catalogue.
+QString installedCatalogue();
+
+} // namespace bw::paths

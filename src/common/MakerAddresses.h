@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Every web address of the maker lives here, so that moving the maker's site is a
+// change in one file. The reserved .example domain stands in for pages that do not
+// exist yet.
+namespace bw::maker {
+
+inline const QString homePage = QStringLiteral("https://www.thornvale.example/");
+inline const QString startPage = QStringLiteral("https://www.thornvale.example/brambleworx/start.html?GID=");
+inline const QString helpPage = QStringLiteral("https://www.thornvale.example/brambleworx/help/catalogue.html");
+inline const QString commentsPage = QStringLiteral("https://www.thornvale.example/brambleworx/comments.html");
+inline const QString supportMail = QStringLiteral("support@thornvale.example");
+
+inline const QString updateSites = QStringLiteral("https://update.thornvale.example/brambleworx/sites.php");
+inline const QString updateDatabase = QStringLiteral("https://update.thornvale.example/brambleworx/database.php");
+inline const QString updateImages = QStringLiteral("https://update.thornvale.example/brambleworx/images.php");
+
+} // namespace bw::maker

@@ -1,0 +1,49 @@
+#include "common/Prompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace bw {
+
+namespace {
+Prompt *installedPrompt = nullptr;
+}
+
+Prompt &Prompt::current()
+{
+    static MessageBoxPrompt messageBoxPrompt;
+    return installedPrompt ? *installedPrompt : messageBoxPrompt;
+}
+
+void Prompt::install(Prompt *prompt)
+{
+    installedPrompt = prompt;
+}
+
+void showMessage(const QString &text, const QString &caption, Prompt::Icon icon)
+{
+    Prompt::current().ask(text, caption, Prompt::Buttons::Ok, icon);
+}
+
+bool askYesNo(const QString &text, const QString &caption)
+{
+    return Prompt::current().ask(text, caption, Prompt::Buttons::YesNo, Prompt::Icon::None)
+        == Prompt::Answer::Yes;
+}
+
+Prompt::Answer MessageBoxPrompt::ask(const QString &text, const QString &caption, Buttons buttons, Icon icon)
+{
+    const QMessageBox::Icon boxIcon = icon == Icon::Critical      ? QMessageBox::Critical
+                                      : icon == Icon::Exclamation ? QMessageBox::Warning
+                                      : buttons == Buttons::YesNo ? QMessageBox::Question
+                                                                  : QMessageBox::NoIcon;
+    const QMessageBox::StandardButtons standardButtons =
+        buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+    QMessageBox box(boxIcon, caption, text, standardButtons, QApplication::activeWindow());
+    const int result = box.exec();
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+} // namespace bw

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace bw {
+
+// Every message box and Yes/No question of the program goes through the installed
+// Prompt, so that tests can install a scripted one that records each text and
+// caption and answers in turn.
+class Prompt
+{
+public:
+    enum class Buttons { Ok, YesNo };
+    enum class Icon { None, Critical, Exclamation };
+    enum class Answer { Ok, Yes, No };
+
+    virtual ~Prompt() = default;
+    virtual Answer ask(const QString &text, const QString &caption, Buttons buttons, Icon icon) = 0;
+
+    // The installed prompt; a QMessageBox one unless another was installed.
+    static Prompt &current();
+    // Installs the given prompt (not owned); nullptr restores the QMessageBox one.
+    static void install(Prompt *prompt);
+};
+
+// Shorthands for the two forms every caller uses.
+void showMessage(const QString &text, const QString &caption, Prompt::Icon icon = Prompt::Icon::None);
+bool askYesNo(const QString &text, const QString &caption);
+
+class MessageBoxPrompt : public Prompt
+{
+public:
+    Answer ask(const QString &text, const QString &caption, Buttons buttons, Icon icon) override;
+};
+
+} // namespace bw

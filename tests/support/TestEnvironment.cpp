@@ -1,0 +1,44 @@
+#include "support/TestEnvironment.h"
+
+#include "common/AppPaths.h"
+
+#include <QFile>
+
+namespace bw::test {
+
+TestEnvironment::TestEnvironment()
+{
+    qputenv("BRAMBLEWORX_HOME", m_home.path().toLocal8Bit());
+    qputenv("BRAMBLEWORX_CONFIG", settingsFile().toLocal8Bit());
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    qunsetenv("BRAMBLEWORX_HOME");
+    qunsetenv("BRAMBLEWORX_CONFIG");
+}
+
+QString TestEnvironment::settingsFile() const
+{
+    return m_config.filePath(QStringLiteral("settings.json"));
+}
+
+void TestEnvironment::installDefaultCatalogue() const
+{
+    const QString target = path(paths::catalogueFileName);
+    QFile::remove(target);
+    QFile::copy(buildPath(paths::catalogueFileName), target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QString TestEnvironment::sourcePath(const QString &relative)
+{
+    return qEnvironmentVariable("BW_SOURCE_DIR") + QLatin1Char('/') + relative;
+}
+
+QString TestEnvironment::buildPath(const QString &relative)
+{
+    return qEnvironmentVariable("BW_BINARY_DIR") + QLatin1Char('/') + relative;
+}
+
+} // namespace bw::test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace bw::test {
+
+// A fresh program folder and settings file for one test: sets BRAMBLEWORX_HOME and
+// BRAMBLEWORX_CONFIG for its lifetime and removes both when it ends.
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString programFolder() const { return m_home.path(); }
+    QString settingsFile() const;
+    QString path(const QString &name) const { return m_home.filePath(name); }
+
+    // Copies the built default catalogue into the program folder.
+    void installDefaultCatalogue() const;
+
+    // Files of the source tree (data/...) and of the build tree.
+    static QString sourcePath(const QString &relative);
+    static QString buildPath(const QString &relative);
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_config;
+};
+
+} // namespace bw::test
