@@ -1,0 +1,263 @@
+#include "search/SearchCycle.h"
+#include "search/SearchParamList.h"
+#include "search/SearchTerm.h"
+#include "search/SiteAddress.h"
+
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace bw::search;
+
+namespace {
+
+QList<SiteRow> rows(int count, const QList<int> &checkedPositions)
+{
+    QList<SiteRow> list;
+    for (int p = 1; p <= count; ++p)
+        list.append({p, QStringLiteral("_%1").arg(100 + p), QStringLiteral("Site %1").arg(p), checkedPositions.contains(p)});
+    return list;
+}
+
+QList<int> range(int from, int to)
+{
+    QList<int> list;
+    for (int i = from; i <= to; ++i)
+        list.append(i);
+    return list;
+}
+
+QStringList texts(const QList<SearchParamEntry> &entries)
+{
+    QStringList list;
+    for (const SearchParamEntry &entry : entries)
+        list.append(entry.batchSize == searchAllEntry ? QStringLiteral("All") : QString::number(entry.batchSize));
+    return list;
+}
+
+} // namespace
+
+class TestSearchRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void termEncoding_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("blanks around and inside") << "  free  editor " << "free++editor";
+        QTest::newRow("ampersand") << "R&D" << "R%26D";
+        QTest::newRow("plus and hash") << "C++ & C#" << "C%2B%2B+%26+C%23";
+        QTest::newRow("percent and equals") << "100%=x" << "100%25%3Dx";
+        QTest::newRow("non-ASCII as UTF-8") << "café" << "caf%C3%A9";
+        QTest::newRow("kept as they are") << "a*b-c.d_e" << "a*b-c.d_e";
+        QTest::newRow("tilde and slash") << "~/x" << "%7E%2Fx";
+        QTest::newRow("empty") << "   " << "";
+    }
+
+    void termEncoding()
+    {
+        QFETCH(QString, term);
+        QFETCH(QString, encoded);
+        QCOMPARE(encodeSearchTerm(term), encoded);
+    }
+
+    void encodedTermDecodesToTheTypedTerm()
+    {
+        for (const QString &term : {QStringLiteral("C++ & C#"), QStringLiteral("café 100% = ok"), QStringLiteral("a+b")}) {
+            QUrlQuery query(QStringLiteral("q=") + encodeSearchTerm(term));
+            QCOMPARE(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).replace(QLatin1Char('+'), QLatin1Char(' ')),
+                     QString(term).replace(QLatin1Char('+'), QLatin1Char(' ')));
+        }
+    }
+
+    void placeholderInAnyCase_data()
+    {
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<QString>("filled");
+        QTest::newRow("upper") << "https://x.test/s?q=NAKITA" << "https://x.test/s?q=a+b";
+        QTest::newRow("lower") << "https://x.test/s?q=nakita" << "https://x.test/s?q=a+b";
+        QTest::newRow("twice, mixed") << "q=NaKiTa&again=NAKITA" << "q=a+b&again=a+b";
+        QTest::newRow("none") << "https://x.test/" << "https://x.test/";
+    }
+
+    void placeholderInAnyCase()
+    {
+        QFETCH(QString, templateText);
+        QFETCH(QString, filled);
+        QCOMPARE(fillPlaceholder(templateText, encodeSearchTerm(QStringLiteral("a b"))), filled);
+    }
+
+    void domain_data()
+    {
+        QTest::addColumn<QString>("searchUrl");
+        QTest::addColumn<QString>("domain");
+        QTest::newRow("scheme, host, path") << "http://www.site.test/path/x.html" << "www.site.test";
+        QTest::newRow("capital scheme") << "HTTP://www.site.test/" << "www.site.test";
+        QTest::newRow("https") << "https://www.site.test/path" << "www.site.test";
+        QTest::newRow("bare host") << "  www.site.test  " << "www.site.test";
+        QTest::newRow("blank") << "   " << "";
+    }
+
+    void domain()
+    {
+        QFETCH(QString, searchUrl);
+        QFETCH(QString, domain);
+        QCOMPARE(siteDomain(searchUrl), domain);
+    }
+
+    void googleQuery()
+    {
+        QCOMPARE(googleSiteSearchUrl(QStringLiteral(" free editor "), QStringLiteral("www.site.test")),
+                 QStringLiteral("https://www.google.com/search?hl=en&ie=UTF-8&oe=UTF8&q=%22free+editor%22+site%3Awww.site.test"));
+    }
+
+    void batchEntries_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("allowAll");
+        QTest::addColumn<QStringList>("expected");
+        const auto list = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
+        QTest::newRow("0") << 0 << false << QStringList {QStringLiteral("0")};
+        QTest::newRow("0 allow") << 0 << true << QStringList {QStringLiteral("0")};
+        QTest::newRow("1") << 1 << false << list("All");
+        QTest::newRow("5") << 5 << false << list("All");
+        QTest::newRow("6") << 6 << false << list("5 All");
+        QTest::newRow("10") << 10 << false << list("5 All");
+        QTest::newRow("11") << 11 << false << list("5 10 All");
+        QTest::newRow("15") << 15 << false << list("5 10 All");
+        QTest::newRow("16") << 16 << false << list("5 10 15");
+        QTest::newRow("16 allow") << 16 << true << list("5 10 15 All");
+        QTest::newRow("20") << 20 << false << list("5 10 15");
+        QTest::newRow("21") << 21 << false << list("5 10 15 20");
+        QTest::newRow("25 allow") << 25 << true << list("5 10 15 20 All");
+        QTest::newRow("26") << 26 << false << list("5 10 15 20 25");
+        QTest::newRow("30 allow") << 30 << true << list("5 10 15 20 25 All");
+        QTest::newRow("31") << 31 << false << list("5 10 15 20 25 30");
+        QTest::newRow("40") << 40 << false << list("5 10 15 20 25 30");
+        QTest::newRow("41") << 41 << false << list("5 10 15 20 25 30 40");
+        QTest::newRow("50 allow") << 50 << true << list("5 10 15 20 25 30 40 All");
+        QTest::newRow("51") << 51 << false << list("5 10 15 20 25 30 40 50");
+        QTest::newRow("60") << 60 << false << list("5 10 15 20 25 30 40 50");
+        QTest::newRow("61") << 61 << false << list("5 10 15 20 25 30 40 50 60");
+        QTest::newRow("200 allow") << 200 << true << list("5 10 15 20 25 30 40 50 60 All");
+    }
+
+    void batchEntries()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, allowAll);
+        QFETCH(QStringList, expected);
+        QCOMPARE(texts(searchParamEntries(count, allowAll)), expected);
+    }
+
+    void batchEntryTexts()
+    {
+        const QList<SearchParamEntry> entries = searchParamEntries(12, false);
+        QCOMPARE(entries[0].text, QStringLiteral("Search 5 sites at a time"));
+        QCOMPARE(entries[1].text, QStringLiteral("Search 10 sites at a time"));
+        QCOMPARE(entries[2].text, QStringLiteral("Search All Selected Sites"));
+        QCOMPARE(searchParamEntries(0, false)[0].text, QStringLiteral("Please select a site"));
+    }
+
+    void restoredSelection_data()
+    {
+        QTest::addColumn<int>("remembered");
+        QTest::addColumn<int>("entryCount");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("none selected") << -1 << 3 << 0;
+        QTest::newRow("first kept") << 0 << 3 << 0;
+        QTest::newRow("second kept") << 1 << 3 << 1;
+        QTest::newRow("second gone") << 1 << 1 << 0;
+        QTest::newRow("third kept") << 2 << 3 << 2;
+        QTest::newRow("All dropped at 16 sites") << 3 << 3 << 2;
+        QTest::newRow("far beyond the list") << 8 << 1 << 0;
+    }
+
+    void restoredSelection()
+    {
+        QFETCH(int, remembered);
+        QFETCH(int, entryCount);
+        QFETCH(int, selected);
+        QCOMPARE(restoredSearchParam(remembered, entryCount), selected);
+    }
+
+    void memoryWarning()
+    {
+        QVERIFY(needsMemoryWarning(50, 100'000'000));
+        QVERIFY(!needsMemoryWarning(49, 100'000'000));
+        QVERIFY(!needsMemoryWarning(50, 128'000'000));
+    }
+
+    void twelveSitesInBatchesOfFive()
+    {
+        const QList<SiteRow> list = rows(20, {2, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15, 19});
+        SearchCycle cycle;
+        SearchCycle::Batch batch = cycle.Next_Set_Search(list, 5);
+        QCOMPARE(batch.positions, QStringLiteral("2,3,4,6,7,"));
+        QVERIFY(batch.more);
+        batch = cycle.Next_Set_Search(list, 5);
+        QCOMPARE(batch.positions, QStringLiteral("8,9,11,12,14,"));
+        QVERIFY(batch.more);
+        batch = cycle.Next_Set_Search(list, 5);
+        QCOMPARE(batch.positions, QStringLiteral("15,19,"));
+        QVERIFY(!batch.more);
+        QVERIFY(!cycle.isRunning());
+        batch = cycle.Next_Set_Search(list, 5);
+        QCOMPARE(batch.positions, QStringLiteral("2,3,4,6,7,"));
+    }
+
+    void exactMultipleEndsWithTheLastBatch()
+    {
+        const QList<SiteRow> list = rows(10, range(1, 10));
+        SearchCycle cycle;
+        QVERIFY(cycle.Next_Set_Search(list, 5).more);
+        const SearchCycle::Batch second = cycle.Next_Set_Search(list, 5);
+        QCOMPARE(second.positions, QStringLiteral("6,7,8,9,10,"));
+        QVERIFY(!second.more);
+    }
+
+    void siteCheckedDuringTheCycle()
+    {
+        QList<SiteRow> list = rows(10, {1, 2, 3, 8});
+        SearchCycle cycle;
+        QCOMPARE(cycle.Next_Set_Search(list, 2).positions, QStringLiteral("1,2,"));
+        list[4].checked = true; // position 5, not passed yet
+        list[0].checked = false;
+        QVERIFY(cycle.IsSiteSearched(QStringLiteral("_101")));
+        QCOMPARE(cycle.Next_Set_Search(list, 2).positions, QStringLiteral("3,5,"));
+        const SearchCycle::Batch last = cycle.Next_Set_Search(list, 2);
+        QCOMPARE(last.positions, QStringLiteral("8,"));
+        QVERIFY(!last.more);
+    }
+
+    void resetStartsANewCycle()
+    {
+        const QList<SiteRow> list = rows(6, range(1, 6));
+        SearchCycle cycle;
+        cycle.Next_Set_Search(list, 5);
+        cycle.reset();
+        QVERIFY(!cycle.IsSiteSearched(QStringLiteral("_101")));
+        QCOMPARE(cycle.Next_Set_Search(list, 5).positions, QStringLiteral("1,2,3,4,5,"));
+    }
+
+    void blankNamedSiteIsCoveredOnce()
+    {
+        QList<SiteRow> list = rows(3, range(1, 3));
+        list[0].name.clear();
+        SearchCycle cycle;
+        QCOMPARE(cycle.Next_Set_Search(list, 2).positions, QStringLiteral("1,2,"));
+        QCOMPARE(cycle.Next_Set_Search(list, 2).positions, QStringLiteral("3,"));
+    }
+
+    void nothingChecked()
+    {
+        SearchCycle cycle;
+        const SearchCycle::Batch batch = cycle.Next_Set_Search(rows(4, {}), 5);
+        QVERIFY(batch.positions.isEmpty());
+        QVERIFY(!batch.more);
+    }
+};
+
+QTEST_MAIN(TestSearchRules)
+#include "tst_searchrules.moc"
