@@ -1,0 +1,180 @@
+#include "common/Clock.h"
+#include "common/ProgramInfo.h"
+#include "settings/RegistryStore.h"
+#include "shell/CommandSwitch.h"
+#include "shell/UpdatePrompt.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+
+#include <QTest>
+
+using namespace bw;
+using namespace bw::shell;
+
+namespace {
+
+const QString firstUseQuestion = QStringLiteral(
+    "It appears that you have not used this software before. We therefore recommend that you check for updates "
+    "before proceeding. Would you like to check for updates now?");
+const QString twoWeeksQuestion = QStringLiteral(
+    "The last time that you checked for an update was more than two weeks ago.\r\n"
+    "Would you like to check for an update now?");
+
+const QDate checkDay(2024, 3, 5);
+
+QDateTime at(const QDate &date, int hour, int minute)
+{
+    return QDateTime(date, QTime(hour, minute));
+}
+
+} // namespace
+
+class TestShellRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Clock::set({}); }
+
+    void commandSwitch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("switchOn");
+        QTest::newRow("no argument") << QStringList {u"brambleworx"_qs} << false;
+        QTest::newRow("true") << QStringList {u"brambleworx"_qs, u"true"_qs} << true;
+        QTest::newRow("TRUE with blanks") << QStringList {u"brambleworx"_qs, u" TRUE "_qs} << true;
+        QTest::newRow("false") << QStringList {u"brambleworx"_qs, u"false"_qs} << false;
+        QTest::newRow("yes") << QStringList {u"brambleworx"_qs, u"yes"_qs} << false;
+        QTest::newRow("true and more") << QStringList {u"brambleworx"_qs, u"true"_qs, u"x"_qs} << false;
+        QTest::newRow("program name alone is no switch") << QStringList {u"true"_qs} << false;
+    }
+    void commandSwitch()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, switchOn);
+        QCOMPARE(commandSwitchFrom(commandLineOf(arguments)), switchOn);
+    }
+
+    void shortDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("US") << u"en_US"_qs << u"3/5/2024"_qs << QDate(2024, 3, 5);
+        QTest::newRow("German") << u"de_DE"_qs << u"05.03.2024"_qs << QDate(2024, 3, 5);
+        QTest::newRow("British") << u"en_GB"_qs << u"05/03/2024"_qs << QDate(2024, 3, 5);
+    }
+    void shortDates()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(shortDateText(date, QLocale(locale)), text);
+        QCOMPARE(dateFromShortText(text, QLocale(locale)), date);
+    }
+
+    void shortDatesReadLeniently_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("two-digit year is this century") << u"en_US"_qs << u"3/5/24"_qs << QDate(2024, 3, 5);
+        QTest::newRow("blanks around") << u"de_DE"_qs << u" 05.03.24 "_qs << QDate(2024, 3, 5);
+        QTest::newRow("no such day") << u"en_US"_qs << u"13/45/2024"_qs << QDate();
+        QTest::newRow("words") << u"en_US"_qs << u"last week"_qs << QDate();
+    }
+    void shortDatesReadLeniently()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(dateFromShortText(text, QLocale(locale)), date);
+    }
+
+    void updateQuestion_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<bool>("answerYes");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("storedAfter");
+
+        const QString checked = shortDateText(checkDay);
+        const QString today = shortDateText(QDate(2024, 3, 20));
+        QTest::newRow("first use, No") << QString() << at(checkDay, 10, 0) << false << firstUseQuestion << QString();
+        QTest::newRow("first use, Yes late in the evening")
+            << QString() << at(checkDay, 23, 50) << true << firstUseQuestion << checked;
+        QTest::newRow("14 days, last minute of the day")
+            << checked << at(checkDay.addDays(14), 23, 59) << true << QString() << checked;
+        QTest::newRow("15 days, just after midnight, Yes")
+            << checked << at(checkDay.addDays(15), 0, 5) << true << twoWeeksQuestion << today;
+        QTest::newRow("15 days, No leaves the value")
+            << checked << at(checkDay.addDays(15), 12, 0) << false << twoWeeksQuestion << checked;
+        QTest::newRow("a date in the future") << shortDateText(checkDay.addDays(30)) << at(checkDay, 12, 0) << true
+                                              << QString() << shortDateText(checkDay.addDays(30));
+        QTest::newRow("not a date") << u"sometime"_qs << at(checkDay, 12, 0) << true << QString() << u"sometime"_qs;
+    }
+    void updateQuestion()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDateTime, now);
+        QFETCH(bool, answerYes);
+        QFETCH(QString, question);
+        QFETCH(QString, storedAfter);
+
+        test::TestEnvironment env;
+        test::ScriptedPrompt prompt;
+        if (!stored.isEmpty())
+            registry::SaveSetting(lastUpdateSetting, stored);
+        Clock::set(now);
+        prompt.queueAnswer(answerYes ? Prompt::Answer::Yes : Prompt::Answer::No);
+
+        int checks = 0;
+        QString storedDuringCheck;
+        UpdatePrompt updatePrompt([&] {
+            ++checks;
+            storedDuringCheck = registry::GetSetting(lastUpdateSetting, QString());
+        });
+        updatePrompt.PromptForUpdate();
+
+        if (question.isEmpty()) {
+            QVERIFY(prompt.shown().isEmpty());
+            QCOMPARE(checks, 0);
+        } else {
+            QCOMPARE(prompt.shown().size(), 1);
+            QCOMPARE(prompt.shown().first().text, question);
+            QCOMPARE(prompt.shown().first().caption, program::productName);
+            QCOMPARE(prompt.shown().first().buttons, Prompt::Buttons::YesNo);
+            QCOMPARE(checks, answerYes ? 1 : 0);
+            if (answerYes)
+                QCOMPARE(storedDuringCheck, stored);
+        }
+        QCOMPARE(registry::GetSetting(lastUpdateSetting, QString()), storedAfter);
+        QVERIFY(updatePrompt.shown());
+    }
+
+    void updateQuestionOncePerRun()
+    {
+        test::TestEnvironment env;
+        test::ScriptedPrompt prompt;
+        Clock::set(at(checkDay, 9, 0));
+        int checks = 0;
+        UpdatePrompt updatePrompt([&] { ++checks; });
+
+        // Every activation of the main window asks; only the first one counts, even
+        // though the answer No left the first-use condition standing.
+        updatePrompt.PromptForUpdate();
+        updatePrompt.PromptForUpdate();
+        updatePrompt.PromptForUpdate();
+        QCOMPARE(prompt.shown().size(), 1);
+        QCOMPARE(checks, 0);
+
+        // The next run asks again.
+        UpdatePrompt nextRun([&] { ++checks; });
+        nextRun.PromptForUpdate();
+        QCOMPARE(prompt.shown().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShellRules)
+#include "tst_shellrules.moc"
