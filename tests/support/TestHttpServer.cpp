@@ -1,0 +1,91 @@
+#include "support/TestHttpServer.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QMetaEnum>
+
+namespace bw::test {
+
+QByteArray TestHttpServer::Request::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+TestHttpServer::TestHttpServer(QObject *parent)
+    : QAbstractHttpServer(parent)
+{
+    m_port = listen(QHostAddress::LocalHost, 0);
+}
+
+QUrl TestHttpServer::url(const QString &pathAndQuery) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(pathAndQuery));
+}
+
+void TestHttpServer::setPage(const QString &path, const QByteArray &body, const QByteArray &contentType)
+{
+    setHandler(path, [body, contentType](const Request &) {
+        Reply reply;
+        reply.contentType = contentType;
+        reply.body = body;
+        return reply;
+    });
+}
+
+void TestHttpServer::setHandler(const QString &path, Handler handler)
+{
+    m_handlers.insert(path, std::move(handler));
+}
+
+QList<TestHttpServer::Request> TestHttpServer::requestsFor(const QString &path) const
+{
+    QList<Request> matching;
+    for (const Request &request : m_requests) {
+        if (request.path == path)
+            matching.append(request);
+    }
+    return matching;
+}
+
+bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    Request recorded;
+    const char *method = QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()));
+    recorded.method = QByteArray(method ? method : "").toUpper();
+    recorded.path = request.url().path();
+    recorded.query = request.query();
+    recorded.headers = request.headers();
+    recorded.body = request.body();
+    m_requests.append(recorded);
+
+    const auto handler = m_handlers.constFind(recorded.path);
+    Reply reply;
+    if (handler != m_handlers.constEnd()) {
+        reply = (*handler)(recorded);
+    } else {
+        reply.status = 404;
+        reply.contentType = "text/plain";
+        reply.body = "Not found";
+    }
+
+    QHttpServerResponse response(reply.contentType, reply.body,
+                                 static_cast<QHttpServerResponse::StatusCode>(reply.status));
+    for (const auto &[name, value] : reply.headers)
+        response.addHeader(name, value);
+    response.write(makeResponder(request, socket));
+    Q_EMIT requestReceived(recorded.path);
+    return true;
+}
+
+void TestHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)
+{
+    // Every request is answered by handleRequest.
+}
+
+} // namespace bw::test

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <utility>
+
+namespace bw::test {
+
+// A real HTTP server on 127.0.0.1 with a port of its own choosing. It serves the
+// pages and handlers registered by path and records every request it receives;
+// unregistered paths get 404. Requests are kept in arrival order.
+class TestHttpServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+
+public:
+    using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
+
+    struct Request
+    {
+        QByteArray method; // "GET", "POST", ...
+        QString path;
+        QUrlQuery query;
+        HeaderList headers;
+        QByteArray body;
+
+        // The first header of that name (case ignored), or empty.
+        QByteArray header(const QByteArray &name) const;
+    };
+
+    struct Reply
+    {
+        int status = 200;
+        QByteArray contentType = "text/html; charset=utf-8";
+        QByteArray body;
+        HeaderList headers;
+    };
+    using Handler = std::function<Reply(const Request &)>;
+
+    explicit TestHttpServer(QObject *parent = nullptr);
+
+    quint16 port() const { return m_port; }
+    // http://127.0.0.1:<port> followed by pathAndQuery (which starts with "/").
+    QUrl url(const QString &pathAndQuery) const;
+
+    void setPage(const QString &path, const QByteArray &body,
+                 const QByteArray &contentType = "text/html; charset=utf-8");
+    void setHandler(const QString &path, Handler handler);
+
+    const QList<Request> &requests() const { return m_requests; }
+    QList<Request> requestsFor(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(const QString &path);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    quint16 m_port = 0;
+    QHash<QString, Handler> m_handlers;
+    QList<Request> m_requests;
+};
+
+} // namespace bw::test
