@@ -4,6 +4,8 @@
 #include "common/AppPaths.h"
 #include "settings/RegistryStore.h"
 
+#include <QFileInfo>
+
 #include <sqlcipher/sqlite3.h>
 
 namespace bw::catalogue {
@@ -30,6 +32,35 @@ QString cataloguePath()
 QString cataloguePassword()
 {
     return registry::GetSetting(passwordSetting, defaultPassword);
+}
+
+QString defaultCataloguePassword()
+{
+    return defaultPassword;
+}
+
+void createCatalogue(const QString &path, const QString &password, const QString &schemaSql)
+{
+    if (QFileInfo::exists(path))
+        throw AppError(SQLITE_CANTOPEN, QStringLiteral("The catalogue exists already: ") + path, databaseSource);
+    sqlite3 *db = nullptr;
+    const int opened =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened != SQLITE_OK) {
+        const AppError error(opened, QString::fromUtf8(sqlite3_errstr(opened)) + QStringLiteral(": ") + path,
+                             databaseSource);
+        sqlite3_close(db);
+        throw error;
+    }
+    const QByteArray key = password.toUtf8();
+    sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
+    const int result = sqlite3_exec(db, schemaSql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK) {
+        const AppError error(result, QString::fromUtf8(sqlite3_errmsg(db)), databaseSource);
+        sqlite3_close(db);
+        throw error;
+    }
+    sqlite3_close(db);
 }
 
 Connection::Connection(const QString &path, const QString &password)

@@ -15,6 +15,13 @@ inline const QString passwordSetting = QStringLiteral("CataloguePassword");
 QString cataloguePath();
 // The catalogue password: the setting, or the catalogue's own password by default.
 QString cataloguePassword();
+// The catalogue's own password, the setting's default; the default catalogue is
+// built with it.
+QString defaultCataloguePassword();
+
+// Makes a new catalogue file keyed with the password and runs the schema in it.
+// Throws AppError when the file exists already or cannot be made.
+void createCatalogue(const QString &path, const QString &password, const QString &schemaSql);
 
 class Statement;
 

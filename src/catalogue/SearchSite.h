@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QVariant>
+
+#include <optional>
+
+namespace bw::catalogue {
+
+// One site's search parameters as stored; a NULL field is a null QVariant.
+struct SearchSite
+{
+    QVariant searchName;
+    QVariant searchUrl;
+    QVariant searchType;
+    QVariant postData;
+    QVariant actionUrl;
+};
+
+// The site with that SearchID; nothing, without a message, when there is none.
+// On a failure the error is shown and logged, and the result is nothing.
+std::optional<SearchSite> GetSearchSite(qint64 searchId);
+
+} // namespace bw::catalogue

@@ -1,0 +1,161 @@
+#include "catalogue/StoredImages.h"
+
+#include "catalogue/Connection.h"
+#include "catalogue/ProgramState.h"
+#include "common/AppPaths.h"
+#include "common/ErrorLog.h"
+#include "common/MakerAddresses.h"
+#include "common/ProgramInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+
+namespace bw::catalogue {
+
+namespace {
+
+constexpr qint64 chunkSize = 1024;
+
+// The numbers the platform gives these file and picture failures.
+constexpr qint32 fileNotFound = 53;
+constexpr qint32 fileAccessError = 75;
+constexpr qint32 invalidPicture = 481;
+constexpr qint32 invalidUseOfNull = 94;
+
+const QString bannerName = QStringLiteral("banner");
+const QString splashName = QStringLiteral("splash");
+const QString guidPlaceholder = QStringLiteral("<GUID>");
+
+AppError fileError(const QFile &file)
+{
+    if (!file.exists())
+        return AppError(fileNotFound, QStringLiteral("File not found: ") + file.fileName(), program::productName);
+    return AppError(fileAccessError, QStringLiteral("Path/File access error: %1: %2").arg(file.fileName(), file.errorString()),
+                    program::productName);
+}
+
+void updateBannerLink(const QString &imageName, const QVariant &imageLink)
+{
+    if (imageLink.isNull() || imageName.toLower() != bannerName)
+        return;
+    const QString link = imageLink.toString();
+    setBannerLink(link.isEmpty() ? maker::homePage : QString(link).replace(guidPlaceholder, UserGUID()));
+}
+
+} // namespace
+
+void GetImageFromDB(const QString &imageName, QLabel *picture)
+{
+    try {
+        Connection connection;
+        Statement row = connection.prepare(
+            QStringLiteral("SELECT IMGID,ImageName,Image,ImageLink FROM tblImage WHERE ImageName = ?"));
+        row.bind(1, imageName);
+        if (!row.next())
+            return;
+        updateBannerLink(imageName, row.value(3));
+        const QString path = LoadImage(row.value(2), imageName);
+        if (path.isEmpty())
+            return;
+        QPixmap pixmap;
+        const bool loaded = pixmap.load(path);
+        QFile::remove(path);
+        if (!loaded)
+            throw AppError(invalidPicture, QStringLiteral("Invalid picture"), program::productName);
+        picture->setPixmap(pixmap);
+    } catch (const AppError &error) {
+        LogOnly(error, QStringLiteral("GetImageFromDB"));
+    }
+}
+
+QString LoadImage(const QVariant &field, const QString &imageName)
+{
+    try {
+        if (field.isNull())
+            throw AppError(invalidUseOfNull, QStringLiteral("Invalid use of Null"), program::productName);
+        const QByteArray bytes = field.toByteArray();
+        QFile file(QDir(QDir::tempPath()).filePath(imageName + QStringLiteral(".tmp")));
+        // The name is predictable and the folder shared: never write through a file
+        // or link someone else left there.
+        QFile::remove(file.fileName());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw fileError(file);
+        for (qint64 offset = 0; offset < bytes.size(); offset += chunkSize) {
+            const QByteArray chunk = bytes.mid(offset, chunkSize);
+            if (file.write(chunk) != chunk.size())
+                throw fileError(file);
+        }
+        if (!file.flush())
+            throw fileError(file);
+        return file.fileName();
+    } catch (const AppError &error) {
+        LogOnly(error, QStringLiteral("LoadImage"));
+        return {};
+    }
+}
+
+QList<qint64> imageChunkSizes(qint64 length)
+{
+    QList<qint64> sizes;
+    if (length % chunkSize != 0)
+        sizes.append(length % chunkSize);
+    for (qint64 block = 0; block < length / chunkSize; ++block)
+        sizes.append(chunkSize);
+    return sizes;
+}
+
+void SaveImage(Connection &connection, qint64 imageId, const QString &filePath)
+{
+    if (filePath.isEmpty())
+        return;
+    try {
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly))
+            throw fileError(file);
+        QByteArray picture;
+        for (const qint64 size : imageChunkSizes(file.size())) {
+            const QByteArray chunk = file.read(size);
+            if (chunk.size() != size)
+                throw fileError(file);
+            picture.append(chunk);
+        }
+        if (picture.isEmpty())
+            return;
+        // The whole picture is written at once, so a failed read never leaves half
+        // a picture behind.
+        connection.prepare(QStringLiteral("UPDATE tblImage SET Image = ? WHERE IMGID = ?"))
+            .bind(1, picture)
+            .bind(2, imageId)
+            .run();
+    } catch (const AppError &error) {
+        LogOnly(error, QStringLiteral("SaveImage"));
+    }
+}
+
+QString sampleImagePath(const QString &kind)
+{
+    const QString name = kind.toLower() == bannerName ? QStringLiteral("Banner.gif") : QStringLiteral("Splash.gif");
+    return paths::inProgramFolder(QStringLiteral("samples/") + name);
+}
+
+void Swap_Images(const QString &kind)
+{
+    const QString lowered = kind.toLower();
+    if (lowered != bannerName && lowered != splashName)
+        return;
+    try {
+        QFile sample(sampleImagePath(lowered));
+        if (!sample.exists())
+            throw fileError(sample);
+        const QString target = paths::inProgramFolder(QStringLiteral("img.tmp"));
+        QFile::remove(target);
+        if (!sample.copy(target))
+            throw fileError(sample);
+    } catch (const AppError &error) {
+        LogOnly(error, QStringLiteral("Swap_Images"));
+    }
+}
+
+} // namespace bw::catalogue

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QLabel;
+
+namespace bw::catalogue {
+
+class Connection;
+
+// Shows the stored picture of that name (any case) in the label. For the banner,
+// also sets BannerLink from the row's ImageLink: "<GUID>" becomes the installation
+// GUID, an empty link the maker's home page, a NULL link leaves it unchanged.
+// Without a row the label keeps its picture. Failures are logged only.
+void GetImageFromDB(const QString &imageName, QLabel *picture);
+
+// Writes a stored picture field to "<name>.tmp" in the temporary folder, in blocks
+// of 1024 bytes, and returns the file's path; "" on failure (logged only).
+QString LoadImage(const QVariant &field, const QString &imageName);
+
+// The pieces in which SaveImage reads a file of that length: the fragment of
+// length % 1024 bytes first (when there is one), then whole blocks of 1024.
+QList<qint64> imageChunkSizes(qint64 length);
+
+// Stores the file's bytes as the picture of the tblImage row with that IMGID,
+// replacing the previous picture. An empty path or an empty file leaves the field
+// untouched. Failures are logged only and leave the field as it was.
+void SaveImage(Connection &connection, qint64 imageId, const QString &filePath);
+
+// Where the sample pictures for "banner" and "splash" are kept: the program
+// folder's samples/ folder, present in a build tree, absent on a user's machine.
+QString sampleImagePath(const QString &kind);
+
+// Copies the sample picture of that kind ("banner" or "splash", any case) over
+// img.tmp in the program folder; any other kind does nothing. A missing sample is
+// logged only and leaves img.tmp as it was.
+void Swap_Images(const QString &kind);
+
+} // namespace bw::catalogue

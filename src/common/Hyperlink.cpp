@@ -1,0 +1,70 @@
+#include "common/Hyperlink.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+
+namespace bw {
+
+namespace {
+
+NewTabHandler &newTabHandler()
+{
+    static NewTabHandler handler;
+    return handler;
+}
+
+UrlOpener &urlOpener()
+{
+    static UrlOpener opener;
+    return opener;
+}
+
+bool isWebAddress(const QString &address)
+{
+    const QString lowered = address.toLower();
+    return lowered.startsWith(QStringLiteral("http://")) || lowered.startsWith(QStringLiteral("https://"));
+}
+
+bool openOnDesktop(const QUrl &url)
+{
+    return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+void setNewTabHandler(NewTabHandler handler)
+{
+    newTabHandler() = std::move(handler);
+}
+
+void setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+long LaunchHyperlink(const QString &address, bool bOpenOutside, long showCommand)
+{
+    Q_UNUSED(showCommand)
+    if (isWebAddress(address) && !bOpenOutside && newTabHandler()) {
+        newTabHandler()(address);
+        return hyperlinkOpenedInTab;
+    }
+
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    QUrl target;
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
+        target = url;
+    } else if (scheme == QLatin1String("file") || scheme.isEmpty()) {
+        // A path, or a file: address, of a file that must exist to be opened.
+        const QString path = scheme.isEmpty() ? address : url.toLocalFile();
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            return hyperlinkFileNotFound;
+        target = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    } else {
+        return hyperlinkNoAssociation;
+    }
+    return openOnDesktop(target) ? hyperlinkOpened : hyperlinkFileNotFound;
+}
+
+} // namespace bw
