@@ -35,11 +35,13 @@ Prompt::Answer MessageBoxPrompt::ask(const QString &text, const QString &caption
 {
     const QMessageBox::Icon boxIcon = icon == Icon::Critical      ? QMessageBox::Critical
                                       : icon == Icon::Exclamation ? QMessageBox::Warning
-                                      : buttons == Buttons::YesNo ? QMessageBox::Question
+                                      : buttons != Buttons::Ok    ? QMessageBox::Question
                                                                   : QMessageBox::NoIcon;
     const QMessageBox::StandardButtons standardButtons =
-        buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+        buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No;
     QMessageBox box(boxIcon, caption, text, standardButtons, QApplication::activeWindow());
+    if (buttons == Buttons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
     const int result = box.exec();
     if (buttons == Buttons::Ok)
         return Answer::Ok;

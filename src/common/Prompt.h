@@ -10,7 +10,8 @@ namespace bw {
 class Prompt
 {
 public:
-    enum class Buttons { Ok, YesNo };
+    // YesNoDefaultNo: Yes and No with No as the default button.
+    enum class Buttons { Ok, YesNo, YesNoDefaultNo };
     enum class Icon { None, Critical, Exclamation };
     enum class Answer { Ok, Yes, No };
 
