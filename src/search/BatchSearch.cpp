@@ -1,0 +1,157 @@
+#include "search/BatchSearch.h"
+
+#include "common/AppError.h"
+#include "common/ErrorLog.h"
+#include "common/MemoryStatus.h"
+#include "common/ProgramInfo.h"
+#include "common/Prompt.h"
+#include "search/SearchParamList.h"
+#include "search/SiteListControl.h"
+#include "search/SiteSearch.h"
+#include "search/frmWaitSearch.h"
+#include "settings/RegistryStore.h"
+#include "settings/SettingsTable.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace bw::search {
+
+namespace {
+
+constexpr int availablePhysicalMemory = 1;
+constexpr qint32 errDuplicateKey = 457;
+
+qint64 machineAvailableMemory()
+{
+    return GetMemoryStatus(availablePhysicalMemory).toLongLong();
+}
+
+} // namespace
+
+BatchSearch::BatchSearch(const SearchControls &controls, const settings::UserOptions &options, SearchFlags &flags,
+                         SiteListControl &siteList, SiteSearch &siteSearch)
+    : m_controls(controls)
+    , m_options(options)
+    , m_flags(flags)
+    , m_siteList(siteList)
+    , m_siteSearch(siteSearch)
+    , m_availableMemory(machineAvailableMemory)
+{
+}
+
+void BatchSearch::setMemoryProbe(MemoryProbe probe)
+{
+    m_availableMemory = probe ? std::move(probe) : MemoryProbe(machineAvailableMemory);
+}
+
+void BatchSearch::cmdSearch_Click()
+{
+    // Enter in other controls (the site list among them) does not search.
+    const QWidget *focus = m_controls.window->focusWidget();
+    if (focus != m_controls.cmdSearch && focus != m_controls.txtSearch)
+        return;
+    if (m_controls.txtSearch->text().trimmed().isEmpty() || m_controls.lstvSearch->topLevelItemCount() == 0) {
+        showMessage(enterTitleMessage, program::productName);
+        return;
+    }
+    if (m_controls.cmbSearchParam->currentIndex() < 0) {
+        showMessage(selectSiteMessage, program::productName);
+        return;
+    }
+    if (m_flags.bSearchStarted)
+        return;
+    frmWaitSearch wait(m_flags, [this](frmWaitSearch &dialog) { Search_The_Sites(dialog); }, m_controls.window);
+    wait.exec();
+    m_flags.bSearchStarted = false;
+}
+
+void BatchSearch::Search_The_Sites(frmWaitSearch &wait)
+{
+    try {
+        QString sites;
+        bool more = false;
+        if (m_controls.cmbSearchParam->currentData().toInt() == searchAllEntry) {
+            int count = 0;
+            sites = allCheckedSites(count);
+            if (needsMemoryWarning(count, m_availableMemory())
+                && Prompt::current().ask(memoryWarningMessage, memoryWarningCaption, Prompt::Buttons::YesNoDefaultNo,
+                                         Prompt::Icon::Critical)
+                       != Prompt::Answer::Yes) {
+                wait.unload();
+                return;
+            }
+        } else {
+            const SearchCycle::Batch batch = Next_Set_Search();
+            sites = batch.positions;
+            more = batch.more;
+        }
+
+        if (sites.endsWith(QLatin1Char(',')))
+            sites.chop(1);
+        if (sites.trimmed().isEmpty()) {
+            wait.unload();
+            showMessage(selectSiteMessage, program::productName);
+            return;
+        }
+
+        wait.pbSites()->setMaximum(int(sites.count(QLatin1Char(','))) + 1);
+        wait.pbSites()->setValue(0);
+        wait.lblCurrentDomain()->clear();
+        m_siteSearch.Actual_Search(sites, &wait);
+
+        if (m_options.GoToLastPage)
+            selectLastTab(*m_controls.tabs);
+        if (!more)
+            showMessage(allSearchedMessage, program::productName);
+    } catch (const AppError &error) {
+        if (error.number() == errDuplicateKey)
+            return;
+        ShowAndLogError(error, QStringLiteral("Search_The_Sites"), QStringLiteral("Search_The_Sites "));
+    }
+}
+
+SearchCycle::Batch BatchSearch::Next_Set_Search()
+{
+    return m_cycle.Next_Set_Search(m_siteList.rows(), m_controls.cmbSearchParam->currentData().toInt());
+}
+
+void BatchSearch::BuildSearchParamList(int lngCount)
+{
+    QComboBox *list = m_controls.cmbSearchParam;
+    const int remembered = lngCount > 0 ? list->currentIndex() : 0;
+    list->clear();
+    const QList<SearchParamEntry> entries = searchParamEntries(lngCount, m_options.AllowAllSearch);
+    for (const SearchParamEntry &entry : entries)
+        list->addItem(entry.text, entry.batchSize);
+    list->setCurrentIndex(restoredSearchParam(remembered, int(entries.size())));
+}
+
+void BatchSearch::Select_Last_SearchParam()
+{
+    bool isNumber = false;
+    const int position = registry::GetSetting(settings::name::SearchParam, settings::fallback::SearchParam)
+                             .trimmed()
+                             .toInt(&isNumber);
+    if (isNumber && position >= -1 && position < m_controls.cmbSearchParam->count())
+        m_controls.cmbSearchParam->setCurrentIndex(position);
+}
+
+QString BatchSearch::allCheckedSites(int &count) const
+{
+    QString sites;
+    count = 0;
+    for (const SiteRow &row : m_siteList.rows()) {
+        if (row.checked) {
+            sites += QString::number(row.position) + QLatin1Char(',');
+            ++count;
+        }
+    }
+    return sites;
+}
+
+} // namespace bw::search

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "search/SearchControls.h"
+#include "search/SearchCycle.h"
+#include "settings/UserOptions.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace bw::search {
+
+class SiteListControl;
+class SiteSearch;
+class frmWaitSearch;
+
+inline const QString enterTitleMessage =
+    QStringLiteral("In order to start searching, you must enter the title of the product to be searched for.");
+inline const QString selectSiteMessage =
+    QStringLiteral("In order to start searching you must select at least one software site.");
+inline const QString allSearchedMessage = QStringLiteral("All selected sites have now been searched.");
+inline const QString memoryWarningMessage = QStringLiteral(
+    "You have chosen to search using a large number of sites. At the present time, the amount of available memory "
+    "on your system appears to be low. Searching all selected sites may have a serious impact on your system. Do you "
+    "still wish to proceed?");
+inline const QString memoryWarningCaption = QStringLiteral("Memory warning...");
+
+// The Search button and the batch-size list: a search runs over the checked sites
+// either all at once or in batches, each press of Search taking the next batch of
+// the running cycle, under the modal wait dialog.
+class BatchSearch
+{
+public:
+    BatchSearch(const SearchControls &controls, const settings::UserOptions &options, SearchFlags &flags,
+                SiteListControl &siteList, SiteSearch &siteSearch);
+
+    void cmdSearch_Click();
+    // Run by the wait dialog when it comes up.
+    void Search_The_Sites(frmWaitSearch &wait);
+
+    // The next batch of the cycle for the selected batch size.
+    SearchCycle::Batch Next_Set_Search();
+    bool IsSiteSearched(const QString &key) const { return m_cycle.IsSiteSearched(key); }
+    // UnSelect All: the next search starts a new cycle.
+    void endCycle() { m_cycle.reset(); }
+
+    // Refills cmbSearchParam for that many checked sites and restores a selection.
+    void BuildSearchParamList(int lngCount);
+    // Selects the batch choice saved as "SearchParam"; a position the list does
+    // not have leaves the selection alone.
+    void Select_Last_SearchParam();
+
+    // Available physical memory in bytes; the machine's own unless replaced.
+    using MemoryProbe = std::function<qint64()>;
+    void setMemoryProbe(MemoryProbe probe);
+
+private:
+    QString allCheckedSites(int &count) const;
+
+    SearchControls m_controls;
+    const settings::UserOptions &m_options;
+    SearchFlags &m_flags;
+    SiteListControl &m_siteList;
+    SiteSearch &m_siteSearch;
+    SearchCycle m_cycle;
+    MemoryProbe m_availableMemory;
+};
+
+} // namespace bw::search

@@ -1,0 +1,112 @@
+#include "search/SiteSearch.h"
+
+#include "browser/TabbedBrowser.h"
+#include "catalogue/SearchSite.h"
+#include "catalogue/SiteList.h"
+#include "common/AppError.h"
+#include "common/ErrorLog.h"
+#include "common/Waits.h"
+#include "search/SearchTerm.h"
+#include "search/frmWaitSearch.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+namespace bw::search {
+
+namespace {
+
+constexpr int searchByForm = 0;
+constexpr int searchByAddress = 1;
+constexpr int searchTabNumber = 2;
+constexpr qint32 errDuplicateKey = 457;
+
+void advanceProgress(frmWaitSearch *wait)
+{
+    if (!wait)
+        return;
+    QProgressBar *progress = wait->pbSites();
+    if (progress->maximum() >= progress->value() + 1)
+        progress->setValue(progress->value() + 1);
+}
+
+} // namespace
+
+SiteSearch::SiteSearch(const SearchControls &controls, SearchFlags &flags)
+    : m_controls(controls)
+    , m_flags(flags)
+{
+}
+
+void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
+{
+    if (strSites.trimmed().isEmpty())
+        return;
+    if (m_controls.clearCtrlDown)
+        m_controls.clearCtrlDown();
+
+    try {
+        for (const QString &part : strSites.split(QLatin1Char(','))) {
+            // The term is read afresh for every site, as the user may edit it meanwhile.
+            try {
+                searchSite(part.trimmed().toInt(), encodeSearchTerm(m_controls.txtSearch->text()), wait);
+            } catch (const AppError &error) {
+                if (error.number() != errDuplicateKey)
+                    throw;
+            }
+            advanceProgress(wait);
+            if (m_flags.bCancelSearch) {
+                m_flags.bCancelSearch = false;
+                break;
+            }
+            WaitWithEvents(1);
+        }
+    } catch (const AppError &error) {
+        ShowAndLogError(error, QStringLiteral("Actual_Search"), QStringLiteral("Actual_Search "));
+        return;
+    }
+
+    // A Cancel pressed during the pause after the last site must not cut short the
+    // next search.
+    m_flags.bCancelSearch = false;
+    if (wait && wait->isVisible())
+        wait->unload();
+    if (m_controls.clearCtrlDown)
+        m_controls.clearCtrlDown();
+}
+
+void SiteSearch::searchSite(int position, const QString &encodedTerm, frmWaitSearch *wait)
+{
+    // A position without a row, like a site gone from the catalogue, sends nothing.
+    const QTreeWidgetItem *item = position >= 1 ? m_controls.lstvSearch->topLevelItem(position - 1) : nullptr;
+    if (!item)
+        return;
+    const std::optional<qint64> searchId =
+        catalogue::siteIdFromKey(item->data(0, catalogue::siteKeyRole).toString());
+    const std::optional<catalogue::SearchSite> site =
+        searchId ? catalogue::GetSearchSite(*searchId) : std::nullopt;
+    if (!site)
+        return;
+
+    const QString siteName = item->text(0);
+    if (wait)
+        wait->lblCurrentDomain()->setText(siteName);
+
+    bool typeKnown = false;
+    const int searchType = site->searchType.toInt(&typeKnown);
+    if (!typeKnown)
+        return;
+    // Only the term is encoded: the address and the form data are used as stored.
+    if (searchType == searchByForm) {
+        const QByteArray body = fillPlaceholder(site->postData.toString(), encodedTerm).toUtf8();
+        m_controls.tabs->Browse_To_URL(site->actionUrl.toString(), searchTabNumber, false, siteName, body,
+                                       searchRequestHeaders, position);
+    } else if (searchType == searchByAddress) {
+        m_controls.tabs->Browse_To_URL(fillPlaceholder(site->actionUrl.toString(), encodedTerm), searchTabNumber,
+                                       false, siteName, std::nullopt, searchRequestHeaders, position);
+    }
+}
+
+} // namespace bw::search

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "search/SearchControls.h"
+
+#include <QString>
+
+namespace bw::search {
+
+class frmWaitSearch;
+
+// Sends the search requests of a list of sites: one new search tab per site,
+// captioned with the site's name and showing the site's own result page for the
+// search box's term.
+class SiteSearch
+{
+public:
+    SiteSearch(const SearchControls &controls, SearchFlags &flags);
+
+    // strSites: 1-based list positions separated by commas ("3,7,12"). Between two
+    // sites the events run for about a second, so tabs start loading and the wait
+    // dialog's Cancel works. wait is the dialog of a batch search, nullptr for a
+    // single site searched from the list.
+    void Actual_Search(const QString &strSites, frmWaitSearch *wait = nullptr);
+
+private:
+    void searchSite(int position, const QString &encodedTerm, frmWaitSearch *wait);
+
+    SearchControls m_controls;
+    SearchFlags &m_flags;
+};
+
+} // namespace bw::search
