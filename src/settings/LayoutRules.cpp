@@ -36,13 +36,12 @@ DividerLimits dividerLimits(int innerWidth, int firstColumnWidth)
     return {dividerMinLeft, innerWidth - firstColumnWidth - dividerColumnAllowance};
 }
 
-int draggedDividerLeft(int currentLeft, int pointerX, int dividerWidth, int innerWidth, const DividerLimits &limits)
+int clampDividerLeft(int left, int innerWidth, const DividerLimits &limits)
 {
-    int left = currentLeft + pointerX - dividerWidth / 2;
     if (left < limits.minLeft)
         left = limits.minLeft;
-    if (left + dividerWidth + limits.rightMargin >= innerWidth)
-        left = innerWidth - dividerWidth - limits.rightMargin;
+    if (left + dividerWidthTwips + limits.rightMargin >= innerWidth)
+        left = innerWidth - dividerWidthTwips - limits.rightMargin;
     return left;
 }
 

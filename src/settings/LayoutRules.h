@@ -32,10 +32,10 @@ struct DividerLimits
 // list's first column width + 374.
 DividerLimits dividerLimits(int innerWidth, int firstColumnWidth);
 
-// The divider's new left edge when dragged: centred under the pointer (pointerX is
-// relative to the divider's current left edge), then held within the limits; the
-// right-hand limit wins when the window is too narrow for both.
-int draggedDividerLeft(int currentLeft, int pointerX, int dividerWidth, int innerWidth, const DividerLimits &limits);
+// Where a dragged divider (dividerWidthTwips wide) may come to rest: its left edge
+// held within the limits; the right-hand limit wins when the window is too narrow
+// for both.
+int clampDividerLeft(int left, int innerWidth, const DividerLimits &limits);
 
 // The logo sits at the top right with a 40-twip margin.
 int logoLeft(int innerWidth, int logoWidth);

@@ -1,35 +1,31 @@
-// Until the main window exists, the program runs the catalogue self test, prints
-// its result and the catalogue's sites, and exits: non-zero when the test fails.
-
-#include "catalogue/Connection.h"
-#include "catalogue/SelfTest.h"
-#include "common/AppError.h"
+#include "common/ProgramInfo.h"
+#include "common/Prompt.h"
+#include "shell/CommandSwitch.h"
+#include "shell/PrintingPrompt.h"
+#include "shell/SingleInstanceGuard.h"
+#include "shell/StartUp.h"
 
 #include <QApplication>
-#include <QTextStream>
 
 using namespace bw;
 
 int main(int argc, char *argv[])
 {
+    // Qt WebEngine asks for this before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QTextStream out(stdout);
+    QApplication::setApplicationName(QStringLiteral("brambleworx"));
+    QApplication::setApplicationDisplayName(program::productName);
 
-    const int result = catalogue::Check_For_MDAC();
-    out << "Catalogue self test: " << result << (result == 0 ? " (passed)" : " (failed; see errors.log)") << "\n";
-    if (result != 0)
-        return 1;
+    // BRAMBLEWORX_PROMPTS=stderr: messages and questions go to standard error and
+    // are answered at once (OK, No), for runs without anyone at the screen.
+    shell::PrintingPrompt printingPrompt;
+    if (qEnvironmentVariable("BRAMBLEWORX_PROMPTS") == QLatin1String("stderr"))
+        Prompt::install(&printingPrompt);
 
-    try {
-        catalogue::Connection connection;
-        catalogue::Statement sites =
-            connection.prepare(QStringLiteral("SELECT SearchID,SearchName,SearchType,SearchURL FROM tblSearch"));
-        while (sites.next())
-            out << sites.integer(0) << "\t" << sites.text(1) << "\t" << sites.integer(2) << "\t" << sites.text(3)
-                << "\n";
-    } catch (const AppError &error) {
-        out << "Cannot list the sites: " << error.description() << "\n";
-        return 1;
-    }
-    return 0;
+    shell::SingleInstanceGuard guard;
+    shell::StartUp startUp(shell::commandLineOf(QApplication::arguments()), guard);
+    if (startUp.begin() == shell::StartUp::Outcome::Refused)
+        return 0;
+    return QApplication::exec();
 }

@@ -28,29 +28,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("innerWidth");
         QTest::addColumn<int>("firstColumnWidth");
-        QTest::addColumn<int>("currentLeft");
-        QTest::addColumn<int>("pointerX");
+        QTest::addColumn<int>("draggedLeft");
         QTest::addColumn<int>("expectedLeft");
         // Inner width 10800 with a 1500-twip first column: the divider may span 343 to
         // 1844, so that its right edge (left + 30) stops at 1500 + 374.
-        QTest::newRow("centres under the pointer") << 10800 << 1500 << 1000 << 215 << 1200;
-        QTest::newRow("held at 343 on the left") << 10800 << 1500 << 1000 << -5000 << 343;
-        QTest::newRow("343 itself allowed") << 10800 << 1500 << 343 << 15 << 343;
-        QTest::newRow("one twip short of the right limit") << 10800 << 1500 << 1843 << 15 << 1843;
-        QTest::newRow("right edge at column + 374") << 10800 << 1500 << 1844 << 15 << 1844;
-        QTest::newRow("held at the right limit") << 10800 << 1500 << 1000 << 4000 << 1844;
-        QTest::newRow("limit follows the column width") << 10800 << 3000 << 1000 << 4000 << 3344;
-        QTest::newRow("limit does not follow the window") << 20000 << 1500 << 1000 << 4000 << 1844;
+        QTest::newRow("free in between") << 10800 << 1500 << 1200 << 1200;
+        QTest::newRow("held at 343 on the left") << 10800 << 1500 << -5000 << 343;
+        QTest::newRow("one twip left of 343") << 10800 << 1500 << 342 << 343;
+        QTest::newRow("343 itself allowed") << 10800 << 1500 << 343 << 343;
+        QTest::newRow("one twip short of the right limit") << 10800 << 1500 << 1843 << 1843;
+        QTest::newRow("right edge at column + 374") << 10800 << 1500 << 1844 << 1844;
+        QTest::newRow("held at the right limit") << 10800 << 1500 << 4985 << 1844;
+        QTest::newRow("limit follows the column width") << 10800 << 3000 << 4985 << 3344;
+        QTest::newRow("limit does not follow the window") << 20000 << 1500 << 4985 << 1844;
     }
     void dividerDragStaysWithinLimits()
     {
         QFETCH(int, innerWidth);
         QFETCH(int, firstColumnWidth);
-        QFETCH(int, currentLeft);
-        QFETCH(int, pointerX);
+        QFETCH(int, draggedLeft);
         QFETCH(int, expectedLeft);
-        const DividerLimits limits = dividerLimits(innerWidth, firstColumnWidth);
-        QCOMPARE(draggedDividerLeft(currentLeft, pointerX, dividerWidthTwips, innerWidth, limits), expectedLeft);
+        QCOMPARE(clampDividerLeft(draggedLeft, innerWidth, dividerLimits(innerWidth, firstColumnWidth)), expectedLeft);
     }
 
     void bannerFramePlacement_data()

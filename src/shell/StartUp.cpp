@@ -1,0 +1,64 @@
+#include "shell/StartUp.h"
+
+#include "catalogue/SelfTest.h"
+#include "common/ProgramInfo.h"
+#include "common/Prompt.h"
+#include "shell/CommandSwitch.h"
+#include "shell/SingleInstanceGuard.h"
+#include "shell/frmMDAC.h"
+#include "shell/frmMain.h"
+#include "shell/frmSplash.h"
+
+#include <QApplication>
+#include <QWebEngineProfile>
+
+namespace bw::shell {
+
+StartUp::StartUp(QString commandLine, SingleInstanceGuard &guard)
+    : m_commandLine(std::move(commandLine))
+    , m_guard(guard)
+{
+}
+
+StartUp::~StartUp() = default;
+
+StartUp::Outcome StartUp::begin()
+{
+    // The self test has logged its failure; the explanation stays the only window.
+    if (catalogue::Check_For_MDAC() != 0) {
+        m_mdac = std::make_unique<frmMDAC>();
+        m_mdac->show();
+        return Outcome::Running;
+    }
+
+    // Before any of the splash's content is loaded.
+    if (!m_guard.tryAcquire()) {
+        showMessage(program::productName + QStringLiteral(" is already running, check your task bar."),
+                    program::productName);
+        return Outcome::Refused;
+    }
+
+    m_splash = std::make_unique<frmSplash>(commandSwitchFrom(m_commandLine));
+    connect(m_splash.get(), &frmSplash::finished, this, &StartUp::showMainWindow);
+    m_splash->Form_Load();
+    m_splash->show();
+    return Outcome::Running;
+}
+
+void StartUp::showMainWindow()
+{
+    // The splash is gone before the main window appears; it is hidden rather than
+    // closed so that the program does not take it for its last window.
+    m_splash.release()->deleteLater();
+    m_profile = std::make_unique<QWebEngineProfile>(program::productName);
+    m_main = std::make_unique<frmMain>(m_commandLine, m_profile.get());
+    connect(m_main.get(), &frmMain::unloaded, qApp, [] {
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    }, Qt::QueuedConnection);
+    m_main->show();
+    m_main->activateWindow();
+    Q_EMIT mainWindowShown();
+}
+
+} // namespace bw::shell

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "browser/BrowserWindow.h"
+#include "settings/LayoutRules.h"
+#include "shell/UpdatePrompt.h"
+
+#include <QMainWindow>
+#include <QRect>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QToolBar;
+class QTreeWidget;
+class QWebEngineProfile;
+
+namespace bw::browser {
+class TabbedBrowser;
+}
+
+namespace bw::shell {
+
+class LinkLabel;
+
+// The program's one working window: the site list and search controls on the
+// left, the tabbed browser on the right, banner, toolbars, menus and status bar.
+// Every control and menu entry carries its name as objectName; toolbar buttons are
+// actions named by their key, status panels labels named by their key.
+class frmMain : public QMainWindow, public browser::BrowserWindow
+{
+    Q_OBJECT
+
+public:
+    // commandLine: the program's arguments as one text (the switch is read from it).
+    // profile: the program's one browser profile; it must outlive the window.
+    frmMain(const QString &commandLine, QWebEngineProfile *profile, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    browser::TabbedBrowser *tabbedBrowser() const { return m_browser; }
+    QTreeWidget *lstvSearch() const { return m_lstvSearch; }
+    bool bCommandSwitch() const { return m_bCommandSwitch; }
+    const QString &strHomeURL() const { return m_strHomeURL; }
+    qint32 lngSitesChecked() const { return m_lngSitesChecked; }
+    int intSortColumn() const { return m_intSortColumn; }
+
+    // The update command. For now it only asks the user to go online.
+    void mnuCheckForUpdate_Click();
+
+    void setWindowCaption(const QString &caption) override;
+    void setToolbarButtonEnabled(const QString &key, bool enabled) override;
+    void setPanelText(const QString &key, const QString &text) override;
+    void setCloseMenuEnabled(bool enabled) override;
+    QString siteListText(int row) const override;
+    bool showCriticalErrors() const override;
+    bool ctrlDown() const override { return m_bCtrlDown; }
+
+Q_SIGNALS:
+    // The window has unloaded: the program ends.
+    void unloaded();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls(QWebEngineProfile *profile);
+    void createToolbars();
+    void createMenus();
+    void createStatusBar();
+
+    void Form_Initialize();
+    void Form_Load(const QString &commandLine);
+    void Form_Activate();
+    void Form_Unload();
+    void Form_KeyEvent(const QKeyEvent *event);
+    void Form_Resize();
+    void SlidingDivider_Moved(int position);
+    void placeBannerAndLogo();
+    void imgLogo_Click();
+    void picBanner_Click();
+
+    // Twips of this window's screen, and back.
+    int toPixels(int twips, bool vertical = false) const;
+    int toTwips(int pixels, bool vertical = false) const;
+    double dotsPerInch(bool vertical) const;
+
+    bool m_bCommandSwitch = false;
+    bool m_bCtrlDown = false;
+    qint32 m_lngSitesChecked = 0;
+    int m_intSortColumn = 1;
+    QString m_strHomeURL;
+    UpdatePrompt m_updatePrompt;
+    layout::DividerLimits m_dividerLimits;
+    QRect m_restoredGeometry;
+
+    QWidget *m_topStrip = nullptr;
+    QToolBar *m_tbMain = nullptr;
+    QToolBar *m_tbGoogle = nullptr;
+    QToolBar *m_tbPopUp = nullptr;
+    QLabel *m_lblSearch = nullptr;
+    QLineEdit *m_txtSearch = nullptr;
+    QPushButton *m_cmdSearch = nullptr;
+    QPushButton *m_cmdSelectAll = nullptr;
+    QPushButton *m_cmdUnselectAll = nullptr;
+    QComboBox *m_cmbSearchParam = nullptr;
+    LinkLabel *m_imgLogo = nullptr;
+    QFrame *m_picBack = nullptr;
+    LinkLabel *m_picBanner = nullptr;
+    QSplitter *m_splitter = nullptr;
+    QTreeWidget *m_lstvSearch = nullptr;
+    browser::TabbedBrowser *m_browser = nullptr;
+    QMenu *m_mnuPopupMainTab = nullptr;
+    QMenu *m_mnuUseful_links = nullptr;
+    QAction *m_mnuClose = nullptr;
+    QAction *m_mnuShowScriptErrors = nullptr;
+};
+
+} // namespace bw::shell
