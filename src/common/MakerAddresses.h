@@ -18,5 +18,8 @@ inline const QString supportMail = QStringLiteral("support@thornvale.example");
 inline const QString updateSites = QStringLiteral("https://update.thornvale.example/brambleworx/sites.php");
 inline const QString updateDatabase = QStringLiteral("https://update.thornvale.example/brambleworx/database.php");
 inline const QString updateImages = QStringLiteral("https://update.thornvale.example/brambleworx/images.php");
+// Shown after an image update when the server names no page of its own; the
+// program version follows "VER=".
+inline const QString thankYouPage = QStringLiteral("https://update.thornvale.example/brambleworx/thankyou.php?VER=");
 
 } // namespace bw::maker

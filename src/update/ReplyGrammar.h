@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/AppError.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The text grammar of the update server's replies and the rules for reading it.
+namespace bw::update {
+
+inline const QString envelopeEnd = QStringLiteral("!##~~##!");
+inline const QString envelopeMarker = QStringLiteral("NAKITA IS A DOG");
+inline const QString setDelimiter = QStringLiteral("!!########!!");
+inline const QString recordDelimiter = QStringLiteral("!$$!");
+inline const QString fieldDelimiter = QStringLiteral("!##!");
+inline const QString noUpdate = QStringLiteral("NO UPDATE");
+inline const QString updateAvailable = QStringLiteral("UPDATE_AVAILABLE=");
+inline const QString serverError = QStringLiteral("There was and error because of");
+inline const QString escapedAmpersand = QStringLiteral("&amp;");
+
+// Errors raised by the update steps and by applying their replies.
+inline constexpr qint32 updateErrorNumber = AppError::fromHex(0x80040201);
+[[noreturn]] void raiseUpdateError(const QString &message, const QString &source);
+
+// Checks the envelope of a reply and returns its body: the reply without any
+// "NAKITA IS A DOG!##~~##!". Throws the "(2)" error when the reply has no
+// "!##~~##!", the "(1)" error when the text before it is not the marker.
+QString openEnvelope(const QString &reply, const QString &source);
+
+// Fields of a record; an empty record has none.
+QStringList splitFields(const QString &record);
+// "The number of fields was : " + the highest field index (-1 for none).
+QString fieldCountMessage(qsizetype fieldCount);
+
+// A whole number, spaces around it allowed; nothing for anything else.
+std::optional<qint64> wholeNumber(const QString &text);
+// The identifier as a whole number, or the error "The identifier was not a whole number : <text>".
+qint64 identifierOf(const QString &text, const QString &source);
+
+// Dates as the server sends them: month/day/year with an optional time (24-hour, or
+// 12-hour with AM/PM), or ISO 8601. Anything else is not a date.
+std::optional<QDateTime> parseServerDate(const QString &text);
+// The catalogue's form of a date: "YYYY-MM-DD HH:MM:SS".
+QString catalogueDate(const QDateTime &when);
+// The date as a catalogue value, or the error "The date was not valid : <text>".
+QString catalogueDateOf(const QString &text, const QString &source);
+
+// The since date used when there is none: 1 January 1900.
+QDateTime earliestSince();
+// "MO<n>=m&DA<n>=d&YE<n>=y&HO<n>=h&MI<n>=min", each a decimal number without leading zeros.
+QString sinceQuery(const QDateTime &since, const QString &suffix = {});
+
+// True for a text that begins with "http://" or "https://", any case.
+bool isWebAddress(const QString &address);
+
+} // namespace bw::update
