@@ -1,0 +1,216 @@
+#include "catalogue/ProgramState.h"
+#include "common/Hyperlink.h"
+#include "common/MakerAddresses.h"
+#include "shell/CommandSwitch.h"
+#include "shell/SingleInstanceGuard.h"
+#include "shell/StartUp.h"
+#include "shell/frmMDAC.h"
+#include "shell/frmMain.h"
+#include "shell/frmSplash.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace bw;
+using namespace bw::shell;
+
+namespace {
+
+QList<QWidget *> visibleWindows()
+{
+    QList<QWidget *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            windows.append(widget);
+    }
+    return windows;
+}
+
+QImage comparable(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Records the addresses handed to the desktop; answers with `opens`.
+struct DesktopOpener
+{
+    QList<QUrl> opened;
+    bool opens = true;
+
+    DesktopOpener()
+    {
+        setUrlOpener([this](const QUrl &url) {
+            opened.append(url);
+            return opens;
+        });
+    }
+    ~DesktopOpener() { setUrlOpener({}); }
+};
+
+} // namespace
+
+class TestStartUp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { catalogue::setUserGUID(QString()); }
+
+    void unreadableCatalogueShowsOnlyTheExplanation_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("not a database") << QByteArray("This is not a catalogue.\n").repeated(200) << true;
+        QTest::newRow("empty file") << QByteArray() << true;
+    }
+    void unreadableCatalogueShowsOnlyTheExplanation()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, present);
+        test::TestEnvironment env;
+        test::ScriptedPrompt prompt;
+        if (present) {
+            QFile file(env.path(QStringLiteral("cSearch.vqd")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QTemporaryDir runtime;
+        SingleInstanceGuard guard(runtime.filePath(QStringLiteral("brambleworx.lock")));
+
+        StartUp startUp(QString(), guard);
+        QCOMPARE(startUp.begin(), StartUp::Outcome::Running);
+
+        frmMDAC *mdac = startUp.mdacWindow();
+        QVERIFY(mdac);
+        QCOMPARE(visibleWindows(), QList<QWidget *> {mdac});
+        QVERIFY(!startUp.splashWindow());
+        QVERIFY(prompt.shown().isEmpty());
+        // The explanation names the file and what to do about it.
+        const QString explanation = mdac->findChild<QLabel *>(QStringLiteral("Label1"))->text()
+            + mdac->findChild<QLabel *>(QStringLiteral("Label4"))->text();
+        QVERIFY(explanation.contains(QStringLiteral("cSearch.vqd")));
+        QVERIFY(explanation.contains(QStringLiteral("Reinstall")));
+        QCOMPARE(mdac->findChild<QLabel *>(QStringLiteral("lblURL2"))->text(), maker::helpPage);
+        // The program never got as far as the instance check.
+        QVERIFY(!QFile::exists(runtime.filePath(QStringLiteral("brambleworx.lock"))));
+        QVERIFY(catalogue::UserGUID().isEmpty());
+
+        QTest::mouseClick(mdac->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QVERIFY(visibleWindows().isEmpty());
+    }
+
+    void helpLinkOpensOutside()
+    {
+        test::TestEnvironment env;
+        test::ScriptedPrompt prompt;
+        DesktopOpener desktop;
+        frmMDAC mdac;
+        mdac.show();
+        auto *link = mdac.findChild<QLabel *>(QStringLiteral("lblURL2"));
+
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(desktop.opened, QList<QUrl> {QUrl(maker::helpPage)});
+        QVERIFY(prompt.shown().isEmpty());
+
+        desktop.opens = false;
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(prompt.shown().size(), 1);
+        QCOMPARE(prompt.shown().first().text, QStringLiteral("Unable to launch hyperlink."));
+        QCOMPARE(prompt.shown().first().caption, QStringLiteral("Brambleworx - About..."));
+        QVERIFY(!link->font().underline());
+    }
+
+    void splashShowsTheCataloguePictureAndMakesTheGuid()
+    {
+        test::TestEnvironment env;
+        env.installDefaultCatalogue();
+        frmSplash splash(false);
+        splash.Form_Load();
+
+        const QImage expected(test::TestEnvironment::sourcePath(QStringLiteral("data/Splash.gif")));
+        QVERIFY(!expected.isNull());
+        const QLabel *picture = splash.findChild<QLabel *>(QStringLiteral("picSplash"));
+        QCOMPARE(comparable(picture->pixmap().toImage()), comparable(expected));
+        QCOMPARE(catalogue::UserGUID().size(), 38);
+        QCOMPARE(splash.intSplashTicks(), 0);
+    }
+
+    void splashClickEndsItOnlyUnderTheSwitch_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<bool>("clickEnds");
+        QTest::newRow("true") << u"true"_qs << true;
+        QTest::newRow("TRUE with blanks") << u" TRUE "_qs << true;
+        QTest::newRow("yes") << u"yes"_qs << false;
+        QTest::newRow("nothing") << QString() << false;
+    }
+    void splashClickEndsItOnlyUnderTheSwitch()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(bool, clickEnds);
+        test::TestEnvironment env;
+        env.installDefaultCatalogue();
+        frmSplash splash(commandSwitchFrom(commandLine));
+        QSignalSpy finished(&splash, &frmSplash::finished);
+        splash.Form_Load();
+        splash.show();
+
+        QTest::mouseClick(splash.findChild<QLabel *>(QStringLiteral("picSplash")), Qt::LeftButton);
+        QCOMPARE(finished.size(), clickEnds ? 1 : 0);
+        QCOMPARE(splash.isVisible(), !clickEnds);
+        if (clickEnds)
+            return;
+
+        // Without the switch the splash stays for its three ticks.
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(splash.intSplashTicks(), 3);
+        QVERIFY(!splash.isVisible());
+        QTest::qWait(1200);
+        QCOMPARE(finished.size(), 1);
+    }
+
+    void splashHandsOverToTheMainWindow()
+    {
+        test::TestEnvironment env;
+        env.installDefaultCatalogue();
+        test::ScriptedPrompt prompt;
+        qputenv("BRAMBLEWORX_START_PAGE", "http://127.0.0.1:1/start.html?GID=");
+        QTemporaryDir runtime;
+        SingleInstanceGuard guard(runtime.filePath(QStringLiteral("brambleworx.lock")));
+
+        StartUp startUp(u"true"_qs, guard);
+        QSignalSpy shown(&startUp, &StartUp::mainWindowShown);
+        QCOMPARE(startUp.begin(), StartUp::Outcome::Running);
+        QVERIFY(QFile::exists(runtime.filePath(QStringLiteral("brambleworx.lock"))));
+        QVERIFY(!startUp.mdacWindow());
+        QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.splashWindow()});
+
+        QTest::mouseClick(startUp.splashWindow()->findChild<QLabel *>(QStringLiteral("picSplash")), Qt::LeftButton);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.mainWindow()});
+        QVERIFY(startUp.mainWindow()->bCommandSwitch());
+        QCOMPARE(startUp.mainWindow()->strHomeURL(), u"http://127.0.0.1:1/start.html?GID="_qs + catalogue::UserGUID());
+        qunsetenv("BRAMBLEWORX_START_PAGE");
+    }
+
+    void unusableRuntimeFolderDoesNotKeepTheUserOut()
+    {
+        QTemporaryDir folder;
+        QFile notAFolder(folder.filePath(QStringLiteral("file")));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        notAFolder.close();
+        SingleInstanceGuard guard(notAFolder.fileName() + QStringLiteral("/brambleworx.lock"));
+        QVERIFY(guard.tryAcquire());
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_startup.moc"
