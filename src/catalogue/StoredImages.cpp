@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
+#include <QUrl>
 
 namespace bw::catalogue {
 
@@ -36,12 +37,25 @@ AppError fileError(const QFile &file)
                     program::productName);
 }
 
+bool isWebAddress(const QString &address)
+{
+    const QString scheme = QUrl(address).scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 void updateBannerLink(const QString &imageName, const QVariant &imageLink)
 {
     if (imageLink.isNull() || imageName.toLower() != bannerName)
         return;
     const QString link = imageLink.toString();
-    setBannerLink(link.isEmpty() ? maker::homePage : QString(link).replace(guidPlaceholder, UserGUID()));
+    if (link.isEmpty()) {
+        setBannerLink(maker::homePage);
+        return;
+    }
+    // The link comes from the update server and is opened on the desktop: only a
+    // web address may take the place of the previous one.
+    if (isWebAddress(link))
+        setBannerLink(QString(link).replace(guidPlaceholder, UserGUID()));
 }
 
 } // namespace

@@ -12,7 +12,8 @@ class Connection;
 
 // Shows the stored picture of that name (any case) in the label. For the banner,
 // also sets BannerLink from the row's ImageLink: "<GUID>" becomes the installation
-// GUID, an empty link the maker's home page, a NULL link leaves it unchanged.
+// GUID, an empty link the maker's home page; a NULL link, or one that is not an
+// http or https address, leaves it unchanged.
 // Without a row the label keeps its picture. Failures are logged only.
 void GetImageFromDB(const QString &imageName, QLabel *picture);
 

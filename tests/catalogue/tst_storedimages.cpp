@@ -195,6 +195,8 @@ private Q_SLOTS:
                                                     << "https://ads.example/";
         QTest::newRow("banner, empty link") << "Banner" << "Banner" << QVariant(QString()) << maker::homePage;
         QTest::newRow("banner, null link") << "Banner" << "Banner" << QVariant() << "previous";
+        QTest::newRow("banner, not a web address") << "Banner" << "Banner" << QVariant(QStringLiteral("file:///etc/passwd"))
+                                                   << "previous";
         QTest::newRow("splash never") << "Splash" << "Splash" << QVariant(QStringLiteral("https://splash.example/<GUID>"))
                                       << "previous";
     }
