@@ -3,8 +3,8 @@
 #include "common/AppPaths.h"
 #include "common/MakerAddresses.h"
 #include "common/ProgramInfo.h"
-#include "shell/LinkLabel.h"
-#include "shell/OpenLink.h"
+#include "common/LinkLabel.h"
+#include "common/OpenLink.h"
 
 #include <QDir>
 #include <QLabel>

@@ -5,9 +5,11 @@
 class QLabel;
 class QPushButton;
 
-namespace bw::shell {
-
+namespace bw {
 class LinkLabel;
+}
+
+namespace bw::shell {
 
 // The start-up window that explains why the program cannot run: its catalogue
 // cannot be opened. It is shown only when the catalogue's self test fails, and it

@@ -11,8 +11,8 @@
 #include "common/Prompt.h"
 #include "common/Twips.h"
 #include "shell/CommandSwitch.h"
-#include "shell/LinkLabel.h"
-#include "shell/OpenLink.h"
+#include "common/LinkLabel.h"
+#include "common/OpenLink.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -23,9 +23,11 @@ namespace bw::browser {
 class TabbedBrowser;
 }
 
-namespace bw::shell {
-
+namespace bw {
 class LinkLabel;
+}
+
+namespace bw::shell {
 
 // The program's one working window: the site list and search controls on the
 // left, the tabbed browser on the right, banner, toolbars, menus and status bar.

@@ -3,7 +3,7 @@
 #include "catalogue/Guid.h"
 #include "catalogue/StoredImages.h"
 #include "common/ProgramInfo.h"
-#include "shell/LinkLabel.h"
+#include "common/LinkLabel.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

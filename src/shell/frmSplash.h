@@ -5,9 +5,11 @@
 class QLabel;
 class QTimer;
 
-namespace bw::shell {
-
+namespace bw {
 class LinkLabel;
+}
+
+namespace bw::shell {
 
 // The splash: the catalogue's "Splash" picture for three one-second ticks, then
 // finished(). Under the command-line switch a click on the picture ends it at once.

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-namespace bw::shell {
+namespace bw {
 
 // A label that acts as a hyperlink: a pointing hand over it, a signal while the
 // pointer is over it, and a click when the button is released over it. Text links
@@ -27,4 +27,4 @@ private:
     void setUnderlined(bool underlined);
 };
 
-} // namespace bw::shell
+} // namespace bw

@@ -1,8 +1,8 @@
-#include "shell/LinkLabel.h"
+#include "common/LinkLabel.h"
 
 #include <QMouseEvent>
 
-namespace bw::shell {
+namespace bw {
 
 LinkLabel::LinkLabel(QWidget *parent)
     : QLabel(parent)
@@ -40,4 +40,4 @@ void LinkLabel::setUnderlined(bool underlined)
     setFont(underlinedFont);
 }
 
-} // namespace bw::shell
+} // namespace bw
