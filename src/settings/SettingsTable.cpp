@@ -14,7 +14,7 @@ namespace {
 
 QLocale numberLocale()
 {
-    QLocale locale = QLocale::system();
+    QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
 }
@@ -27,7 +27,7 @@ QLocale numberLocale()
 double readNumber(const QString &text)
 {
     bool ok = false;
-    const double value = QLocale::system().toDouble(text.trimmed(), &ok);
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
     if (!ok)
         throwConversion(errTypeMismatch, QStringLiteral("Type mismatch"));
     return value;

@@ -55,6 +55,7 @@ inline constexpr int stateMaximised = 2;
 inline constexpr qint32 errOverflow = 6;
 inline constexpr qint32 errTypeMismatch = 13;
 
+// The locale is the program's (the system's unless set otherwise).
 // Numbers are written with the locale's decimal separator and no grouping, in
 // the shortest form that reads back as the same single-precision value.
 QString numberText(double value);

@@ -1,0 +1,34 @@
+#include "search/SearchPanel.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace bw::search {
+
+SearchPanel::SearchPanel(const SearchControls &controls, settings::UserOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_controls(controls)
+    , m_options(options)
+    , m_siteSearch(controls, m_flags)
+    , m_siteList(controls, options, m_siteSearch)
+    , m_batchSearch(controls, options, m_flags, m_siteList, m_siteSearch)
+{
+    connect(m_controls.cmdSearch, &QPushButton::clicked, this, [this] { m_batchSearch.cmdSearch_Click(); });
+    connect(m_controls.txtSearch, &QLineEdit::returnPressed, this, [this] { m_batchSearch.cmdSearch_Click(); });
+    connect(&m_siteList, &SiteListControl::checkedCountChanged, this,
+            [this](int count) { m_batchSearch.BuildSearchParamList(count); });
+    connect(&m_siteList, &SiteListControl::allSitesUnselected, this, [this] { m_batchSearch.endCycle(); });
+}
+
+settings::MainWindowSettings SearchPanel::windowSettings()
+{
+    return {m_controls.window, m_controls.txtSearch, m_controls.cmbSearchParam, &m_siteList, &m_options};
+}
+
+void SearchPanel::restoreSearchParam()
+{
+    m_batchSearch.BuildSearchParamList(m_siteList.lngSitesChecked());
+    m_batchSearch.Select_Last_SearchParam();
+}
+
+} // namespace bw::search
