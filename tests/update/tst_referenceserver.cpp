@@ -1,0 +1,124 @@
+#include "catalogue/ProgramState.h"
+#include "settings/RegistryStore.h"
+#include "update/ApplyUpdates.h"
+#include "update/UpdateClient.h"
+#include "update/UpdateFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace bw;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// The reference update server, started on a free port of 127.0.0.1.
+class ReferenceServer
+{
+public:
+    explicit ReferenceServer(const QString &catalogueFolder)
+    {
+        m_process.start(test::TestEnvironment::buildPath(QStringLiteral("brambleworx-update-server")),
+                        {QStringLiteral("--catalogue"), catalogueFolder, QStringLiteral("--address"),
+                         QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+        }
+        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+        m_url = line.section(QLatin1Char(' '), 2);
+    }
+
+    ~ReferenceServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    QString url(const QString &path) const { return m_url + path; }
+
+private:
+    QProcess m_process;
+    QString m_url;
+};
+
+QStringList sites()
+{
+    QStringList names;
+    for (const QStringList &row :
+         test::rows(QStringLiteral("SELECT SearchID, SearchName, ActionURL FROM tblSearch ORDER BY SearchID"), 3))
+        names.append(row.join(QLatin1Char('|')));
+    return names;
+}
+
+} // namespace
+
+class TestReferenceServer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void threeStepsBringTheCatalogueUpToDate()
+    {
+        test::TestEnvironment env;
+        const QString folder = env.path(QStringLiteral("server"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/pictures")));
+        writeFile(folder + QStringLiteral("/server.ini"),
+                  "[program]\nversion=1.0.0\ndownload=https://www.thornvale.example/brambleworx/download.html\n"
+                  "[addresses]\nchanged=2024-02-20 12:00:00\n");
+        writeFile(folder + QStringLiteral("/sites.tsv"),
+                  "# sites\nSearchID\tSearchName\tSearchURL\tSearchType\tPostData\tActionURL\tLastUpdate\n"
+                  "5\tAlpha Renamed\talpha.example\t1\t\thttps://alpha.example/?q=NAKITA\t2024-03-01 10:00:00\n"
+                  "12\tGamma\tgamma.example\t2\t\thttps://gamma.example/?s=NAKITA\t2023-12-24 00:00:00\n"
+                  "40\tDelta\tdelta.example\t1\t\thttps://delta.example/find?a=1&q=NAKITA\t2024-03-02 11:30:00\n");
+        writeFile(folder + QStringLiteral("/deleted.tsv"), "SearchID\tDeletedAt\n9\t2024-03-05 08:15:00\n");
+        writeFile(folder + QStringLiteral("/images.tsv"),
+                  "IMGID\tImageName\tFile\tImageLink\tLastUpdate\n"
+                  "1\tBanner\tbanner.png\thttps://www.thornvale.example/b?g=<GUID>\t2024-03-03 00:00:00\n");
+        const QByteArray banner = test::pictureBytes(Qt::darkGreen);
+        writeFile(folder + QStringLiteral("/pictures/banner.png"), banner);
+
+        ReferenceServer server(folder);
+        test::createFilledCatalogue(env, server.url(QStringLiteral("/brambleworx/sites")),
+                                    QStringLiteral("http://127.0.0.1:1/stale"), QStringLiteral("http://127.0.0.1:1/stale"));
+        catalogue::setUserGUID(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"));
+        test::OpenedPages pages;
+        update::UpdateClient client;
+
+        QCOMPARE(client.UpdateSites(), 1);
+        QCOMPARE(test::rows(QStringLiteral("SELECT * FROM tblSiteData"), 4),
+                 (QList<QStringList> {{server.url(QStringLiteral("/brambleworx/database")),
+                                       server.url(QStringLiteral("/brambleworx/images")),
+                                       server.url(QStringLiteral("/brambleworx/sites")),
+                                       QStringLiteral("2024-02-20 12:00:00")}}));
+        QCOMPARE(client.UpdateSites(), 0);
+
+        QCOMPARE(client.UpdateDatabase(), 2);
+        QCOMPARE(sites(), (QStringList {QStringLiteral("5|Alpha Renamed|https://alpha.example/?q=NAKITA"),
+                                        QStringLiteral("12|Gamma|https://gamma.example/?s=NAKITA"),
+                                        QStringLiteral("40|Delta|https://delta.example/find?a=1&q=NAKITA")}));
+        QCOMPARE(registry::GetSetting(update::lastUpdateDeleteSetting, {}), QStringLiteral("2024-03-05 08:15:00"));
+        QCOMPARE(client.UpdateDatabase(), 0);
+
+        QCOMPARE(client.UpdateImages(), 0);
+        QCOMPARE(test::pictureOf(1), banner);
+        QCOMPARE(client.UpdateImages(), 0);
+        QCOMPARE(pages.inTabs, QStringList(2, server.url(QStringLiteral("/brambleworx/thankyou?VER=1.0.0"))));
+        QVERIFY(pages.outside.isEmpty());
+        QVERIFY(test::logLines(env).isEmpty());
+
+        writeFile(folder + QStringLiteral("/server.ini"),
+                  "[program]\nversion=1.1.0\ndownload=https://www.thornvale.example/brambleworx/download.html\n");
+        QCOMPARE(client.UpdateSites(), 88);
+        QCOMPARE(pages.outside, QStringList {QStringLiteral("https://www.thornvale.example/brambleworx/download.html")});
+    }
+};
+
+QTEST_MAIN(TestReferenceServer)
+#include "tst_referenceserver.moc"
