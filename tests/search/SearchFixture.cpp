@@ -34,8 +34,18 @@ void writeCatalogue(const QList<TestSite> &sites)
     }
 }
 
+void RequestRecorder::interceptRequest(QWebEngineUrlRequestInfo &info)
+{
+    if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+        return;
+    requested.append(info.requestUrl());
+    if (info.requestUrl().host() != QStringLiteral("127.0.0.1"))
+        info.block(true);
+}
+
 SearchWindow::SearchWindow()
 {
+    m_profile.setUrlRequestInterceptor(&requests);
     lstvSearch = new QTreeWidget(this);
     lstvSearch->setObjectName(QStringLiteral("lstvSearch"));
     lstvSearch->setHeaderLabels({QStringLiteral("Site Name"), QStringLiteral("Search URL")});

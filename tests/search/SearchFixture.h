@@ -4,8 +4,10 @@
 #include "search/SearchPanel.h"
 #include "settings/UserOptions.h"
 
+#include <QUrl>
 #include <QVariant>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWidget>
 
 class QAction;
@@ -34,6 +36,15 @@ struct TestSite
 
 // Makes cSearch.vqd in the program folder from the schema in data/ and these sites.
 void writeCatalogue(const QList<TestSite> &sites);
+
+// Records every address the browsers ask for and refuses all but 127.0.0.1, so
+// that addresses outside reach no network.
+class RequestRecorder : public QWebEngineUrlRequestInterceptor
+{
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override;
+    QList<QUrl> requested;
+};
 
 // The search controls of the main window, with real browser tabs, on a plain
 // window: searching without the rest of the main window.
@@ -65,6 +76,7 @@ public:
     QLabel *sitesChecked;
     settings::UserOptions options;
     bool bCtrlDown = true;
+    RequestRecorder requests; // declared before the profile that uses it
 
     // browser::BrowserWindow
     void setWindowCaption(const QString &) override {}

@@ -1,0 +1,164 @@
+#include "SearchFixture.h"
+
+#include "browser/TabbedBrowser.h"
+#include "catalogue/Connection.h"
+#include "search/frmWaitSearch.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+using namespace bw;
+using bw::test::ScriptedPrompt;
+using bw::test::SearchWindow;
+using bw::test::TestEnvironment;
+using bw::test::TestHttpServer;
+using bw::test::TestSite;
+
+namespace {
+
+const QByteArray resultPage = "<html><head><title>Results</title></head><body>found</body></html>";
+
+} // namespace
+
+class TestSiteSearch : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<ScriptedPrompt> m_prompt;
+    std::unique_ptr<TestHttpServer> m_server;
+
+    QString at(const QString &pathAndQuery) const { return m_server->url(pathAndQuery).toString(); }
+
+    std::unique_ptr<SearchWindow> window(const QList<TestSite> &sites)
+    {
+        test::writeCatalogue(sites);
+        auto window = std::make_unique<SearchWindow>();
+        window->populate();
+        window->show();
+        return window;
+    }
+
+    // Runs Actual_Search under a shown wait dialog, as a batch search does.
+    void searchUnderDialog(SearchWindow &window, const QString &sites, const std::function<void(search::frmWaitSearch &)> &prepare = {})
+    {
+        search::SearchFlags &flags = window.panel().flags();
+        search::frmWaitSearch dialog(flags, [&](search::frmWaitSearch &wait) {
+            wait.pbSites()->setMaximum(int(sites.count(QLatin1Char(','))) + 1);
+            wait.pbSites()->setValue(0);
+            if (prepare)
+                prepare(wait);
+            window.panel().siteSearch().Actual_Search(sites, &wait);
+        }, &window);
+        dialog.exec();
+        flags.bSearchStarted = false;
+        m_lastProgress = dialog.pbSites()->value();
+        m_lastDomain = dialog.lblCurrentDomain()->text();
+    }
+
+    int m_lastProgress = -1;
+    QString m_lastDomain;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_prompt = std::make_unique<ScriptedPrompt>();
+        m_server = std::make_unique<TestHttpServer>();
+        m_server->setPage(QStringLiteral("/find"), resultPage);
+        m_server->setPage(QStringLiteral("/post"), resultPage);
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_prompt.reset();
+        m_env.reset();
+    }
+
+    void sitesThatCannotBeSearchedOpenNoTab()
+    {
+        auto w = window({
+            {1, QStringLiteral("By address"), {}, 1, {}, at(QStringLiteral("/find?q=nakita&lang=en"))},
+            {2, QStringLiteral("Record gone"), {}, 1, {}, at(QStringLiteral("/find?q=NAKITA"))},
+            {3, QStringLiteral("Retired"), {}, 2, {}, at(QStringLiteral("/find?q=NAKITA"))},
+            {4, QStringLiteral("No scheme"), {}, 1, {}, at(QStringLiteral("/find?q=NAKITA")).mid(7)},
+            {5, QStringLiteral("No type"), {}, {}, {}, at(QStringLiteral("/find?q=NAKITA"))},
+            {6, QStringLiteral("By form"), {}, 0, QStringLiteral("q=NAKITA&again=NaKiTa"), at(QStringLiteral("/post"))},
+        });
+        catalogue::Connection(catalogue::cataloguePath()).execute(QStringLiteral("DELETE FROM tblSearch WHERE SearchID = 2"));
+        w->txtSearch->setText(QStringLiteral("  two words "));
+
+        searchUnderDialog(*w, QStringLiteral("1,2,3,4,5,6"));
+
+        QTRY_COMPARE(w->tabCaptions().mid(1), (QStringList {QStringLiteral("By address"), QStringLiteral("By form")}));
+        QCOMPARE(w->tabs().colBrowsers().Item(2)->SiteIndexID(), 1);
+        QCOMPARE(w->tabs().colBrowsers().Item(3)->SiteIndexID(), 6);
+        QCOMPARE(m_lastProgress, 6);
+        QCOMPARE(m_lastDomain, QStringLiteral("By form"));
+        QVERIFY(!w->bCtrlDown);
+        QVERIFY(m_prompt->shown().isEmpty());
+
+        QTRY_COMPARE(m_server->requestsFor(QStringLiteral("/find")).size() + m_server->requestsFor(QStringLiteral("/post")).size(), 2);
+        const TestHttpServer::Request get = m_server->requestsFor(QStringLiteral("/find")).value(0);
+        QCOMPARE(get.method, QByteArray("GET"));
+        QCOMPARE(get.query.toString(QUrl::FullyEncoded), QStringLiteral("q=two+words&lang=en"));
+        const TestHttpServer::Request post = m_server->requestsFor(QStringLiteral("/post")).value(0);
+        QCOMPARE(post.method, QByteArray("POST"));
+        QCOMPARE(post.body, QByteArray("q=two+words&again=two+words"));
+        QCOMPARE(post.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    }
+
+    void cancelDuringThePauseAfterTheSecondOfFive()
+    {
+        QList<TestSite> sites;
+        for (int id = 1; id <= 5; ++id)
+            sites.append({id, QStringLiteral("Site %1").arg(id), {}, 1, {}, at(QStringLiteral("/find?site=%1&q=NAKITA").arg(id))});
+        auto w = window(sites);
+        w->txtSearch->setText(QStringLiteral("editor"));
+
+        bool visibleAtCancel = false;
+        searchUnderDialog(*w, QStringLiteral("1,2,3,4,5"), [&](search::frmWaitSearch &wait) {
+            connect(wait.pbSites(), &QProgressBar::valueChanged, &wait, [&wait, &visibleAtCancel](int value) {
+                if (value != 2)
+                    return;
+                // Pressed while Actual_Search pauses after the second site.
+                QTimer::singleShot(0, &wait, [&wait, &visibleAtCancel] {
+                    visibleAtCancel = wait.isVisible();
+                    wait.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+                });
+            });
+        });
+
+        QVERIFY(visibleAtCancel);
+        QTRY_COMPARE(w->tabCaptions().mid(1), (QStringList {QStringLiteral("Site 1"), QStringLiteral("Site 2"), QStringLiteral("Site 3")}));
+        QCOMPARE(m_lastProgress, 3);
+        QVERIFY(!w->panel().flags().bCancelSearch);
+        QTRY_COMPARE(m_server->requestsFor(QStringLiteral("/find")).size(), 3);
+    }
+
+    void singleSiteWithoutDialog()
+    {
+        auto w = window({{1, QStringLiteral("Only"), {}, 1, {}, at(QStringLiteral("/find?q=NAKITA"))}});
+        w->txtSearch->setText(QStringLiteral("café"));
+        w->panel().siteSearch().Actual_Search(QStringLiteral("  "));
+        QCOMPARE(w->tabs().TabStrip1()->count(), 1);
+        QVERIFY(w->bCtrlDown);
+
+        w->panel().siteSearch().Actual_Search(QStringLiteral("1"));
+        QCOMPARE(w->tabCaptions().value(1), QStringLiteral("Only"));
+        QTRY_COMPARE(m_server->requestsFor(QStringLiteral("/find")).size(), 1);
+        QCOMPARE(m_server->requestsFor(QStringLiteral("/find"))[0].query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("café"));
+    }
+};
+
+QTEST_MAIN(TestSiteSearch)
+#include "tst_sitesearch.moc"
