@@ -3,6 +3,7 @@
 #include "browser/BrowserPage.h"
 #include "browser/BrowserRules.h"
 #include "browser/BrowserWindow.h"
+#include "browser/PopupBlocker.h"
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
 #include "common/ProgramInfo.h"
@@ -399,6 +400,8 @@ void TabbedBrowser::WebBrowser_BeforeNavigate2(qint32 index)
 
 QWebEnginePage *TabbedBrowser::WebBrowser_NewWindow2(qint32 index)
 {
+    if (m_popupBlocker && m_popupBlocker->refuses(m_window.ctrlDown()))
+        return nullptr;
     if (!m_colBrowsers.Item(browserKey(index)))
         return nullptr;
     const qint32 position = Add_Remove_Tab(QStringLiteral("+"), NewTabBlankPage, QString(), 0);

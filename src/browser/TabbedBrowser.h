@@ -19,6 +19,7 @@ namespace bw::browser {
 
 class BrowserPage;
 class BrowserWindow;
+class PopupBlocker;
 
 // Kinds of new tab for Add_Remove_Tab.
 enum NewTabKind : quint8 {
@@ -49,6 +50,8 @@ public:
     // Option WhenClosingTab: true goes to the right-hand tab when the front tab closes.
     void setWhenClosingTab(bool goRight) { m_whenClosingTab = goRight; }
     bool whenClosingTab() const { return m_whenClosingTab; }
+    // Every new window a page asks for is put to the pop-up blocker first.
+    void setPopupBlocker(PopupBlocker *blocker) { m_popupBlocker = blocker; }
 
     // "+" opens a tab of the given kind and returns its position (the number of
     // tabs); any other action closes the front tab unless it is the first.
@@ -119,6 +122,7 @@ private:
     bool m_newWindow = false;
     bool m_whenClosingTab = false;
     bool m_removingTab = false;
+    PopupBlocker *m_popupBlocker = nullptr;
 };
 
 } // namespace bw::browser
