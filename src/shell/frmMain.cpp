@@ -226,6 +226,11 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_lstvSearch->headerItem()->setData(0, Qt::UserRole, QStringLiteral("SearchName"));
     m_lstvSearch->headerItem()->setData(1, Qt::UserRole, QStringLiteral("SearchURL"));
     m_lstvSearch->setColumnHidden(1, true);
+    // The name column keeps the width that fits the names; the divider's limit
+    // depends on it.
+    m_lstvSearch->header()->setStretchLastSection(false);
+    // The divider's own limits decide how narrow the list may get, not the list's.
+    m_lstvSearch->setMinimumWidth(1);
 
     m_browser = new browser::TabbedBrowser(*this, profile);
     m_browser->setObjectName(QStringLiteral("TabbedBrowser"));
@@ -375,8 +380,7 @@ void frmMain::Form_Load(const QString &commandLine)
 
     if (!m_bCommandSwitch) {
         setMinimumSize(layout::minimumWindowPixels(dotsPerInch(false), dotsPerInch(true)));
-        if (const QScreen *display = screen())
-            setMaximumSize(display->size());
+        setMaximumSize(screen()->size());
     }
 
     catalogue::PopulateBrambleworx(m_lstvSearch);
@@ -394,9 +398,9 @@ void frmMain::Form_Load(const QString &commandLine)
     m_browser->TabStrip1()->setTabText(0, browser::makerSiteName());
     setPanelText(sitesCheckedPanel, sitesCheckedText(m_lngSitesChecked));
 
-    resize(layout::centredNormalGeometry(screen() ? screen()->size() : QSize(), dotsPerInch(false),
-                                         dotsPerInch(true), layout::normalWidthTwips, layout::normalHeightTwips)
-               .size());
+    // Until saved settings place it, the window takes its normal size, centred.
+    setGeometry(layout::centredNormalGeometry(screen()->size(), dotsPerInch(false), dotsPerInch(true),
+                                              layout::normalWidthTwips, layout::normalHeightTwips));
 }
 
 void frmMain::Form_Activate()
@@ -464,10 +468,14 @@ void frmMain::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         Form_Activate();
     } else if (event->type() == QEvent::WindowStateChange) {
+        // A maximised window restores to a centred window of the normal size.
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        const bool restored = change->oldState().testFlag(Qt::WindowMaximized)
-            && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        if (restored && m_restoredGeometry.isValid()) {
+        if (isMaximized()) {
+            m_restoredGeometry = layout::centredNormalGeometry(screen()->size(), dotsPerInch(false),
+                                                               dotsPerInch(true), layout::normalWidthTwips,
+                                                               layout::normalHeightTwips);
+        } else if (change->oldState().testFlag(Qt::WindowMaximized) && windowState() == Qt::WindowNoState
+                   && m_restoredGeometry.isValid()) {
             QTimer::singleShot(0, this, [this] {
                 if (windowState() == Qt::WindowNoState)
                     setGeometry(m_restoredGeometry);
@@ -486,27 +494,24 @@ void frmMain::Form_Resize()
 {
     if (isMinimized())
         return;
-    const QScreen *display = screen();
-    const QSize screenPixels = display ? display->size() : QSize();
-    if (display && layout::forcesMaximised(screenPixels) && !isMaximized())
+    if (layout::forcesMaximised(screen()->size()) && !isMaximized())
         QTimer::singleShot(0, this, &QWidget::showMaximized);
 
     const int innerWidth = toTwips(width());
-    const int listWidth = toPixels(layout::listWidthAfterResize(innerWidth));
-    m_splitter->setSizes({listWidth, std::max(0, m_splitter->width() - listWidth - m_splitter->handleWidth())});
+    setListWidth(toPixels(layout::listWidthAfterResize(innerWidth)));
     m_dividerLimits = layout::dividerLimits(innerWidth, toTwips(m_lstvSearch->header()->sectionSize(0)));
-
-    if (isMaximized() && display) {
-        m_restoredGeometry = layout::centredNormalGeometry(screenPixels, dotsPerInch(false), dotsPerInch(true),
-                                                           layout::normalWidthTwips, layout::normalHeightTwips);
-    }
 }
 
 void frmMain::SlidingDivider_Moved(int position)
 {
     const int left = toPixels(layout::clampDividerLeft(toTwips(position), toTwips(width()), m_dividerLimits));
     if (left != position)
-        m_splitter->setSizes({left, std::max(0, m_splitter->width() - left - m_splitter->handleWidth())});
+        setListWidth(left);
+}
+
+void frmMain::setListWidth(int pixels)
+{
+    m_splitter->setSizes({pixels, std::max(0, m_splitter->width() - pixels - m_splitter->handleWidth())});
 }
 
 void frmMain::placeBannerAndLogo()
@@ -582,10 +587,7 @@ bool frmMain::showCriticalErrors() const
 
 double frmMain::dotsPerInch(bool vertical) const
 {
-    const QScreen *display = screen();
-    if (!display)
-        return 96.0;
-    return vertical ? display->logicalDotsPerInchY() : display->logicalDotsPerInchX();
+    return vertical ? screen()->logicalDotsPerInchY() : screen()->logicalDotsPerInchX();
 }
 
 int frmMain::toPixels(int twips, bool vertical) const

@@ -84,6 +84,7 @@ private:
     void Form_KeyEvent(const QKeyEvent *event);
     void Form_Resize();
     void SlidingDivider_Moved(int position);
+    void setListWidth(int pixels);
     void placeBannerAndLogo();
     void imgLogo_Click();
     void picBanner_Click();
