@@ -17,17 +17,6 @@ namespace bw::update {
 
 namespace {
 
-struct SiteRecord
-{
-    qint64 searchId = 0;
-    QString searchUrl;
-    QString searchName;
-    qint64 searchType = 0;
-    QString postData;
-    QString actionUrl;
-    QString lastUpdate;
-};
-
 struct PictureRecord
 {
     qint64 imageId = 0;
@@ -36,41 +25,6 @@ struct PictureRecord
     QString imageLink;
     QString lastUpdate;
 };
-
-QString unescaped(const QString &text)
-{
-    QString copy = text;
-    return copy.replace(escapedAmpersand, QStringLiteral("&"));
-}
-
-// The records of a set, the empty text having none.
-QStringList splitRecords(const QString &text)
-{
-    return text.isEmpty() ? QStringList() : text.split(recordDelimiter);
-}
-
-QList<SiteRecord> parseSiteRecords(const QString &setText, const QString &source)
-{
-    QList<SiteRecord> records;
-    for (const QString &record : splitRecords(unescaped(setText))) {
-        const QStringList fields = splitFields(record);
-        if (fields.size() != 7)
-            raiseUpdateError(fieldCountMessage(fields.size()), source);
-        SiteRecord site;
-        site.searchId = identifierOf(fields[0], source);
-        site.searchUrl = fields[1];
-        site.searchName = fields[2];
-        const std::optional<qint64> type = wholeNumber(fields[3]);
-        if (!type)
-            raiseUpdateError(QStringLiteral("The search kind was not a whole number : ") + fields[3], source);
-        site.searchType = *type;
-        site.postData = fields[4];
-        site.actionUrl = fields[5];
-        site.lastUpdate = catalogueDateOf(fields[6], source);
-        records.append(site);
-    }
-    return records;
-}
 
 bool isPicture(QByteArray bytes)
 {
@@ -103,22 +57,16 @@ long ProcessUpdateData(const QString &setText, UpdateProgress *progress)
         catalogue::Connection connection;
         const QList<SiteRecord> records = parseSiteRecords(setText, procedure);
         catalogue::Transaction transaction(connection);
-        catalogue::Statement exists = connection.prepare(QStringLiteral("SELECT 1 FROM tblSearch WHERE SearchID = ?"));
-        catalogue::Statement update = connection.prepare(
-            QStringLiteral("UPDATE tblSearch SET SearchURL = ?, SearchName = ?, SearchType = ?, PostData = ?, "
-                           "ActionURL = ?, LastUpdate = ? WHERE SearchID = ?"));
-        catalogue::Statement insert = connection.prepare(
-            QStringLiteral("INSERT INTO tblSearch (SearchURL, SearchName, SearchType, PostData, ActionURL, "
+        // A record sets every column of its row: a new identifier adds the row, a
+        // known one replaces it.
+        catalogue::Statement store = connection.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO tblSearch (SearchURL, SearchName, SearchType, PostData, ActionURL, "
                            "LastUpdate, SearchID) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         for (const SiteRecord &site : records) {
-            exists.bind(1, site.searchId);
-            const bool found = exists.next();
-            exists.reset();
-            catalogue::Statement &write = found ? update : insert;
-            write.bindAll({site.searchUrl, site.searchName, site.searchType, site.postData, site.actionUrl,
+            store.bindAll({site.searchUrl, site.searchName, site.searchType, site.postData, site.actionUrl,
                            site.lastUpdate, site.searchId});
-            write.run();
-            write.reset();
+            store.run();
+            store.reset();
         }
         transaction.commit();
         report(progress, 50);

@@ -1,7 +1,8 @@
 #include "update/ReplyGrammar.h"
 
-#include <QLocale>
 #include <QRegularExpression>
+#include <QStringTokenizer>
+#include <QVarLengthArray>
 
 namespace bw::update {
 
@@ -32,12 +33,16 @@ QString fieldCountMessage(qsizetype fieldCount)
     return QStringLiteral("The number of fields was : %1").arg(fieldCount - 1);
 }
 
-std::optional<qint64> wholeNumber(const QString &text)
+std::optional<qint64> wholeNumber(QStringView text)
 {
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString trimmed = text.trimmed();
-    if (!digits.match(trimmed).hasMatch())
+    const QStringView trimmed = text.trimmed();
+    const qsizetype digitsStart = trimmed.startsWith(QLatin1Char('-')) || trimmed.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (trimmed.size() == digitsStart)
         return std::nullopt;
+    for (qsizetype i = digitsStart; i < trimmed.size(); ++i) {
+        if (trimmed[i] < QLatin1Char('0') || trimmed[i] > QLatin1Char('9'))
+            return std::nullopt;
+    }
     bool ok = false;
     const qint64 value = trimmed.toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
@@ -51,42 +56,36 @@ qint64 identifierOf(const QString &text, const QString &source)
     return *value;
 }
 
-std::optional<QDateTime> parseServerDate(const QString &text)
+std::optional<QDateTime> parseServerDate(QStringView text)
 {
-    static const QRegularExpression isoSeparator(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})T"));
-    static const QStringList dateFormats = {QStringLiteral("M/d/yyyy"), QStringLiteral("yyyy-MM-dd")};
-    static const QStringList timeFormats = {QStringLiteral("h:mm:ss AP"), QStringLiteral("h:mm AP"),
-                                            QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")};
-    QString trimmed = text.trimmed().toUpper();
-    trimmed.replace(isoSeparator, QStringLiteral("\\1 "));
-    const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
-    const QString datePart = space < 0 ? trimmed : trimmed.left(space);
-    const QString timePart = space < 0 ? QString() : trimmed.mid(space + 1).trimmed();
-
-    // Date and time are read apart and kept as UTC, so that no local clock change
-    // can make a valid server time invalid.
-    const QLocale c = QLocale::c();
-    QDate date;
-    for (const QString &format : dateFormats) {
-        if (!date.isValid())
-            date = c.toDate(datePart, format);
+    // month/day/year or year-month-day, then optionally hours:minutes[:seconds] and AM/PM.
+    static const QRegularExpression form(
+        QStringLiteral("^(?:(\\d{1,2})/(\\d{1,2})/(\\d{4})|(\\d{4})-(\\d{2})-(\\d{2}))"
+                       "(?:(?:\\s+|T)(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\s*([AP]M))?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
+    const bool iso = match.capturedLength(4) > 0;
+    const QDate date(number(iso ? 4 : 3), number(iso ? 5 : 1), number(iso ? 6 : 2));
+    int hour = number(7);
+    if (match.capturedLength(10) > 0) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        const bool afternoon = match.capturedView(10).startsWith(QLatin1Char('P'), Qt::CaseInsensitive);
+        hour = hour % 12 + (afternoon ? 12 : 0);
     }
-    QTime time(0, 0);
-    if (!timePart.isEmpty()) {
-        time = QTime();
-        for (const QString &format : timeFormats) {
-            if (!time.isValid())
-                time = c.toTime(timePart, format);
-        }
-    }
+    const QTime time(hour, number(8), number(9));
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
+    // Kept as UTC, so that no local clock change can make a valid server time invalid.
     return QDateTime(date, time, Qt::UTC);
 }
 
 QString catalogueDate(const QDateTime &when)
 {
-    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return when.date().toString(Qt::ISODate) + QLatin1Char(' ') + when.time().toString(Qt::ISODate);
 }
 
 QString catalogueDateOf(const QString &text, const QString &source)
@@ -111,6 +110,52 @@ QString sinceQuery(const QDateTime &since, const QString &suffix)
         .arg(since.date().year())
         .arg(since.time().hour())
         .arg(since.time().minute());
+}
+
+QString unescaped(const QString &text)
+{
+    QString copy = text;
+    return copy.replace(escapedAmpersand, QStringLiteral("&"));
+}
+
+QStringList splitRecords(const QString &text)
+{
+    return text.isEmpty() ? QStringList() : text.split(recordDelimiter);
+}
+
+QList<SiteRecord> parseSiteRecords(const QString &setText, const QString &source)
+{
+    // Views into the text: a reply of many thousand records would otherwise make a
+    // string for every record and every field.
+    const QString text = unescaped(setText);
+    QList<SiteRecord> records;
+    if (text.isEmpty())
+        return records;
+    for (const QStringView record : QStringTokenizer(text, recordDelimiter)) {
+        QVarLengthArray<QStringView, 7> fields;
+        if (!record.isEmpty()) {
+            for (const QStringView field : QStringTokenizer(record, fieldDelimiter))
+                fields.append(field);
+        }
+        if (fields.size() != 7)
+            raiseUpdateError(fieldCountMessage(fields.size()), source);
+        SiteRecord site;
+        site.searchId = identifierOf(fields[0].toString(), source);
+        site.searchUrl = fields[1].toString();
+        site.searchName = fields[2].toString();
+        const std::optional<qint64> type = wholeNumber(fields[3]);
+        if (!type)
+            raiseUpdateError(QStringLiteral("The search kind was not a whole number : ") + fields[3].toString(), source);
+        site.searchType = *type;
+        site.postData = fields[4].toString();
+        site.actionUrl = fields[5].toString();
+        const std::optional<QDateTime> changed = parseServerDate(fields[6]);
+        if (!changed)
+            raiseUpdateError(QStringLiteral("The date was not valid : ") + fields[6].toString(), source);
+        site.lastUpdate = catalogueDate(*changed);
+        records.append(site);
+    }
+    return records;
 }
 
 bool isWebAddress(const QString &address)

@@ -36,13 +36,13 @@ QStringList splitFields(const QString &record);
 QString fieldCountMessage(qsizetype fieldCount);
 
 // A whole number, spaces around it allowed; nothing for anything else.
-std::optional<qint64> wholeNumber(const QString &text);
+std::optional<qint64> wholeNumber(QStringView text);
 // The identifier as a whole number, or the error "The identifier was not a whole number : <text>".
 qint64 identifierOf(const QString &text, const QString &source);
 
 // Dates as the server sends them: month/day/year with an optional time (24-hour, or
 // 12-hour with AM/PM), or ISO 8601. Anything else is not a date.
-std::optional<QDateTime> parseServerDate(const QString &text);
+std::optional<QDateTime> parseServerDate(QStringView text);
 // The catalogue's form of a date: "YYYY-MM-DD HH:MM:SS".
 QString catalogueDate(const QDateTime &when);
 // The date as a catalogue value, or the error "The date was not valid : <text>".
@@ -52,6 +52,27 @@ QString catalogueDateOf(const QString &text, const QString &source);
 QDateTime earliestSince();
 // "MO<n>=m&DA<n>=d&YE<n>=y&HO<n>=h&MI<n>=min", each a decimal number without leading zeros.
 QString sinceQuery(const QDateTime &since, const QString &suffix = {});
+
+// "&amp;" turned back into "&".
+QString unescaped(const QString &text);
+// The records of a set; the empty text has none.
+QStringList splitRecords(const QString &text);
+
+// One site of a catalogue set, checked: whole-number identifier and search kind,
+// change time as a catalogue date.
+struct SiteRecord
+{
+    qint64 searchId = 0;
+    QString searchUrl;
+    QString searchName;
+    qint64 searchType = 0;
+    QString postData;
+    QString actionUrl;
+    QString lastUpdate;
+};
+// The sites of a catalogue set (records of 7 fields after "&amp;" is turned into
+// "&"); throws the update error naming the first record that does not fit.
+QList<SiteRecord> parseSiteRecords(const QString &setText, const QString &source);
 
 // True for a text that begins with "http://" or "https://", any case.
 bool isWebAddress(const QString &address);
