@@ -383,6 +383,9 @@ void TabbedBrowser::WebBrowser_TitleChange(qint32 index, const QString &Text)
         caption = searchTabCaption(m_window.siteListText(record->SiteIndexID()));
     m_tabStrip->setTabText(position - 1, caption);
     m_tabStrip->setTabToolTip(position - 1, Text);
+    // The engine may report a title after the document completed; the window
+    // caption must not keep the previous page's title then.
+    SetupButtonAndCaptions(position);
 }
 
 void TabbedBrowser::WebBrowser_BeforeNavigate2(qint32 index)

@@ -23,9 +23,18 @@ TestHttpServer::TestHttpServer(QObject *parent)
     m_port = listen(QHostAddress::LocalHost, 0);
 }
 
+TestHttpServer::TestHttpServer(const QSslConfiguration &tls, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_tls(true)
+{
+    sslSetup(tls);
+    m_port = listen(QHostAddress::LocalHost, 0);
+}
+
 QUrl TestHttpServer::url(const QString &pathAndQuery) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(pathAndQuery));
+    const QString scheme = m_tls ? QStringLiteral("https") : QStringLiteral("http");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(m_port).arg(pathAndQuery));
 }
 
 void TestHttpServer::setPage(const QString &path, const QByteArray &body, const QByteArray &contentType)

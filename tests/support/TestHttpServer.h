@@ -3,6 +3,7 @@
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHash>
+#include <QSslConfiguration>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -45,9 +46,11 @@ public:
     using Handler = std::function<Reply(const Request &)>;
 
     explicit TestHttpServer(QObject *parent = nullptr);
+    // The same over TLS with the given certificate and key (https addresses).
+    explicit TestHttpServer(const QSslConfiguration &tls, QObject *parent = nullptr);
 
     quint16 port() const { return m_port; }
-    // http://127.0.0.1:<port> followed by pathAndQuery (which starts with "/").
+    // http(s)://127.0.0.1:<port> followed by pathAndQuery (which starts with "/").
     QUrl url(const QString &pathAndQuery) const;
 
     void setPage(const QString &path, const QByteArray &body,
@@ -67,6 +70,7 @@ protected:
 
 private:
     quint16 m_port = 0;
+    bool m_tls = false;
     QHash<QString, Handler> m_handlers;
     QList<Request> m_requests;
 };

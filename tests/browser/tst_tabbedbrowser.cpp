@@ -1,0 +1,617 @@
+#include "browser/BrowserPage.h"
+#include "browser/BrowserRules.h"
+#include "browser/BrowserWindow.h"
+#include "browser/TabbedBrowser.h"
+#include "common/AppError.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QChildEvent>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+using namespace bw::browser;
+using bw::test::TestHttpServer;
+
+namespace {
+
+// Records what the main window would show.
+class RecordingWindow : public BrowserWindow
+{
+public:
+    QString caption;
+    QHash<QString, bool> buttons;
+    QHash<QString, QString> panels;
+    bool closeMenuEnabled = true;
+    QStringList siteNames;
+    bool criticalErrors = false;
+
+    void setWindowCaption(const QString &text) override { caption = text; }
+    void setToolbarButtonEnabled(const QString &key, bool enabled) override { buttons[key] = enabled; }
+    void setPanelText(const QString &key, const QString &text) override { panels[key] = text; }
+    void setCloseMenuEnabled(bool enabled) override { closeMenuEnabled = enabled; }
+    QString siteListText(int row) const override { return siteNames.value(row - 1); }
+    bool showCriticalErrors() const override { return criticalErrors; }
+    bool ctrlDown() const override { return false; }
+};
+
+QByteArray titledPage(const QByteArray &title, const QByteArray &body = QByteArray())
+{
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+// Notes the address of every finished load of each browser view, so that tests can
+// wait until a tab has finished loading an address and its handlers have run.
+class LoadTracker : public QObject
+{
+public:
+    QHash<const QWebEngineView *, QUrl> finishedUrl;
+
+    void track(QWebEngineView *view)
+    {
+        connect(view, &QWebEngineView::loadFinished, this, [this, view] { finishedUrl[view] = view->url(); });
+    }
+
+protected:
+    // Views are announced while they are still being built: connect once they are.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            QPointer<QObject> child = static_cast<QChildEvent *>(event)->child();
+            QMetaObject::invokeMethod(
+                this,
+                [this, child] {
+                    if (auto *view = qobject_cast<QWebEngineView *>(child.data()))
+                        track(view);
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A browser widget with its window, profile and a local web server.
+struct Fixture
+{
+    bw::test::TestEnvironment env;
+    TestHttpServer server;
+    QWebEngineProfile profile; // off the record
+    RecordingWindow window;
+    LoadTracker loads;
+    TabbedBrowser browser {window, &profile};
+
+    Fixture()
+    {
+        loads.track(browser.WebBrowser(1));
+        browser.findChild<QStackedWidget *>()->installEventFilter(&loads);
+        browser.resize(800, 600);
+        browser.show();
+    }
+
+    QTabBar *tabs() const { return browser.TabStrip1(); }
+    QWebEngineView *viewAt(int position) const { return browser.WebBrowser(tabs()->tabData(position - 1).toInt()); }
+    QString captionAt(int position) const { return tabs()->tabText(position - 1); }
+    QWidget *shownView() const { return browser.findChild<QStackedWidget *>()->currentWidget(); }
+    void select(int position) { tabs()->setCurrentIndex(position - 1); }
+    QUrl url(const QString &path) const { return server.url(path); }
+    QString address(const QString &path) const { return server.url(path).toString(); }
+
+    QList<qint32> browserIndexes() const
+    {
+        QList<qint32> result;
+        for (const BrowserRecord &record : browser.colBrowsers().NewEnum())
+            result.append(record->Current_Index());
+        return result;
+    }
+    QList<qint32> tags() const
+    {
+        QList<qint32> result;
+        for (int i = 0; i < tabs()->count(); ++i)
+            result.append(tabs()->tabData(i).toInt());
+        return result;
+    }
+    qint32 openBlankTab() { return browser.Add_Remove_Tab(QStringLiteral("+"), NewTabBlankPage, QString(), 0); }
+    qint32 closeFrontTab() { return browser.Add_Remove_Tab(QStringLiteral("-"), 0, QString(), 0); }
+
+    // True once the tab has finished loading url.
+    bool loaded(int position, const QUrl &url) const
+    {
+        return QTest::qWaitFor([&] {
+            const QWebEngineView *view = viewAt(position);
+            return view && loads.finishedUrl.value(view) == url && !view->page()->isLoading();
+        });
+    }
+    // The tabs opened after the first have finished loading the blank page.
+    bool blankTabsLoaded() const
+    {
+        for (int position = 2; position <= tabs()->count(); ++position) {
+            if (!loaded(position, blankPageUrl()))
+                return false;
+        }
+        return true;
+    }
+};
+
+const QString windowCaptionPrefix = QStringLiteral("Brambleworx - [");
+
+} // namespace
+
+class TestTabbedBrowser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsWithTheFirstTabOnly()
+    {
+        Fixture f;
+        QCOMPARE(f.tabs()->objectName(), QStringLiteral("TabStrip1"));
+        QCOMPARE(f.tabs()->count(), 1);
+        QCOMPARE(f.tags(), QList<qint32> {1});
+        QCOMPARE(f.browserIndexes(), QList<qint32> {1});
+        QVERIFY(f.browser.colBrowsers().Item("1_"));
+        QCOMPARE(f.browser.lngCurrentBrowser(), 1);
+        QCOMPARE(f.browser.WebBrowser(1)->objectName(), QStringLiteral("WebBrowser_1"));
+        QCOMPARE(f.browser.frontBrowser(), f.browser.WebBrowser(1));
+    }
+
+    void closedTabsLeaveGapsAndEventsFindTheirTab()
+    {
+        Fixture f;
+        for (int expected = 2; expected <= 4; ++expected)
+            QCOMPARE(f.openBlankTab(), expected);
+        QCOMPARE(f.browser.lngCurrentBrowser(), 4);
+
+        f.select(2);
+        QCOMPARE(f.closeFrontTab(), 3);
+        f.select(2); // the old tab 3
+        QCOMPARE(f.closeFrontTab(), 2);
+        QCOMPARE(f.browserIndexes(), (QList<qint32> {1, 4}));
+        QCOMPARE(f.tags(), (QList<qint32> {1, 4}));
+        QCOMPARE(f.browser.colBrowsers().Item(2), f.browser.colBrowsers().Item("4_"));
+        QVERIFY(!f.browser.WebBrowser(2));
+        QVERIFY(!f.browser.WebBrowser(3));
+
+        // Events of browser 4 now caption tab 2 and fill record 2.
+        f.server.setPage(QStringLiteral("/four"), titledPage("Page in browser four"));
+        f.select(2);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/four")), -1);
+        QVERIFY(f.loaded(2, f.url(QStringLiteral("/four"))));
+        QTRY_COMPARE(f.captionAt(2), QStringLiteral("Page in brows..."));
+        QCOMPARE(f.tabs()->tabToolTip(1), QStringLiteral("Page in browser four"));
+        QCOMPARE(f.browser.colBrowsers().Item(2)->Page_Title(), QStringLiteral("Page in browser four"));
+        QCOMPARE(f.window.caption, windowCaptionPrefix + QStringLiteral("Page in browser four]"));
+
+        // The next browser is 5: indexes grow past the gaps.
+        QCOMPARE(f.openBlankTab(), 3);
+        QCOMPARE(f.browserIndexes(), (QList<qint32> {1, 4, 5}));
+        QVERIFY(f.browser.WebBrowser(5));
+        QCOMPARE(f.browser.colBrowsers().Item("5_"), f.browser.colBrowsers().Item(3));
+    }
+
+    void closingTheFrontTabChoosesItsNeighbour_data()
+    {
+        QTest::addColumn<int>("closing");
+        QTest::addColumn<bool>("goRight");
+        QTest::addColumn<int>("front");
+        QTest::addColumn<int>("frontBrowser");
+        QTest::newRow("last of four, right") << 4 << true << 3 << 3;
+        QTest::newRow("last of four, left") << 4 << false << 3 << 3;
+        QTest::newRow("second of four, right") << 2 << true << 2 << 3;
+        QTest::newRow("second of four, left") << 2 << false << 1 << 1;
+    }
+    void closingTheFrontTabChoosesItsNeighbour()
+    {
+        QFETCH(int, closing);
+        QFETCH(bool, goRight);
+        QFETCH(int, front);
+        QFETCH(int, frontBrowser);
+
+        Fixture f;
+        f.browser.setWhenClosingTab(goRight);
+        for (int i = 0; i < 3; ++i)
+            f.openBlankTab();
+        QVERIFY(f.blankTabsLoaded());
+        for (const BrowserRecord &record : f.browser.colBrowsers().NewEnum())
+            record->setPage_Title(QStringLiteral("page %1").arg(record->Current_Index()));
+
+        f.select(closing);
+        QCOMPARE(f.closeFrontTab(), 3);
+        QCOMPARE(f.browser.lngCurrentBrowser(), front);
+        QCOMPARE(f.tabs()->currentIndex(), front - 1);
+        QCOMPARE(f.browser.frontBrowser(), f.browser.WebBrowser(frontBrowser));
+        QCOMPARE(f.shownView(), f.browser.WebBrowser(frontBrowser));
+        QCOMPARE(f.window.caption, windowCaptionPrefix + QStringLiteral("page %1]").arg(frontBrowser));
+        QVERIFY(f.window.closeMenuEnabled);
+    }
+
+    void theFirstTabNeverCloses()
+    {
+        Fixture f;
+        QCOMPARE(f.closeFrontTab(), 0);
+        QVERIFY(!f.window.closeMenuEnabled);
+        QCOMPARE(f.tabs()->count(), 1);
+
+        f.window.closeMenuEnabled = true;
+        f.openBlankTab();
+        QVERIFY(f.blankTabsLoaded());
+        f.select(1);
+        f.browser.colBrowsers().Item(1)->setPage_Title(QStringLiteral("First"));
+        f.browser.colBrowsers().Item(1)->setProgress_Text(QStringLiteral("7%"));
+        f.window.caption.clear();
+        f.window.panels.clear();
+        // With the first tab in front nothing closes; the window is only refreshed.
+        QCOMPARE(f.closeFrontTab(), 2);
+        QCOMPARE(f.tabs()->count(), 2);
+        QCOMPARE(f.window.caption, windowCaptionPrefix + QStringLiteral("First]"));
+        QCOMPARE(f.window.panels.value(QStringLiteral("Progress")), QStringLiteral("7%"));
+        QVERIFY(f.window.closeMenuEnabled);
+
+        f.select(2);
+        QCOMPARE(f.closeFrontTab(), 1);
+        QVERIFY(!f.window.closeMenuEnabled);
+        QCOMPARE(f.browserIndexes(), QList<qint32> {1});
+    }
+
+    void newTabKinds()
+    {
+        Fixture f;
+        f.server.setPage(QStringLiteral("/first"), titledPage("First page"));
+        f.server.setPage(QStringLiteral("/home"), titledPage("Home"));
+        f.browser.setHomeUrl(f.address(QStringLiteral("/home?GID={1234}")));
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/first")), 1);
+        QVERIFY(f.loaded(1, f.url(QStringLiteral("/first"))));
+        QTRY_COMPARE(f.captionAt(1), QStringLiteral("First page      "));
+
+        QCOMPARE(f.browser.Add_Remove_Tab(QStringLiteral("+"), NewTabFrontPage, QString(), 0), 2);
+        QCOMPARE(f.captionAt(2), f.captionAt(1));
+        QVERIFY(f.loaded(2, f.url(QStringLiteral("/first"))));
+        QCOMPARE(f.browser.lngCurrentBrowser(), 2);
+
+        QCOMPARE(f.browser.Add_Remove_Tab(QStringLiteral("+"), NewTabHomePage, QStringLiteral("ignored"), 0), 3);
+        QCOMPARE(f.captionAt(3), QStringLiteral("Blank"));
+        QVERIFY(f.loaded(3, f.url(QStringLiteral("/home?GID={1234}"))));
+        QCOMPARE(f.server.requestsFor(QStringLiteral("/home")).constLast().query.queryItemValue(QStringLiteral("GID")),
+                 QStringLiteral("{1234}"));
+        QCOMPARE(f.browser.colBrowsers().Item(3)->Tab_Title(), QStringLiteral("Home            "));
+
+        QCOMPARE(f.openBlankTab(), 4);
+        QCOMPARE(f.captionAt(4), QStringLiteral("Blank"));
+        QVERIFY(f.loaded(4, blankPageUrl()));
+        QTRY_COMPARE(f.viewAt(4)->title(), makerSiteName());
+
+        // Staying on the current tab when one opens.
+        f.browser.setNewWindow(true);
+        QCOMPARE(f.openBlankTab(), 5);
+        QCOMPARE(f.browser.lngCurrentBrowser(), 4);
+        QCOMPARE(f.tabs()->currentIndex(), 3);
+        QCOMPARE(f.shownView(), f.viewAt(4));
+    }
+
+    void searchTabsSendTheSiteRequest()
+    {
+        Fixture f;
+        f.window.siteNames = {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Download Archive Central")};
+        f.server.setPage(QStringLiteral("/search"), titledPage("Results for hello world"));
+
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/search")), 2, false, QStringLiteral("Download Archive Central"),
+                                QByteArray("q=hello+world&lang=en"),
+                                QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\nX-Site: three\r\n"), 3);
+        QCOMPARE(f.tabs()->count(), 2);
+        QTRY_COMPARE(f.server.requestsFor(QStringLiteral("/search")).size(), 1);
+        const TestHttpServer::Request post = f.server.requestsFor(QStringLiteral("/search")).constFirst();
+        QCOMPARE(post.method, QByteArray("POST"));
+        QCOMPARE(post.body, QByteArray("q=hello+world&lang=en"));
+        QCOMPARE(post.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(post.header("X-Site"), QByteArray("three"));
+
+        // The tab keeps the site's name; the page title goes to the tooltip and the record.
+        QVERIFY(f.loaded(2, f.url(QStringLiteral("/search"))));
+        QTRY_COMPARE(f.tabs()->tabToolTip(1), QStringLiteral("Results for hello world"));
+        QCOMPARE(f.captionAt(2), QStringLiteral("Download Arch..."));
+        const BrowserRecord record = f.browser.colBrowsers().Item(2);
+        QCOMPARE(record->SiteIndexID(), 3);
+        QCOMPARE(record->Page_Title(), QStringLiteral("Results for hello world"));
+        QCOMPARE(record->Tab_Title(), QStringLiteral("Results for h..."));
+
+        // An address search: a GET with the headers and no body.
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/search?q=a%20b")), 2, false, QStringLiteral("Alpha"),
+                                std::nullopt, QStringLiteral("X-Site: one\r\n"), 1);
+        QTRY_COMPARE(f.server.requestsFor(QStringLiteral("/search")).size(), 2);
+        const TestHttpServer::Request get = f.server.requestsFor(QStringLiteral("/search")).constLast();
+        QCOMPARE(get.method, QByteArray("GET"));
+        QCOMPARE(get.query.queryItemValue(QStringLiteral("q")), QStringLiteral("a b"));
+        QCOMPARE(get.header("X-Site"), QByteArray("one"));
+        QVERIFY(get.body.isEmpty());
+        QVERIFY(f.loaded(3, f.url(QStringLiteral("/search?q=a%20b"))));
+        QTRY_COMPARE(f.tabs()->tabToolTip(2), QStringLiteral("Results for hello world"));
+        QCOMPARE(f.captionAt(3), QStringLiteral("Alpha"));
+    }
+
+    void browseToUrlChoosesTheTab_data()
+    {
+        QTest::addColumn<QString>("address"); // with {server}, {port} and {file} filled in
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<int>("tabsAfter");
+        QTest::addColumn<int>("navigated"); // position of the tab sent there, 0 for none
+
+        QTest::newRow("new tab") << QStringLiteral("{server}/page") << 0 << false << 4 << 4;
+        QTest::newRow("prefix in capitals") << QStringLiteral("HTTP://127.0.0.1:{port}/page") << 0 << false << 4 << 4;
+        QTest::newRow("front tab") << QStringLiteral("{server}/page") << -1 << false << 3 << 3;
+        QTest::newRow("first tab") << QStringLiteral("{server}/page") << 1 << false << 3 << 1;
+        QTest::newRow("search tab") << QStringLiteral("{server}/page") << 2 << false << 4 << 4;
+        QTest::newRow("tab 3 of three") << QStringLiteral("{server}/page") << 3 << false << 3 << 3;
+        QTest::newRow("tab 7 of three opens a new tab") << QStringLiteral("{server}/page") << 7 << false << 4 << 4;
+        QTest::newRow("file path refused") << QStringLiteral("{file}") << 0 << false << 3 << 0;
+        QTest::newRow("file path forced") << QStringLiteral("{file}") << 0 << true << 4 << 4;
+        QTest::newRow("ftp text file refused") << QStringLiteral("ftp://127.0.0.1:1/readme.txt") << 0 << false << 3 << 0;
+        // The engine has no FTP: the download's tab opens, and shows nothing.
+        QTest::newRow("ftp exe allowed") << QStringLiteral("ftp://127.0.0.1:1/setup.exe") << 0 << false << 4 << 0;
+    }
+    void browseToUrlChoosesTheTab()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, number);
+        QFETCH(bool, force);
+        QFETCH(int, tabsAfter);
+        QFETCH(int, navigated);
+
+        Fixture f;
+        f.server.setPage(QStringLiteral("/page"), titledPage("Page"));
+        QFile file(f.env.path(QStringLiteral("local.html")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(titledPage("Local file"));
+        file.close();
+        address.replace(QStringLiteral("{server}"), f.address(QString()))
+            .replace(QStringLiteral("{port}"), QString::number(f.server.port()))
+            .replace(QStringLiteral("{file}"), file.fileName());
+
+        f.openBlankTab();
+        f.openBlankTab();
+        QVERIFY(f.blankTabsLoaded());
+        f.browser.Browse_To_URL(address, number, force);
+        QCOMPARE(f.tabs()->count(), tabsAfter);
+        const QUrl target = QUrl::fromUserInput(address);
+        if (navigated) {
+            QVERIFY(f.loaded(navigated, target));
+            QTRY_COMPARE(f.viewAt(navigated)->title(), target.isLocalFile() ? QStringLiteral("Local file") : QStringLiteral("Page"));
+        }
+        QCOMPARE(f.server.requestsFor(QStringLiteral("/page")).size(), target.path() == QLatin1String("/page") && navigated ? 1 : 0);
+        for (int position = 1; position <= f.tabs()->count(); ++position) {
+            if (position != navigated)
+                QVERIFY(f.viewAt(position)->url() != target);
+        }
+    }
+
+    void browseToUrlFailsForTabsThatDoNotExist()
+    {
+        Fixture f;
+        try {
+            f.browser.Browse_To_URL(QStringLiteral("http://127.0.0.1:1/"), -2);
+            QFAIL("navigating tab -2 raised nothing");
+        } catch (const bw::AppError &error) {
+            QCOMPARE(error.source(), QStringLiteral("Browse_To_URL"));
+        }
+        QCOMPARE(f.tabs()->count(), 1);
+    }
+
+    void pagesClosingTheirOwnWindow()
+    {
+        Fixture f;
+        f.server.setPage(QStringLiteral("/close"), titledPage("Closing", "<script>window.close()</script>"));
+        f.server.setPage(QStringLiteral("/popup"), titledPage("Popup"));
+        f.server.setPage(QStringLiteral("/opener"), titledPage("Opener", "<script>window.open('/popup')</script>"));
+
+        // The first tab refuses.
+        QSignalSpy firstAsked(f.viewAt(1)->page(), &QWebEnginePage::windowCloseRequested);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/close")), 1);
+        QTRY_COMPARE(firstAsked.count(), 1);
+        QCOMPARE(f.tabs()->count(), 1);
+        QVERIFY(f.browser.WebBrowser(1));
+
+        // Tab 2 opens the pop-up in tab 3; tab 4 opens in front of it.
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/opener")), 0);
+        QTRY_COMPARE(f.tabs()->count(), 3);
+        QVERIFY(f.loaded(3, f.url(QStringLiteral("/popup"))));
+        QCOMPARE(f.openBlankTab(), 4);
+        QVERIFY(f.loaded(4, blankPageUrl()));
+        f.browser.colBrowsers().Item(4)->setPage_Title(QStringLiteral("fourth"));
+
+        // Tab 3, behind the front tab, closes itself: the same browser stays in front.
+        f.viewAt(3)->page()->runJavaScript(QStringLiteral("window.close()"));
+        QTRY_COMPARE(f.tabs()->count(), 3);
+        QCOMPARE(f.browserIndexes(), (QList<qint32> {1, 2, 4}));
+        QCOMPARE(f.tags(), (QList<qint32> {1, 2, 4}));
+        QCOMPARE(f.browser.lngCurrentBrowser(), 3);
+        QCOMPARE(f.tabs()->currentIndex(), 2);
+        QCOMPARE(f.shownView(), f.browser.WebBrowser(4));
+
+        // A pop-up in front (browser 5) that closes at once: the tab to its left comes
+        // to the front, and the window shows that tab again.
+        f.window.caption = QStringLiteral("stale");
+        const qsizetype closeRequests = f.server.requestsFor(QStringLiteral("/close")).size();
+        f.viewAt(2)->page()->runJavaScript(QStringLiteral("window.open('/close')"));
+        QTRY_COMPARE(f.server.requestsFor(QStringLiteral("/close")).size(), closeRequests + 1);
+        QTRY_VERIFY(!f.browser.WebBrowser(5));
+        QCOMPARE(f.tabs()->count(), 3);
+        QCOMPARE(f.browserIndexes(), (QList<qint32> {1, 2, 4}));
+        QCOMPARE(f.browser.lngCurrentBrowser(), 3);
+        QCOMPARE(f.shownView(), f.browser.WebBrowser(4));
+        QCOMPARE(f.window.caption, windowCaptionPrefix + QStringLiteral("fourth]"));
+    }
+
+    void backAndForwardFollowTheHistory()
+    {
+        Fixture f;
+        f.server.setPage(QStringLiteral("/a"), titledPage("A"));
+        f.server.setPage(QStringLiteral("/b"), titledPage("B"));
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/a")), 1);
+        QVERIFY(f.loaded(1, f.url(QStringLiteral("/a"))));
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/b")), 1);
+        QVERIFY(f.loaded(1, f.url(QStringLiteral("/b"))));
+        QTRY_COMPARE(f.window.buttons.value(QStringLiteral("Back")), true);
+        QCOMPARE(f.window.buttons.value(QStringLiteral("Forward"), true), false);
+        QCOMPARE(f.window.buttons.value(QStringLiteral("Refresh")), true);
+        QCOMPARE(f.window.buttons.value(QStringLiteral("Stop")), true);
+        const BrowserRecord first = f.browser.colBrowsers().Item(1);
+        QVERIFY(first->Back_Button() && !first->Forward_Button() && first->Refresh_Button() && first->Stop_Button());
+
+        f.viewAt(1)->back();
+        QVERIFY(f.loaded(1, f.url(QStringLiteral("/a"))));
+        QTRY_COMPARE(f.window.buttons.value(QStringLiteral("Forward")), true);
+        QTRY_COMPARE(f.window.buttons.value(QStringLiteral("Back"), true), false);
+
+        // A fresh tab in front shows its own (empty) history; going back shows tab 1's again.
+        f.openBlankTab();
+        QVERIFY(f.loaded(2, blankPageUrl()));
+        QCOMPARE(f.window.buttons.value(QStringLiteral("Forward")), false);
+        QCOMPARE(f.window.buttons.value(QStringLiteral("Back")), false);
+        f.select(1);
+        QCOMPARE(f.window.buttons.value(QStringLiteral("Forward")), true);
+        QCOMPARE(f.window.buttons.value(QStringLiteral("Back")), false);
+    }
+
+    void progressAndStatusShowOnlyForTheFrontTab()
+    {
+        Fixture f;
+        f.server.setPage(QStringLiteral("/p"), titledPage("P"));
+        f.openBlankTab();
+        QVERIFY(f.blankTabsLoaded());
+
+        // Tab 1 loads in the background: its record follows, the panel does not.
+        f.window.panels[QStringLiteral("Progress")] = QStringLiteral("untouched");
+        f.browser.colBrowsers().Item(1)->setProgress_Text(QString());
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/p")), 1);
+        QVERIFY(f.loaded(1, f.url(QStringLiteral("/p"))));
+        QCOMPARE(f.window.panels.value(QStringLiteral("Progress")), QStringLiteral("untouched"));
+        f.select(1);
+        QCOMPARE(f.window.panels.value(QStringLiteral("Progress")), QStringLiteral("100%"));
+
+        f.browser.WebBrowser_ProgressChange(1, 30, 60);
+        QCOMPARE(f.window.panels.value(QStringLiteral("Progress")), QStringLiteral("50%"));
+        f.browser.WebBrowser_ProgressChange(2, 1, 4);
+        QCOMPARE(f.browser.colBrowsers().Item(2)->Progress_Text(), QStringLiteral("25%"));
+        QCOMPARE(f.window.panels.value(QStringLiteral("Progress")), QStringLiteral("50%"));
+        f.browser.WebBrowser_ProgressChange(1, 0, 60);
+        QCOMPARE(f.browser.colBrowsers().Item(1)->Progress_Text(), QStringLiteral("50%"));
+        f.browser.WebBrowser_ProgressChange(9, 30, 60); // no such browser: nothing happens
+
+        f.browser.WebBrowser_StatusTextChange(1, QStringLiteral("http://a.test/link"));
+        QCOMPARE(f.window.panels.value(QStringLiteral("StatusText")), QStringLiteral("http://a.test/link"));
+        f.browser.WebBrowser_StatusTextChange(2, QStringLiteral("http://b.test/"));
+        QCOMPARE(f.window.panels.value(QStringLiteral("StatusText")), QStringLiteral("http://a.test/link"));
+        QCOMPARE(f.browser.colBrowsers().Item(2)->Status_Text(), QString());
+        f.select(2);
+        QCOMPARE(f.window.panels.value(QStringLiteral("StatusText")), QString());
+        QCOMPARE(f.window.panels.value(QStringLiteral("Progress")), QStringLiteral("25%"));
+    }
+
+    void navigationFollowsTheSecurityAlertsMenu()
+    {
+        Fixture f;
+        f.server.setPage(QStringLiteral("/p"), titledPage("P"));
+        auto *page = static_cast<BrowserPage *>(f.viewAt(1)->page());
+
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/p")), 1);
+        QVERIFY(f.loaded(1, f.url(QStringLiteral("/p"))));
+        QVERIFY(page->isSilent());
+
+        f.window.criticalErrors = true;
+        page->triggerAction(QWebEnginePage::Reload);
+        QTRY_VERIFY(!page->isSilent());
+
+        // A failed navigation lifts the silence until the next navigation.
+        f.window.criticalErrors = false;
+        f.browser.Browse_To_URL(QStringLiteral("http://127.0.0.1:1/nothing-listens-here"), 1);
+        QTRY_VERIFY(page->isSilent());
+        QTRY_VERIFY(!page->isSilent());
+    }
+
+    void invalidCertificatesAreRefusedOrAsked_data()
+    {
+        QTest::addColumn<bool>("alerts");
+        QTest::addColumn<int>("answer"); // Prompt::Answer; ignored when no question is expected
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("alerts off: refused without a word") << false << int(bw::Prompt::Answer::Yes) << false << false;
+        QTest::newRow("alerts on, No") << true << int(bw::Prompt::Answer::No) << true << false;
+        QTest::newRow("alerts on, Yes") << true << int(bw::Prompt::Answer::Yes) << true << true;
+    }
+    void invalidCertificatesAreRefusedOrAsked()
+    {
+        QFETCH(bool, alerts);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, opened);
+
+        Fixture f;
+        bw::test::ScriptedPrompt prompt;
+        prompt.queueAnswer(static_cast<bw::Prompt::Answer>(answer));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        QFile certFile(bw::test::TestEnvironment::sourcePath(QStringLiteral("tests/browser/data/selfsigned-cert.pem")));
+        QFile keyFile(bw::test::TestEnvironment::sourcePath(QStringLiteral("tests/browser/data/selfsigned-key.pem")));
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        tls.setLocalCertificate(QSslCertificate(&certFile));
+        tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+        TestHttpServer secure(tls);
+        secure.setPage(QStringLiteral("/secret"), titledPage("Behind a bad certificate"));
+
+        f.window.criticalErrors = alerts;
+        f.browser.Browse_To_URL(secure.url(QStringLiteral("/secret")).toString(), 0);
+        QVERIFY(f.loaded(2, secure.url(QStringLiteral("/secret"))));
+
+        QCOMPARE(prompt.shown().size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(prompt.shown().constFirst().buttons, bw::Prompt::Buttons::YesNo);
+            QVERIFY(prompt.shown().constFirst().text.contains(QStringLiteral("127.0.0.1")));
+        }
+        QCOMPARE(!secure.requestsFor(QStringLiteral("/secret")).isEmpty(), opened);
+        if (opened)
+            QTRY_COMPARE(f.viewAt(2)->title(), QStringLiteral("Behind a bad certificate"));
+    }
+
+    void aPageOpeningAWindowGetsANewTab()
+    {
+        Fixture f;
+        f.server.setPage(QStringLiteral("/popup"), titledPage("Popup"));
+        f.server.setPage(QStringLiteral("/opener"), titledPage("Opener", "<script>window.open('/popup')</script>"));
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/opener")), 1);
+        QTRY_COMPARE(f.tabs()->count(), 2);
+        QVERIFY(f.loaded(2, f.url(QStringLiteral("/popup"))));
+        QCOMPARE(f.browserIndexes(), (QList<qint32> {1, 2}));
+        QCOMPARE(f.browser.lngCurrentBrowser(), 2);
+        QTRY_COMPARE(f.captionAt(2), QStringLiteral("Popup           "));
+    }
+
+    void aCrashedPageMarksOnlyItsTab()
+    {
+        Fixture f;
+        f.server.setPage(QStringLiteral("/after"), titledPage("Still working"));
+        f.openBlankTab();
+        QVERIFY(f.blankTabsLoaded());
+        const QString secondCaption = f.captionAt(2);
+
+        f.browser.Browse_To_URL(QStringLiteral("chrome://crash"), 0, true);
+        QTRY_COMPARE(f.captionAt(3), QStringLiteral("Page crashed    "));
+        QVERIFY(f.tabs()->tabToolTip(2).contains(QStringLiteral("stopped working")));
+        QCOMPARE(f.window.caption, windowCaptionPrefix + QStringLiteral("The page in this tab has stopped working.]"));
+        QCOMPARE(f.captionAt(2), secondCaption);
+
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/after")), 1);
+        QVERIFY(f.loaded(1, f.url(QStringLiteral("/after"))));
+        QTRY_COMPARE(f.tabs()->tabToolTip(0), QStringLiteral("Still working"));
+        QCOMPARE(f.closeFrontTab(), 2);
+    }
+};
+
+QTEST_MAIN(TestTabbedBrowser)
+#include "tst_tabbedbrowser.moc"
