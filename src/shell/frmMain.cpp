@@ -13,6 +13,9 @@
 #include "shell/CommandSwitch.h"
 #include "common/LinkLabel.h"
 #include "common/OpenLink.h"
+#include "search/SearchPanel.h"
+#include "settings/WindowSettings.h"
+#include "settings/frmOptions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -126,6 +129,7 @@ frmMain::frmMain(const QString &commandLine, QWebEngineProfile *profile, QWidget
     createToolbars();
     createMenus();
     createStatusBar();
+    createSearch();
 
     Form_Initialize();
     Form_Load(commandLine);
@@ -166,6 +170,7 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_txtSearch = new QLineEdit(QStringLiteral("Enter what you are looking for"), m_topStrip);
     m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
     m_txtSearch->setFixedWidth(toPixels(searchBoxWidthTwips));
+    m_txtSearch->setCursorPosition(0);
     m_lblSearch->setBuddy(m_txtSearch);
     m_cmdSearch = new QPushButton(QStringLiteral("&Search"), m_topStrip);
     m_cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
@@ -375,7 +380,6 @@ void frmMain::Form_Load(const QString &commandLine)
 {
     catalogue::GetImageFromDB(QStringLiteral("Banner"), m_picBanner);
     m_picBanner->adjustSize();
-    m_intSortColumn = 1;
     m_bCommandSwitch = commandSwitchFrom(commandLine);
 
     if (!m_bCommandSwitch) {
@@ -384,7 +388,10 @@ void frmMain::Form_Load(const QString &commandLine)
     }
 
     catalogue::PopulateBrambleworx(m_lstvSearch);
-    // The saved window and user settings are loaded here, once the list is full.
+    // Until saved settings place it, the window takes its normal size, centred.
+    setGeometry(layout::centredNormalGeometry(screen()->size(), dotsPerInch(false), dotsPerInch(true),
+                                              layout::normalWidthTwips, layout::normalHeightTwips));
+    LoadWindowSettings();
 
     m_browser->setHomeUrl(m_strHomeURL);
     m_browser->Browse_To_URL(m_strHomeURL, 1);
@@ -392,15 +399,10 @@ void frmMain::Form_Load(const QString &commandLine)
     if (m_lstvSearch->topLevelItemCount() > 0)
         m_lstvSearch->setCurrentItem(m_lstvSearch->topLevelItem(0));
 
-    // The batch-size list is built here from the checked count, and the saved
-    // choice selected.
+    m_search->restoreSearchParam();
 
     m_browser->TabStrip1()->setTabText(0, browser::makerSiteName());
-    setPanelText(sitesCheckedPanel, sitesCheckedText(m_lngSitesChecked));
-
-    // Until saved settings place it, the window takes its normal size, centred.
-    setGeometry(layout::centredNormalGeometry(screen()->size(), dotsPerInch(false), dotsPerInch(true),
-                                              layout::normalWidthTwips, layout::normalHeightTwips));
+    setPanelText(sitesCheckedPanel, sitesCheckedText(lngSitesChecked()));
 }
 
 void frmMain::Form_Activate()
@@ -411,7 +413,7 @@ void frmMain::Form_Activate()
 
 void frmMain::Form_Unload()
 {
-    // The window and user settings are saved here.
+    SaveWindowSettings();
     Q_EMIT unloaded();
 }
 
@@ -598,6 +600,72 @@ int frmMain::toPixels(int twips, bool vertical) const
 int frmMain::toTwips(int pixels, bool vertical) const
 {
     return pixels * layout::twipsPerPixel(dotsPerInch(vertical));
+}
+
+
+// Searching, window and user settings: the behaviour lives in the search panel and
+// the settings; the window hands them its controls.
+
+void frmMain::createSearch()
+{
+    search::SearchControls controls;
+    controls.window = this;
+    controls.lstvSearch = m_lstvSearch;
+    controls.txtSearch = m_txtSearch;
+    controls.cmdSearch = m_cmdSearch;
+    controls.cmbSearchParam = m_cmbSearchParam;
+    controls.cmdSelectAll = m_cmdSelectAll;
+    controls.cmdUnselectAll = m_cmdUnselectAll;
+    // Its clicks run GoogleSiteSearch through the search panel.
+    controls.googleButton = m_tbGoogle->findChild<QAction *>(QStringLiteral("Google"));
+    controls.sitesCheckedPanel = statusBar()->findChild<QLabel *>(sitesCheckedPanel);
+    controls.tabs = m_browser;
+    controls.clearCtrlDown = [this] { m_bCtrlDown = false; };
+    m_search = new search::SearchPanel(controls, m_options, this);
+
+    connect(findChild<QAction *>(QStringLiteral("mnuOptions")), &QAction::triggered, this, &frmMain::mnuOptions_Click);
+    connect(findChild<QAction *>(QStringLiteral("mnuReinitialize_Settings")), &QAction::triggered, this,
+            &frmMain::mnuReinitialize_Settings_Click);
+}
+
+qint32 frmMain::lngSitesChecked() const
+{
+    return m_search->siteList().lngSitesChecked();
+}
+
+int frmMain::intSortColumn() const
+{
+    return m_search->siteList().sortColumn();
+}
+
+void frmMain::SaveWindowSettings()
+{
+    settings::SaveWindowSettings(m_search->windowSettings());
+}
+
+void frmMain::LoadWindowSettings()
+{
+    settings::LoadWindowSettings(m_search->windowSettings());
+    applyOptionsToTabs();
+}
+
+void frmMain::mnuOptions_Click()
+{
+    settings::frmOptions dialog(m_options, this);
+    dialog.exec();
+    m_search->batchSearch().BuildSearchParamList(lngSitesChecked());
+    applyOptionsToTabs();
+}
+
+void frmMain::mnuReinitialize_Settings_Click()
+{
+    settings::mnuReinitialize_Settings_Click(m_search->windowSettings(), screen()->size());
+}
+
+void frmMain::applyOptionsToTabs()
+{
+    m_browser->setNewWindow(m_options.NewWindow);
+    m_browser->setWhenClosingTab(m_options.WhenClosingTab);
 }
 
 } // namespace bw::shell

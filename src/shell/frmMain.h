@@ -2,6 +2,7 @@
 
 #include "browser/BrowserWindow.h"
 #include "settings/LayoutRules.h"
+#include "settings/UserOptions.h"
 #include "shell/UpdatePrompt.h"
 
 #include <QMainWindow>
@@ -27,6 +28,10 @@ namespace bw {
 class LinkLabel;
 }
 
+namespace bw::search {
+class SearchPanel;
+}
+
 namespace bw::shell {
 
 // The program's one working window: the site list and search controls on the
@@ -47,11 +52,18 @@ public:
     QTreeWidget *lstvSearch() const { return m_lstvSearch; }
     bool bCommandSwitch() const { return m_bCommandSwitch; }
     const QString &strHomeURL() const { return m_strHomeURL; }
-    qint32 lngSitesChecked() const { return m_lngSitesChecked; }
-    int intSortColumn() const { return m_intSortColumn; }
+    qint32 lngSitesChecked() const;
+    int intSortColumn() const;
 
     // The update command. For now it only asks the user to go online.
     void mnuCheckForUpdate_Click();
+
+    // Searching and the window and user settings.
+    void SaveWindowSettings();
+    void LoadWindowSettings();
+    const settings::UserOptions &options() const { return m_options; }
+    void mnuOptions_Click();
+    void mnuReinitialize_Settings_Click();
 
     void setWindowCaption(const QString &caption) override;
     void setToolbarButtonEnabled(const QString &key, bool enabled) override;
@@ -88,6 +100,9 @@ private:
     void placeBannerAndLogo();
     void imgLogo_Click();
     void picBanner_Click();
+    void createSearch();
+    // The options that the tabs follow, handed to them.
+    void applyOptionsToTabs();
 
     // Twips of this window's screen, and back.
     int toPixels(int twips, bool vertical = false) const;
@@ -96,8 +111,8 @@ private:
 
     bool m_bCommandSwitch = false;
     bool m_bCtrlDown = false;
-    qint32 m_lngSitesChecked = 0;
-    int m_intSortColumn = 1;
+    settings::UserOptions m_options;
+    search::SearchPanel *m_search = nullptr;
     QString m_strHomeURL;
     UpdatePrompt m_updatePrompt;
     layout::DividerLimits m_dividerLimits;

@@ -310,6 +310,16 @@ private Q_SLOTS:
         QVERIFY(!f.window->ctrlDown());
     }
 
+    void pointerOverTheBackgroundClearsTheStatusText()
+    {
+        const Fixture &f = *m_shared;
+        f.window->setPanelText(u"StatusText"_qs, u"http://127.0.0.1/hovered-link"_qs);
+        QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(f.window->centralWidget()->mapToGlobal(QPoint(1, 1))),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(f.window->centralWidget(), &move);
+        QCOMPARE(f.panel(u"StatusText"_qs), QString());
+    }
+
     void webAddressesOpenInNewTabs()
     {
         Fixture f;
