@@ -170,6 +170,7 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_txtSearch = new QLineEdit(QStringLiteral("Enter what you are looking for"), m_topStrip);
     m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
     m_txtSearch->setFixedWidth(toPixels(searchBoxWidthTwips));
+    m_txtSearch->setCursorPosition(0);
     m_lblSearch->setBuddy(m_txtSearch);
     m_cmdSearch = new QPushButton(QStringLiteral("&Search"), m_topStrip);
     m_cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
