@@ -255,6 +255,21 @@ private Q_SLOTS:
                                        "2024-03-14 13:05:00"}}));
     }
 
+    void everyTextFieldKeepsQuotesAndSqlAsText()
+    {
+        Harness h;
+        const QString hostile = QStringLiteral("x'); DELETE FROM tblSearch; --\"");
+        h.server.setPage(QStringLiteral("/db"), (envelope + "41!##!u" + hostile + "!##!n" + hostile + "!##!0!##!p"
+                                                 + hostile + "!##!a" + hostile + "!##!3/14/2024" + sets + "NO UPDATE")
+                                                    .toUtf8());
+        update::UpdateClient client(&h.progress);
+        QCOMPARE(client.UpdateDatabase(), 1);
+        QCOMPARE(test::rows(QStringLiteral("SELECT * FROM tblSearch WHERE SearchID = 41"), 7),
+                 (QList<QStringList> {{"41", "n" + hostile, "u" + hostile, "0", "p" + hostile, "a" + hostile,
+                                       "2024-03-14 00:00:00"}}));
+        QCOMPARE(siteNames().size(), 4);
+    }
+
     void updateImages_data()
     {
         QTest::addColumn<QString>("body");
