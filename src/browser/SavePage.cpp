@@ -38,25 +38,28 @@ void followSave(QWebEnginePage *page, const QString &partPath, const QString &ta
         profile, &QWebEngineProfile::downloadRequested, page,
         [connection, partPath, target](QWebEngineDownloadRequest *download) {
             const QString path = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
-            qWarning() << "PROBE" << path << download->state() << download->isSavePageDownload();
-            QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, [download](auto st){ qWarning() << "PROBE state" << st << download->interruptReasonString(); });
             if (!download->isSavePageDownload() || QFileInfo(path) != QFileInfo(partPath))
                 return;
             QObject::disconnect(*connection);
             const auto finish = [download, partPath, target] {
-                if (download->state() == QWebEngineDownloadRequest::DownloadCompleted) {
-                    // Replaces a file of that name in one step, so it is never lost half-way.
-                    std::error_code error;
-                    std::filesystem::rename(QFile::encodeName(partPath).toStdString(),
-                                            QFile::encodeName(target).toStdString(), error);
-                    if (!error)
-                        return;
+                if (download->state() != QWebEngineDownloadRequest::DownloadCompleted) {
                     QFile::remove(partPath);
-                    reportFailure(target, QString::fromStdString(error.message()));
+                    reportFailure(target, download->interruptReasonString());
                     return;
                 }
-                QFile::remove(partPath);
-                reportFailure(target, download->interruptReasonString());
+                // The engine also reports a save that could not write its file as completed.
+                if (!QFileInfo::exists(partPath)) {
+                    reportFailure(target, QStringLiteral("The file could not be written there."));
+                    return;
+                }
+                // Replaces a file of that name in one step, so it is never lost half-way.
+                std::error_code error;
+                std::filesystem::rename(QFile::encodeName(partPath).toStdString(),
+                                        QFile::encodeName(target).toStdString(), error);
+                if (error) {
+                    QFile::remove(partPath);
+                    reportFailure(target, QString::fromStdString(error.message()));
+                }
             };
             if (download->isFinished()) {
                 finish();

@@ -304,7 +304,7 @@ private Q_SLOTS:
     void failedSaveLeavesNothing_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::newRow("missing folder") << QStringLiteral("no-such-folder/saved.html");
+        QTest::newRow("a file for a folder") << QStringLiteral("taken.html/inside/saved.html");
         QTest::newRow("a folder in the way") << QStringLiteral("taken.html");
     }
     void failedSaveLeavesNothing()
@@ -312,7 +312,10 @@ private Q_SLOTS:
         QFETCH(QString, target);
         Fixture f;
         bw::test::ScriptedPrompt prompt;
-        QVERIFY(QDir(f.env.programFolder()).mkpath(QStringLiteral("taken.html/inside")));
+        QVERIFY(QDir(f.env.programFolder()).mkpath(QStringLiteral("taken.html")));
+        QFile inside(f.env.path(QStringLiteral("taken.html/inside")));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        inside.close();
         f.server.setPage(QStringLiteral("/a"), titledPage("Page"));
         QWebEngineView *first = f.browser->WebBrowser(1);
         f.browser->Browse_To_URL(f.server.url(QStringLiteral("/a")).toString(), -1);
