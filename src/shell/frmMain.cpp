@@ -228,8 +228,8 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_lstvSearch->setUniformRowHeights(true);
     m_lstvSearch->setColumnCount(2);
     m_lstvSearch->setHeaderLabels({QStringLiteral("Site Name"), QStringLiteral("Search URL")});
-    m_lstvSearch->headerItem()->setData(0, Qt::UserRole, QStringLiteral("SearchName"));
-    m_lstvSearch->headerItem()->setData(1, Qt::UserRole, QStringLiteral("SearchURL"));
+    m_lstvSearch->headerItem()->setData(0, columnKeyRole, QStringLiteral("SearchName"));
+    m_lstvSearch->headerItem()->setData(1, columnKeyRole, QStringLiteral("SearchURL"));
     m_lstvSearch->setColumnHidden(1, true);
     // The name column keeps the width that fits the names; the divider's limit
     // depends on it.

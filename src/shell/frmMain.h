@@ -34,6 +34,9 @@ class SearchPanel;
 
 namespace bw::shell {
 
+// The key of a site list column ("SearchName", "SearchURL"), in its header item.
+inline constexpr int columnKeyRole = Qt::UserRole + 1;
+
 // The program's one working window: the site list and search controls on the
 // left, the tabbed browser on the right, banner, toolbars, menus and status bar.
 // Every control and menu entry carries its name as objectName; toolbar buttons are

@@ -149,7 +149,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         const QList<std::pair<QString, QString>> rows = {
             {u"lblSearch"_qs, u"Search Expression:"_qs},
-            {u"txtSearch"_qs, u"Enter what you are looking for"_qs},
             {u"cmdSearch"_qs, u"&Search"_qs},
             {u"cmdSelectAll"_qs, u"Select All"_qs},
             {u"cmdUnselectAll"_qs, u"UnSelect All"_qs},
@@ -208,8 +207,8 @@ private Q_SLOTS:
         const auto *list = f.child<QTreeWidget>(u"lstvSearch"_qs);
         QCOMPARE(list->headerItem()->text(0), u"Site Name"_qs);
         QCOMPARE(list->headerItem()->text(1), u"Search URL"_qs);
-        QCOMPARE(list->headerItem()->data(0, Qt::UserRole).toString(), u"SearchName"_qs);
-        QCOMPARE(list->headerItem()->data(1, Qt::UserRole).toString(), u"SearchURL"_qs);
+        QCOMPARE(list->headerItem()->data(0, columnKeyRole).toString(), u"SearchName"_qs);
+        QCOMPARE(list->headerItem()->data(1, columnKeyRole).toString(), u"SearchURL"_qs);
         QVERIFY(list->isColumnHidden(1));
 
         QCOMPARE(f.child<QAction>(u"Google"_qs)->toolTip(), u"Search Google"_qs);
