@@ -16,10 +16,40 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace bw;
 
 namespace {
+
+// Wall-clock and processor time of one run; the processor time stays meaningful
+// on a machine that is busy with other work.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+class Stopwatch
+{
+public:
+    Stopwatch()
+    {
+        m_wall.start();
+        m_cpu = cpuSeconds();
+    }
+    Timing elapsed() const { return {m_wall.nsecsElapsed() / 1e9, cpuSeconds() - m_cpu}; }
+
+private:
+    static double cpuSeconds()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + now.tv_nsec / 1e9;
+    }
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
 
 QString schema()
 {
@@ -55,23 +85,21 @@ void freshCatalogue()
     catalogue::createCatalogue(catalogue::cataloguePath(), catalogue::cataloguePassword(), schema());
 }
 
-double applySeconds(const QString &set, int count)
+Timing applyTime(const QString &set, int count)
 {
     freshCatalogue();
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch watch;
     const long applied = update::ProcessUpdateData(set);
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const Timing timing = watch.elapsed();
     if (applied != count)
         qFatal("applied %ld of %d records", applied, count);
-    return seconds;
+    return timing;
 }
 
-double floorSeconds(const QList<update::SiteRecord> &rows)
+Timing floorTime(const QList<update::SiteRecord> &rows)
 {
     freshCatalogue();
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch watch;
     catalogue::Connection connection;
     catalogue::Transaction transaction(connection);
     catalogue::Statement insert = connection.prepare(
@@ -84,15 +112,19 @@ double floorSeconds(const QList<update::SiteRecord> &rows)
         insert.reset();
     }
     transaction.commit();
-    return timer.nsecsElapsed() / 1e9;
+    return watch.elapsed();
 }
 
+// The fastest of some runs, wall-clock and processor time taken apart.
 template<typename Measure>
-double best(int runs, Measure measure)
+Timing best(int runs, Measure measure)
 {
-    double fastest = 1e9;
-    for (int i = 0; i < runs; ++i)
-        fastest = std::min(fastest, measure());
+    Timing fastest {1e9, 1e9};
+    for (int i = 0; i < runs; ++i) {
+        const Timing timing = measure();
+        fastest.wall = std::min(fastest.wall, timing.wall);
+        fastest.cpu = std::min(fastest.cpu, timing.cpu);
+    }
     return fastest;
 }
 
@@ -109,10 +141,12 @@ int main(int argc, char *argv[])
         const QString set = setText(count);
         const QList<update::SiteRecord> rows = update::parseSiteRecords(set, QStringLiteral("bench"));
         const int runs = count > 10000 ? 2 : 3;
-        const double apply = best(runs, [&] { return applySeconds(set, count); });
-        const double floor = best(runs, [&] { return floorSeconds(rows); });
-        std::printf("%6d records: apply %8.0f records/s (%.3f s), floor %8.0f records/s (%.3f s), ratio %.2f\n",
-                    count, count / apply, apply, count / floor, floor, apply / floor);
+        const Timing apply = best(runs, [&] { return applyTime(set, count); });
+        const Timing floor = best(runs, [&] { return floorTime(rows); });
+        std::printf("%6d records: apply %7.0f records/s (%.3f s, cpu %.3f s), floor %7.0f records/s (%.3f s, cpu "
+                    "%.3f s), ratio %.2f (cpu %.2f)\n",
+                    count, count / apply.wall, apply.wall, apply.cpu, count / floor.wall, floor.wall, floor.cpu,
+                    apply.wall / floor.wall, apply.cpu / floor.cpu);
     }
 
     // A reply of about 5 MB, from bytes to checked records.
@@ -124,15 +158,15 @@ int main(int argc, char *argv[])
         size += parts.last().size() + update::recordDelimiter.size();
     }
     const QByteArray bytes = (reply + parts.join(update::recordDelimiter) + update::setDelimiter + update::noUpdate).toUtf8();
-    const double parse = best(3, [&] {
-        QElapsedTimer timer;
-        timer.start();
+    const Timing parse = best(3, [&] {
+        const Stopwatch watch;
         const QString body = update::openEnvelope(http::replyText(bytes), QStringLiteral("bench"));
         const QString changed = body.left(body.indexOf(update::setDelimiter));
         if (update::parseSiteRecords(changed, QStringLiteral("bench")).size() != records)
             qFatal("parse lost records");
-        return timer.nsecsElapsed() / 1e9;
+        return watch.elapsed();
     });
-    std::printf("parse of a %.1f MB reply (%d records): %.3f s\n", bytes.size() / 1048576.0, records, parse);
+    std::printf("parse of a %.1f MB reply (%d records): %.3f s (cpu %.3f s)\n", bytes.size() / 1048576.0, records,
+                parse.wall, parse.cpu);
     return 0;
 }

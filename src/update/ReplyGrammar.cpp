@@ -4,6 +4,8 @@
 #include <QStringTokenizer>
 #include <QVarLengthArray>
 
+#include <cstdio>
+
 namespace bw::update {
 
 void raiseUpdateError(const QString &message, const QString &source)
@@ -85,7 +87,12 @@ std::optional<QDateTime> parseServerDate(QStringView text)
 
 QString catalogueDate(const QDateTime &when)
 {
-    return when.date().toString(Qt::ISODate) + QLatin1Char(' ') + when.time().toString(Qt::ISODate);
+    const QDate date = when.date();
+    const QTime time = when.time();
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(),
+                                     date.day(), time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(text, length);
 }
 
 QString catalogueDateOf(const QString &text, const QString &source)
@@ -131,6 +138,7 @@ QList<SiteRecord> parseSiteRecords(const QString &setText, const QString &source
     QList<SiteRecord> records;
     if (text.isEmpty())
         return records;
+    records.reserve(text.count(recordDelimiter) + 1);
     for (const QStringView record : QStringTokenizer(text, recordDelimiter)) {
         QVarLengthArray<QStringView, 7> fields;
         if (!record.isEmpty()) {
