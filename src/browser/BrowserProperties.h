@@ -73,14 +73,12 @@ public:
     // The record at a 1-based position or under a key; nullptr when there is none.
     BrowserRecord Item(qint32 position) const;
     BrowserRecord Item(const QString &key) const;
-    BrowserRecord Item(const char *key) const { return Item(QString::fromUtf8(key)); }
 
     qint32 Count() const { return static_cast<qint32>(m_entries.size()); }
 
     // Removes by 1-based position or by key; a missing entry throws AppError errInvalidArgument.
     void Remove(qint32 position);
     void Remove(const QString &key);
-    void Remove(const char *key) { Remove(QString::fromUtf8(key)); }
 
     // The records in collection order, as a snapshot that callers may iterate while
     // the collection changes.

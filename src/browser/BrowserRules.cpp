@@ -2,6 +2,8 @@
 
 #include "common/MakerAddresses.h"
 
+#include <QRegularExpression>
+
 namespace bw::browser {
 
 namespace {
@@ -67,7 +69,8 @@ bool isFtpDownload(const QString &address)
 QList<std::pair<QByteArray, QByteArray>> headerLines(const QString &headers)
 {
     QList<std::pair<QByteArray, QByteArray>> lines;
-    for (const QString &line : headers.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    for (const QString &line : headers.split(lineBreak, Qt::SkipEmptyParts)) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         const QString name = line.left(colon).trimmed();
         if (colon < 1 || name.isEmpty())

@@ -37,8 +37,9 @@ bool isWebAddress(const QString &address);
 // "ftp://" at the start and ".exe" or ".zip" at the end, case ignored.
 bool isFtpDownload(const QString &address);
 
-// Request headers from header text: "Name: value" lines separated by CR LF (or LF).
-// Lines without a name and a colon are left out.
+// Request headers from header text: "Name: value" lines separated by CR LF. Any CR
+// or LF ends a line, so no value carries a line break into the request; lines
+// without a name and a colon are left out.
 QList<std::pair<QByteArray, QByteArray>> headerLines(const QString &headers);
 
 // What to do with an invalid certificate. Silent tabs refuse without a word;

@@ -118,11 +118,14 @@ private Q_SLOTS:
     void headerTextBecomesHeaders()
     {
         const auto lines = headerLines(QStringLiteral(
-            "Content-Type: application/x-www-form-urlencoded\r\nX-Empty:\r\nno colon here\r\n: no name\r\nReferer: http://a.test/x?y=1\r\n"));
+            "Content-Type: application/x-www-form-urlencoded\r\nX-Empty:\r\nno colon here\r\n: no name\r\n"
+            "Referer: http://a.test/x?y=1\nX-Split: a\rX-Second: b\r\n"));
         const QList<std::pair<QByteArray, QByteArray>> expected {
             {"Content-Type", "application/x-www-form-urlencoded"},
             {"X-Empty", ""},
             {"Referer", "http://a.test/x?y=1"},
+            {"X-Split", "a"},
+            {"X-Second", "b"},
         };
         QCOMPARE(lines, expected);
         QVERIFY(headerLines(QString()).isEmpty());

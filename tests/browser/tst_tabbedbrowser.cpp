@@ -531,9 +531,13 @@ private Q_SLOTS:
 
         // A failed navigation lifts the silence until the next navigation.
         f.window.criticalErrors = false;
-        f.browser.Browse_To_URL(QStringLiteral("http://127.0.0.1:1/nothing-listens-here"), 1);
-        QTRY_VERIFY(page->isSilent());
-        QTRY_VERIFY(!page->isSilent());
+        const QUrl unreachable(QStringLiteral("http://127.0.0.1:1/nothing-listens-here"));
+        f.browser.Browse_To_URL(unreachable.toString(), 1);
+        QVERIFY(f.loaded(1, unreachable));
+        QVERIFY(!page->isSilent());
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/p")), 1);
+        QVERIFY(f.loaded(1, f.url(QStringLiteral("/p"))));
+        QVERIFY(page->isSilent());
     }
 
     void invalidCertificatesAreRefusedOrAsked_data()
