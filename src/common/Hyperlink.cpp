@@ -1,7 +1,9 @@
 #include "common/Hyperlink.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QThread>
 
 namespace bw {
 
@@ -44,6 +46,17 @@ void setUrlOpener(UrlOpener opener)
 
 long LaunchHyperlink(const QString &address, bool bOpenOutside, long showCommand)
 {
+    // Tabs and the desktop are reached from the user-interface thread only; work
+    // running elsewhere (the update steps) waits there for the result.
+    QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() != application->thread()) {
+        long result = hyperlinkFileNotFound;
+        QMetaObject::invokeMethod(
+            application, [&] { result = LaunchHyperlink(address, bOpenOutside, showCommand); },
+            Qt::BlockingQueuedConnection);
+        return result;
+    }
+
     Q_UNUSED(showCommand)
     if (isWebAddress(address) && !bOpenOutside && newTabHandler()) {
         newTabHandler()(address);

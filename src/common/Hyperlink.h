@@ -28,7 +28,8 @@ void setUrlOpener(UrlOpener opener);
 // mailto, http and https addresses, file: addresses and file paths of files that
 // exist. Result 33 when handed over, 2 when the file is missing or the desktop
 // refuses, 31 for an address of any other kind. showCommand (1 normal, 3
-// maximised) is left to the desktop, which chooses the window itself.
+// maximised) is left to the desktop, which chooses the window itself. Callable
+// from any thread: the launch itself happens on the user-interface thread.
 long LaunchHyperlink(const QString &address, bool bOpenOutside, long showCommand);
 
 } // namespace bw

@@ -3,6 +3,9 @@
 
 #include <QFile>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 using namespace bw;
 
@@ -82,6 +85,29 @@ private Q_SLOTS:
         QCOMPARE(LaunchHyperlink(address, outside, 1), result);
         QCOMPARE(tabs, toTab.isEmpty() ? QStringList() : QStringList {toTab});
         QCOMPARE(desktop, toDesktop.isEmpty() ? QStringList() : QStringList {toDesktop});
+    }
+
+    void launchFromAnotherThreadRunsOnTheInterfaceThread()
+    {
+        QThread *tabThread = nullptr;
+        QThread *desktopThread = nullptr;
+        setNewTabHandler([&](const QString &) { tabThread = QThread::currentThread(); });
+        setUrlOpener([&](const QUrl &) {
+            desktopThread = QThread::currentThread();
+            return false;
+        });
+        long inTab = 0;
+        long outside = 0;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            inTab = LaunchHyperlink(QStringLiteral("https://www.example.com/"), false, 1);
+            outside = LaunchHyperlink(QStringLiteral("https://www.example.com/"), true, 1);
+        }));
+        worker->start();
+        QTRY_VERIFY(worker->isFinished());
+        QCOMPARE(inTab, 32L);
+        QCOMPARE(outside, 2L);
+        QCOMPARE(tabThread, QThread::currentThread());
+        QCOMPARE(desktopThread, QThread::currentThread());
     }
 };
 
