@@ -164,10 +164,11 @@ long UpdateClient::UpdateDatabase()
                 result = ProcessUpdateData(changed, m_progress);
             if (!deleted.contains(noUpdate))
                 ProcessUpdateDeletes(deleted);
+            // Only a reply with its two sets has sets to apply.
+            report(m_progress, 60);
         } else if (!body.contains(noUpdate)) {
             raiseUpdateError(QStringLiteral("Missing the delimiter between the IU's and The Del's!"), step);
         }
-        report(m_progress, 60);
         report(m_progress, 65);
         return result;
     } catch (const AppError &error) {
