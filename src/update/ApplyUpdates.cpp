@@ -55,22 +55,24 @@ long ProcessUpdateData(const QString &setText, UpdateProgress *progress)
     report(progress, 40);
     try {
         catalogue::Connection connection;
-        const QList<SiteRecord> records = parseSiteRecords(setText, procedure);
+        // A record that fails rolls back the records written before it.
         catalogue::Transaction transaction(connection);
         // A record sets every column of its row: a new identifier adds the row, a
         // known one replaces it.
         catalogue::Statement store = connection.prepare(
             QStringLiteral("INSERT OR REPLACE INTO tblSearch (SearchURL, SearchName, SearchType, PostData, ActionURL, "
                            "LastUpdate, SearchID) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        for (const SiteRecord &site : records) {
+        long applied = 0;
+        forEachSiteRecord(setText, procedure, [&](const SiteRecord &site) {
             store.bindAll({site.searchUrl, site.searchName, site.searchType, site.postData, site.actionUrl,
                            site.lastUpdate, site.searchId});
             store.run();
             store.reset();
-        }
+            ++applied;
+        });
         transaction.commit();
         report(progress, 50);
-        return records.size();
+        return applied;
     } catch (const AppError &error) {
         LogOnly(error, procedure);
         report(progress, 50);

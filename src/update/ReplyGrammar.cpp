@@ -1,6 +1,5 @@
 #include "update/ReplyGrammar.h"
 
-#include <QRegularExpression>
 #include <QStringTokenizer>
 #include <QVarLengthArray>
 
@@ -58,28 +57,86 @@ qint64 identifierOf(const QString &text, const QString &source)
     return *value;
 }
 
+namespace {
+
+// Reads a number of minDigits to maxDigits digits at position; -1 when there is none.
+int readNumber(QStringView text, qsizetype &position, int minDigits, int maxDigits)
+{
+    int value = 0;
+    int digits = 0;
+    while (position < text.size() && digits < maxDigits && text[position].isDigit()) {
+        value = value * 10 + text[position].digitValue();
+        ++position;
+        ++digits;
+    }
+    return digits >= minDigits ? value : -1;
+}
+
+bool skipChar(QStringView text, qsizetype &position, QChar expected)
+{
+    if (position < text.size() && text[position].toUpper() == expected) {
+        ++position;
+        return true;
+    }
+    return false;
+}
+
+void skipSpaces(QStringView text, qsizetype &position)
+{
+    while (position < text.size() && text[position].isSpace())
+        ++position;
+}
+
+} // namespace
+
 std::optional<QDateTime> parseServerDate(QStringView text)
 {
-    // month/day/year or year-month-day, then optionally hours:minutes[:seconds] and AM/PM.
-    static const QRegularExpression form(
-        QStringLiteral("^(?:(\\d{1,2})/(\\d{1,2})/(\\d{4})|(\\d{4})-(\\d{2})-(\\d{2}))"
-                       "(?:(?:\\s+|T)(\\d{1,2}):(\\d{2})(?::(\\d{2}))?(?:\\s*([AP]M))?)?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = form.match(text.trimmed());
-    if (!match.hasMatch())
+    // Read by hand rather than by pattern: a catalogue reply holds one date per
+    // site, and this is the larger part of reading it.
+    const QStringView value = text.trimmed();
+    qsizetype at = 0;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    const int first = readNumber(value, at, 1, 4);
+    if (at == 4 && skipChar(value, at, u'-')) {
+        year = first;
+        month = readNumber(value, at, 2, 2);
+        day = skipChar(value, at, u'-') ? readNumber(value, at, 2, 2) : -1;
+    } else if (first >= 0 && at <= 2 && skipChar(value, at, u'/')) {
+        month = first;
+        day = readNumber(value, at, 1, 2);
+        year = skipChar(value, at, u'/') ? readNumber(value, at, 4, 4) : -1;
+    } else {
         return std::nullopt;
-    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
-    const bool iso = match.capturedLength(4) > 0;
-    const QDate date(number(iso ? 4 : 3), number(iso ? 5 : 1), number(iso ? 6 : 2));
-    int hour = number(7);
-    if (match.capturedLength(10) > 0) {
-        if (hour < 1 || hour > 12)
-            return std::nullopt;
-        const bool afternoon = match.capturedView(10).startsWith(QLatin1Char('P'), Qt::CaseInsensitive);
-        hour = hour % 12 + (afternoon ? 12 : 0);
     }
-    const QTime time(hour, number(8), number(9));
-    if (!date.isValid() || !time.isValid())
+
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (at < value.size()) {
+        if (!skipChar(value, at, u'T')) {
+            if (!value[at].isSpace())
+                return std::nullopt;
+            skipSpaces(value, at);
+        }
+        hour = readNumber(value, at, 1, 2);
+        minute = skipChar(value, at, u':') ? readNumber(value, at, 2, 2) : -1;
+        if (skipChar(value, at, u':'))
+            second = readNumber(value, at, 2, 2);
+        skipSpaces(value, at);
+        if (at < value.size()) {
+            const bool afternoon = skipChar(value, at, u'P');
+            if ((!afternoon && !skipChar(value, at, u'A')) || !skipChar(value, at, u'M') || at != value.size())
+                return std::nullopt;
+            if (hour < 1 || hour > 12)
+                return std::nullopt;
+            hour = hour % 12 + (afternoon ? 12 : 0);
+        }
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (year < 0 || month < 0 || day < 0 || minute < 0 || second < 0 || !date.isValid() || !time.isValid())
         return std::nullopt;
     // Kept as UTC, so that no local clock change can make a valid server time invalid.
     return QDateTime(date, time, Qt::UTC);
@@ -130,15 +187,15 @@ QStringList splitRecords(const QString &text)
     return text.isEmpty() ? QStringList() : text.split(recordDelimiter);
 }
 
-QList<SiteRecord> parseSiteRecords(const QString &setText, const QString &source)
+void forEachSiteRecord(const QString &setText, const QString &source,
+                       const std::function<void(const SiteRecord &)> &visit)
 {
     // Views into the text: a reply of many thousand records would otherwise make a
     // string for every record and every field.
     const QString text = unescaped(setText);
-    QList<SiteRecord> records;
     if (text.isEmpty())
-        return records;
-    records.reserve(text.count(recordDelimiter) + 1);
+        return;
+    SiteRecord site;
     for (const QStringView record : QStringTokenizer(text, recordDelimiter)) {
         QVarLengthArray<QStringView, 7> fields;
         if (!record.isEmpty()) {
@@ -147,7 +204,6 @@ QList<SiteRecord> parseSiteRecords(const QString &setText, const QString &source
         }
         if (fields.size() != 7)
             raiseUpdateError(fieldCountMessage(fields.size()), source);
-        SiteRecord site;
         site.searchId = identifierOf(fields[0].toString(), source);
         site.searchUrl = fields[1].toString();
         site.searchName = fields[2].toString();
@@ -161,8 +217,14 @@ QList<SiteRecord> parseSiteRecords(const QString &setText, const QString &source
         if (!changed)
             raiseUpdateError(QStringLiteral("The date was not valid : ") + fields[6].toString(), source);
         site.lastUpdate = catalogueDate(*changed);
-        records.append(site);
+        visit(site);
     }
+}
+
+QList<SiteRecord> parseSiteRecords(const QString &setText, const QString &source)
+{
+    QList<SiteRecord> records;
+    forEachSiteRecord(setText, source, [&records](const SiteRecord &site) { records.append(site); });
     return records;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The text grammar of the update server's replies and the rules for reading it.
@@ -70,8 +71,12 @@ struct SiteRecord
     QString actionUrl;
     QString lastUpdate;
 };
-// The sites of a catalogue set (records of 7 fields after "&amp;" is turned into
-// "&"); throws the update error naming the first record that does not fit.
+// Hands each site of a catalogue set (records of 7 fields after "&amp;" is turned
+// into "&") to visit, in order; throws the update error naming the first record
+// that does not fit, after the records before it were handed over.
+void forEachSiteRecord(const QString &setText, const QString &source,
+                       const std::function<void(const SiteRecord &)> &visit);
+// The sites of a catalogue set, all checked before any is returned.
 QList<SiteRecord> parseSiteRecords(const QString &setText, const QString &source);
 
 // True for a text that begins with "http://" or "https://", any case.

@@ -23,6 +23,11 @@ private Q_SLOTS:
         QTest::newRow("spaces and line end around") << "  3/14/2024 1:05 PM\r\n" << "2024-03-14 13:05:00";
         QTest::newRow("day/month/year is not read as such") << "14/3/2024" << "";
         QTest::newRow("hour 25") << "3/14/2024 25:00" << "";
+        QTest::newRow("hour 13 in 12-hour form") << "3/14/2024 13:05 PM" << "";
+        QTest::newRow("one-digit minute") << "3/14/2024 1:5" << "";
+        QTest::newRow("two-digit year") << "3/14/24" << "";
+        QTest::newRow("ISO with one-digit month") << "2024-3-14" << "";
+        QTest::newRow("neither AM nor PM") << "3/14/2024 1:05 XM" << "";
         QTest::newRow("words") << "tomorrow" << "";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("trailing text") << "3/14/2024 1:05 PM; DROP TABLE x" << "";
