@@ -68,9 +68,6 @@ void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
         return;
     }
 
-    // A Cancel pressed during the pause after the last site must not cut short the
-    // next search.
-    m_flags.bCancelSearch = false;
     if (wait && wait->isVisible())
         wait->unload();
     if (m_controls.clearCtrlDown)

@@ -73,6 +73,9 @@ void frmWaitSearch::Form_Activate()
     if (m_flags.bSearchStarted || !isVisible())
         return;
     m_flags.bSearchStarted = true;
+    // A Cancel that came too late for an earlier search (in the pause after its last
+    // site) must not stop this one.
+    m_flags.bCancelSearch = false;
     m_searchTheSites(*this);
 }
 

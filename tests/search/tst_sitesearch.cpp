@@ -145,6 +145,25 @@ private Q_SLOTS:
         QTRY_COMPARE(m_server->requestsFor(QStringLiteral("/find")).size(), 3);
     }
 
+    void lateCancelDoesNotStopTheNextSearch()
+    {
+        auto w = window({{1, QStringLiteral("First"), {}, 1, {}, at(QStringLiteral("/find?site=1&q=NAKITA"))},
+                         {2, QStringLiteral("Second"), {}, 1, {}, at(QStringLiteral("/find?site=2&q=NAKITA"))}});
+        w->txtSearch->setText(QStringLiteral("editor"));
+        // Cancel in the pause after the last site: nothing is left to stop.
+        searchUnderDialog(*w, QStringLiteral("1,2"), [](search::frmWaitSearch &wait) {
+            connect(wait.pbSites(), &QProgressBar::valueChanged, &wait, [&wait](int value) {
+                if (value == 2)
+                    QTimer::singleShot(0, &wait, [&wait] { wait.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
+            });
+        });
+        QCOMPARE(w->tabs().TabStrip1()->count(), 3);
+
+        searchUnderDialog(*w, QStringLiteral("1,2"));
+        QCOMPARE(w->tabs().TabStrip1()->count(), 5);
+        QCOMPARE(m_lastProgress, 2);
+    }
+
     void singleSiteWithoutDialog()
     {
         auto w = window({{1, QStringLiteral("Only"), {}, 1, {}, at(QStringLiteral("/find?q=NAKITA"))}});
