@@ -116,6 +116,15 @@ Timing floorTime(const QList<update::SiteRecord> &rows)
 }
 
 // The fastest of some runs, wall-clock and processor time taken apart.
+QList<update::SiteRecord> parsed(const QString &set)
+{
+    QList<update::SiteRecord> records;
+    update::forEachSiteRecord(set, QStringLiteral("bench"), [&records](const update::SiteRecord &site) {
+        records.append(site);
+    });
+    return records;
+}
+
 template<typename Measure>
 Timing best(int runs, Measure measure)
 {
@@ -139,8 +148,8 @@ int main(int argc, char *argv[])
 
     for (const int count : {10000, 100000}) {
         const QString set = setText(count);
-        const QList<update::SiteRecord> rows = update::parseSiteRecords(set, QStringLiteral("bench"));
-        const int runs = count > 10000 ? 2 : 3;
+        const QList<update::SiteRecord> rows = parsed(set);
+        const int runs = 3;
         const Timing apply = best(runs, [&] { return applyTime(set, count); });
         const Timing floor = best(runs, [&] { return floorTime(rows); });
         std::printf("%6d records: apply %7.0f records/s (%.3f s, cpu %.3f s), floor %7.0f records/s (%.3f s, cpu "
@@ -162,7 +171,7 @@ int main(int argc, char *argv[])
         const Stopwatch watch;
         const QString body = update::openEnvelope(http::replyText(bytes), QStringLiteral("bench"));
         const QString changed = body.left(body.indexOf(update::setDelimiter));
-        if (update::parseSiteRecords(changed, QStringLiteral("bench")).size() != records)
+        if (parsed(changed).size() != records)
             qFatal("parse lost records");
         return watch.elapsed();
     });

@@ -221,13 +221,6 @@ void forEachSiteRecord(const QString &setText, const QString &source,
     }
 }
 
-QList<SiteRecord> parseSiteRecords(const QString &setText, const QString &source)
-{
-    QList<SiteRecord> records;
-    forEachSiteRecord(setText, source, [&records](const SiteRecord &site) { records.append(site); });
-    return records;
-}
-
 bool isWebAddress(const QString &address)
 {
     return address.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)

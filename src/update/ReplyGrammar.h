@@ -76,8 +76,6 @@ struct SiteRecord
 // that does not fit, after the records before it were handed over.
 void forEachSiteRecord(const QString &setText, const QString &source,
                        const std::function<void(const SiteRecord &)> &visit);
-// The sites of a catalogue set, all checked before any is returned.
-QList<SiteRecord> parseSiteRecords(const QString &setText, const QString &source);
 
 // True for a text that begins with "http://" or "https://", any case.
 bool isWebAddress(const QString &address);
