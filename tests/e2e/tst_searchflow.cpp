@@ -4,11 +4,14 @@
 #include "catalogue/ProgramState.h"
 #include "search/BatchSearch.h"
 #include "search/frmWaitSearch.h"
+#include "settings/frmOptions.h"
 #include "shell/frmMain.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -282,6 +286,23 @@ private Q_SLOTS:
         pressSearch();
         verifyBatch(first + 3, {7, 8, 10, 11, 12}, QStringLiteral("C++ & C#"));
         QVERIFY(messages().isEmpty());
+    }
+
+    void optionsDialogReachesTheTabs()
+    {
+        browser::TabbedBrowser *tabs = m_window->tabbedBrowser();
+        QVERIFY(tabs->newWindow()); // the first start's default
+        QTimer::singleShot(0, m_window.get(), [this] {
+            auto *dialog = m_window->findChild<settings::frmOptions *>(QStringLiteral("frmOptions"));
+            QVERIFY(dialog);
+            dialog->findChild<QRadioButton *>(QStringLiteral("optNewWindow_0"))->setChecked(true);
+            dialog->findChild<QRadioButton *>(QStringLiteral("optWhenClosingTab_1"))->setChecked(true);
+            dialog->findChild<QPushButton *>(QStringLiteral("cmdSave"))->click();
+        });
+        child<QAction>(QStringLiteral("mnuOptions"))->trigger();
+        QVERIFY(!tabs->newWindow());
+        QVERIFY(tabs->whenClosingTab());
+        QVERIFY(!m_window->options().NewWindow);
     }
 };
 
