@@ -66,4 +66,13 @@ QString installedCatalogue()
                            + catalogueFileName);
 }
 
+QString helpDocument()
+{
+    const QString helpName = QStringLiteral("help/") + folderName + QStringLiteral(".html");
+    const QString beside = executableFolder() + QLatin1Char('/') + helpName;
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir::cleanPath(executableFolder() + QStringLiteral("/../share/") + folderName + QLatin1Char('/') + helpName);
+}
+
 } // namespace bw::paths

@@ -23,4 +23,8 @@ QString settingsFile();
 // Where an installed program keeps its read-only default catalogue.
 QString installedCatalogue();
 
+// The help document: help/brambleworx.html beside the executable (a build tree or a
+// portable copy), otherwise where an installed program keeps it.
+QString helpDocument();
+
 } // namespace bw::paths
