@@ -49,7 +49,7 @@ void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
 
     try {
         for (const QString &part : strSites.split(QLatin1Char(','))) {
-            // The term is read afresh for every site, as the user may edit it meanwhile.
+            // The term is encoded for each site from the box as it is then.
             try {
                 searchSite(part.trimmed().toInt(), encodeSearchTerm(m_controls.txtSearch->text()), wait);
             } catch (const AppError &error) {
@@ -97,6 +97,7 @@ void SiteSearch::searchSite(int position, const QString &encodedTerm, frmWaitSea
         return;
     // Only the term is encoded: the address and the form data are used as stored.
     if (searchType == searchByForm) {
+        // UTF-8, the character set the encoded term already speaks; ASCII stays as it is.
         const QByteArray body = fillPlaceholder(site->postData.toString(), encodedTerm).toUtf8();
         m_controls.tabs->Browse_To_URL(site->actionUrl.toString(), searchTabNumber, false, siteName, body,
                                        searchRequestHeaders, position);
