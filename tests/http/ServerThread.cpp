@@ -67,6 +67,11 @@ QList<TestHttpServer::Request> ThreadedHttpServer::requests() const
     return copy;
 }
 
+void ThreadedHttpServer::clearRequests()
+{
+    inServerThread([this] { m_server->clearRequests(); });
+}
+
 RawServer::RawServer(Behaviour behaviour, const QByteArray &body)
 {
     quint16 port = 0;

@@ -49,6 +49,7 @@ public:
     // Redirects path to target with the given status.
     void setRedirect(const QString &path, const QString &target, int status = 302);
     QList<TestHttpServer::Request> requests() const;
+    void clearRequests();
 
 private:
     TestHttpServer *m_server = nullptr;

@@ -8,6 +8,7 @@
 #include "update/UpdateFixture.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace bw;
@@ -35,15 +36,15 @@ QStringList siteNames()
 
 const QStringList originalSites = {QStringLiteral("5|Alpha"), QStringLiteral("9|Beta"), QStringLiteral("12|Gamma")};
 
-// Everything one update test needs: its own program folder with a filled
-// catalogue whose update addresses point at a scripted server.
+// Everything one update test needs: its own program folder with a copy of the
+// filled catalogue whose update addresses point at the scripted server.
 struct Harness
 {
-    Harness()
+    Harness(test::ThreadedHttpServer &scripted, const QString &catalogueFile)
+        : server(scripted)
     {
         registry::SaveSetting(http::totalTimeoutSetting, QStringLiteral("1"));
-        test::createFilledCatalogue(env, server.url(QStringLiteral("/sites")), server.url(QStringLiteral("/db")),
-                                    server.url(QStringLiteral("/img")));
+        QFile::copy(catalogueFile, env.path(QStringLiteral("cSearch.vqd")));
         catalogue::setUserGUID(guid);
     }
 
@@ -61,7 +62,7 @@ struct Harness
     }
 
     test::TestEnvironment env;
-    test::ThreadedHttpServer server;
+    test::ThreadedHttpServer &server;
     test::OpenedPages pages;
     test::RecordingProgress progress;
 };
@@ -73,6 +74,19 @@ class TestUpdateClient : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // One server and one catalogue made for all tests: every catalogue opening
+    // derives its key anew, which is slow.
+    void initTestCase()
+    {
+        m_server = std::make_unique<test::ThreadedHttpServer>();
+        test::TestEnvironment env;
+        test::createFilledCatalogue(env, m_server->url(QStringLiteral("/sites")), m_server->url(QStringLiteral("/db")),
+                                    m_server->url(QStringLiteral("/img")));
+        QVERIFY(QFile::copy(env.path(QStringLiteral("cSearch.vqd")), catalogueFile()));
+    }
+
+    void init() { m_server->clearRequests(); }
+
     void updateSites_data()
     {
         QTest::addColumn<QString>("reply");
@@ -119,7 +133,7 @@ private Q_SLOTS:
         QFETCH(QString, logged);
         QFETCH(QString, opened);
         QFETCH(QList<int>, progress);
-        Harness h;
+        Harness h(*m_server, catalogueFile());
         h.server.setPage(QStringLiteral("/sites"), reply.toUtf8());
         const QList<QStringList> before = test::rows(QStringLiteral("SELECT * FROM tblSiteData"), 4);
 
@@ -134,7 +148,7 @@ private Q_SLOTS:
 
     void updateSitesStoresTheAddressesAsSent()
     {
-        Harness h;
+        Harness h(*m_server, catalogueFile());
         h.server.setPage(QStringLiteral("/sites"),
                          (envelope
                           + "0!##!http://h.example/db.asp?a=1&amp;b='x'!##!http://h.example/img'); DROP TABLE "
@@ -221,7 +235,7 @@ private Q_SLOTS:
         QFETCH(QStringList, sites);
         QFETCH(QString, deleteDate);
         QFETCH(QString, logged);
-        Harness h;
+        Harness h(*m_server, catalogueFile());
         h.server.setPage(QStringLiteral("/db"), (envelope + body).toUtf8());
 
         update::UpdateClient client(&h.progress);
@@ -234,7 +248,7 @@ private Q_SLOTS:
 
     void updateDatabaseAsksSinceTheNewestChangeAndTheLastDeletion()
     {
-        Harness h;
+        Harness h(*m_server, catalogueFile());
         h.server.setPage(QStringLiteral("/db"), (envelope + site("40", "Delta") + sets + "NO UPDATE").toUtf8());
         update::UpdateClient client(&h.progress);
         QCOMPARE(client.UpdateDatabase(), 1);
@@ -257,7 +271,7 @@ private Q_SLOTS:
 
     void everyTextFieldKeepsQuotesAndSqlAsText()
     {
-        Harness h;
+        Harness h(*m_server, catalogueFile());
         const QString hostile = QStringLiteral("x'); DELETE FROM tblSearch; --\"");
         h.server.setPage(QStringLiteral("/db"), (envelope + "41!##!u" + hostile + "!##!n" + hostile + "!##!0!##!p"
                                                  + hostile + "!##!a" + hostile + "!##!3/14/2024" + sets + "NO UPDATE")
@@ -320,7 +334,7 @@ private Q_SLOTS:
         QFETCH(bool, bannerRenewed);
         QFETCH(QString, thankYou);
         QFETCH(QString, logged);
-        Harness h;
+        Harness h(*m_server, catalogueFile());
         const QString base = h.server.url(QString());
         const QByteArray green = test::pictureBytes(Qt::green);
         h.server.setPage(QStringLiteral("/img"), (envelope + body.replace(QStringLiteral("%1"), base)).toUtf8());
@@ -351,7 +365,7 @@ private Q_SLOTS:
 
     void samplePicturesReplaceFetchedOnesUnderTheSwitch()
     {
-        Harness h;
+        Harness h(*m_server, catalogueFile());
         const QByteArray sample = test::pictureBytes(Qt::yellow);
         QDir().mkpath(h.env.path(QStringLiteral("samples")));
         QFile file(h.env.path(QStringLiteral("samples/Banner.gif")));
@@ -384,7 +398,7 @@ private Q_SLOTS:
     void hostileServers()
     {
         QFETCH(QString, server);
-        Harness h;
+        Harness h(*m_server, catalogueFile());
         std::unique_ptr<test::ServerThread> raw;
         if (server == QStringLiteral("500")) {
             h.server.setHandler(QStringLiteral("/db"), [](const test::TestHttpServer::Request &) {
@@ -418,7 +432,7 @@ private Q_SLOTS:
 
     void bytesThatAreNotUtf8AreStoredAsCharacters()
     {
-        Harness h;
+        Harness h(*m_server, catalogueFile());
         h.server.setPage(QStringLiteral("/db"), envelope.toUtf8() + "40!##!c.example!##!Caf\xe9 Cr\xe8me!##!1!##!!##!x!##!"
                                                     "3/14/2024"
                                                     + sets.toUtf8() + "NO UPDATE");
@@ -429,13 +443,19 @@ private Q_SLOTS:
 
     void emptyAddressFieldIsUsedAsItIs()
     {
-        Harness h;
+        Harness h(*m_server, catalogueFile());
         test::execute(QStringLiteral("UPDATE tblSiteData SET SiteUpdateURLs = ''"));
         update::UpdateClient client(&h.progress);
         QCOMPARE(client.UpdateSites(), -1);
         QCOMPARE(h.logged(), QStringLiteral("Site could be down or no internet connection (2). @ UpdateSites"));
         QVERIFY(h.server.requests().isEmpty());
     }
+
+private:
+    QString catalogueFile() const { return m_catalogues.filePath(QStringLiteral("cSearch.vqd")); }
+
+    std::unique_ptr<test::ThreadedHttpServer> m_server;
+    QTemporaryDir m_catalogues;
 };
 
 QTEST_MAIN(TestUpdateClient)
