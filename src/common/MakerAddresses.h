@@ -15,6 +15,15 @@ inline const QString bannerLink = QStringLiteral("https://www.thornvale.example/
 inline const QString commentsPage = QStringLiteral("https://www.thornvale.example/brambleworx/comments.html");
 inline const QString supportMail = QStringLiteral("support@thornvale.example");
 
+// The Useful links menu: three pages of the maker's, an outside site of articles
+// for software authors, and a page about the maker.
+inline const QString padValidationPage = QStringLiteral("https://www.thornvale.example/pad_validate.html");
+inline const QString articlesSiteName = QStringLiteral("Shareware Bulletin");
+inline const QString articlesSite = QStringLiteral("https://www.sharewarebulletin.example/");
+inline const QString padInformationPage = QStringLiteral("https://www.thornvale.example/help/pad.html");
+inline const QString faqPage = QStringLiteral("https://www.thornvale.example/faq.html");
+inline const QString aboutPage = QStringLiteral("https://www.thornvale.example/about.html");
+
 inline const QString updateSites = QStringLiteral("https://update.thornvale.example/brambleworx/sites.php");
 inline const QString updateDatabase = QStringLiteral("https://update.thornvale.example/brambleworx/database.php");
 inline const QString updateImages = QStringLiteral("https://update.thornvale.example/brambleworx/images.php");

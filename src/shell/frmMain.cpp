@@ -1,21 +1,27 @@
 #include "shell/frmMain.h"
 
 #include "browser/BrowserRules.h"
+#include "browser/PopupBlocker.h"
+#include "browser/SavePage.h"
 #include "browser/TabbedBrowser.h"
+#include "browser/TabCommands.h"
 #include "catalogue/ProgramState.h"
 #include "catalogue/SiteList.h"
 #include "catalogue/StoredImages.h"
+#include "common/AppPaths.h"
+#include "common/frmAbout.h"
 #include "common/Hyperlink.h"
+#include "common/LinkLabel.h"
 #include "common/MakerAddresses.h"
+#include "common/OpenLink.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "common/Twips.h"
-#include "shell/CommandSwitch.h"
-#include "common/LinkLabel.h"
-#include "common/OpenLink.h"
 #include "search/SearchPanel.h"
-#include "settings/WindowSettings.h"
 #include "settings/frmOptions.h"
+#include "settings/WindowSettings.h"
+#include "shell/CommandSwitch.h"
+#include "update/frmWaitDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,8 +55,20 @@ const QString sitesCheckedPanel = QStringLiteral("SitesChecked");
 const QString popUpBlockerPanel = QStringLiteral("PopUpBlocker");
 const QString progressPanel = QStringLiteral("Progress");
 
-// The outside site of articles for software authors, named in the Useful links.
-const QString articlesSiteName = QStringLiteral("Shareware Bulletin");
+// The Useful links entries by element: caption and the page it opens.
+QList<std::pair<QString, QString>> usefulLinks()
+{
+    return {
+        {QStringLiteral("PAD File Validation Tool"), maker::padValidationPage},
+        {maker::articlesSiteName + QStringLiteral(" - articles for authors"), maker::articlesSite},
+        {QStringLiteral("PAD General Information"), maker::padInformationPage},
+        {QStringLiteral("Thornvale FAQ"), maker::faqPage},
+        {QStringLiteral("About Thornvale"), maker::aboutPage},
+    };
+}
+
+constexpr long normalWindow = 1;
+constexpr long maximisedWindow = 3;
 
 // Design sizes of the top strip, in twips.
 constexpr int searchBoxWidthTwips = 2400;
@@ -130,6 +148,7 @@ frmMain::frmMain(const QString &commandLine, QWebEngineProfile *profile, QWidget
     createMenus();
     createStatusBar();
     createSearch();
+    createCommands(profile);
 
     Form_Initialize();
     Form_Load(commandLine);
@@ -350,11 +369,6 @@ void frmMain::createStatusBar()
     addPanel(sitesCheckedPanel, 0);
     addPanel(popUpBlockerPanel, 0)->setMinimumWidth(toPixels(popUpPanelWidthTwips));
     addPanel(progressPanel, 0)->setFixedWidth(toPixels(layout::progressPanelWidthTwips));
-
-    // Canvas on which the pop-up blocker draws its notice before it goes into a panel.
-    auto *picPanel = new QLabel(this);
-    picPanel->setObjectName(QStringLiteral("picPanel"));
-    picPanel->hide();
 }
 
 void frmMain::Form_Initialize()
@@ -363,15 +377,10 @@ void frmMain::Form_Initialize()
 
     // The Useful links entries, one element after the other.
     m_mnuUseful_links->clear();
-    const QStringList captions = {
-        QStringLiteral("PAD File Validation Tool"),
-        articlesSiteName + QStringLiteral(" - articles for authors"),
-        QStringLiteral("PAD General Information"),
-        QStringLiteral("Thornvale FAQ"),
-        QStringLiteral("About Thornvale"),
-    };
-    for (int element = 0; element < captions.size(); ++element) {
-        QAction *entry = addNamedAction(m_mnuUseful_links, QStringLiteral("mnuUseful_links_SubMenu"), captions[element]);
+    const QList<std::pair<QString, QString>> links = usefulLinks();
+    for (int element = 0; element < links.size(); ++element) {
+        QAction *entry =
+            addNamedAction(m_mnuUseful_links, QStringLiteral("mnuUseful_links_SubMenu"), links[element].first);
         entry->setData(element);
     }
 }
@@ -420,6 +429,23 @@ void frmMain::Form_Unload()
 void frmMain::mnuCheckForUpdate_Click()
 {
     showMessage(QStringLiteral("Please make sure that you are connected to the internet."), program::productName);
+    SaveWindowSettings();
+    update::frmWaitDialog dialog(m_bCommandSwitch, [this] { search::selectLastTab(*m_browser); }, this);
+    dialog.exec();
+    if (!dialog.NewVersionAvailable()) {
+        catalogue::PopulateBrambleworx(m_lstvSearch);
+        catalogue::GetImageFromDB(QStringLiteral("Banner"), m_picBanner);
+        m_picBanner->adjustSize();
+        placeBannerAndLogo();
+    }
+    LoadWindowSettings();
+    if (dialog.NewVersionAvailable()) {
+        // The new version's download page is open in the desktop's browser.
+        close();
+        return;
+    }
+    if (!isMinimized() && !isMaximized())
+        Form_Resize();
 }
 
 void frmMain::Form_KeyEvent(const QKeyEvent *event)
@@ -666,6 +692,71 @@ void frmMain::applyOptionsToTabs()
 {
     m_browser->setNewWindow(m_options.NewWindow);
     m_browser->setWhenClosingTab(m_options.WhenClosingTab);
+}
+
+// The browser, File, Useful links and Help commands: the behaviour lives in the
+// tab commands, the pop-up blocker and the dialogs; the window hands them its
+// controls.
+
+void frmMain::createCommands(QWebEngineProfile *profile)
+{
+    m_popupBlocker = new browser::PopupBlocker(
+        findChild<QAction *>(QStringLiteral("mnuPopUpStopper")), m_tbPopUp->findChild<QAction *>(QStringLiteral("popup_button")),
+        findChild<QTimer *>(QStringLiteral("tmrPopUpBlocker")), statusBar()->findChild<QLabel *>(statusTextPanel), this);
+    m_browser->setPopupBlocker(m_popupBlocker);
+    browser::installDialogAliases(profile);
+    m_tabCommands = new browser::TabCommands(*m_browser, m_tbMain, m_mnuPopupMainTab,
+                                             findChild<QTimer *>(QStringLiteral("tmrDouble_Click_Tabs")), this);
+
+    const auto onTrigger = [this](const char *name, auto handler) {
+        connect(findChild<QAction *>(QLatin1String(name)), &QAction::triggered, this, handler);
+    };
+    onTrigger("mnuAlways_on_Top", [this](bool checked) { mnuAlways_on_Top_Click(checked); });
+    onTrigger("mnuAbout", [this] { mnuAbout_Click(); });
+    onTrigger("mnuSaveAs", [this] { mnuSaveAs_Click(); });
+    onTrigger("mnuHelpDoc", [this] { mnuHelpDoc_Click(); });
+    connect(m_mnuUseful_links, &QMenu::triggered, this,
+            [this](QAction *entry) { mnuUseful_links_SubMenu_Click(entry->data().toInt()); });
+}
+
+void frmMain::mnuAlways_on_Top_Click(bool checked)
+{
+    // A window changing its flags is hidden by the window system until shown again.
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, checked);
+    if (shown)
+        show();
+}
+
+void frmMain::mnuAbout_Click()
+{
+    // The About box must not open underneath a window that stays on top.
+    QAction *onTop = findChild<QAction *>(QStringLiteral("mnuAlways_on_Top"));
+    const bool wasOnTop = onTop->isChecked();
+    if (wasOnTop)
+        onTop->trigger();
+    frmAbout about(this);
+    about.exec();
+    if (wasOnTop)
+        onTop->trigger();
+}
+
+void frmMain::mnuSaveAs_Click()
+{
+    if (const QWebEngineView *front = m_browser->frontBrowser())
+        browser::SavePageAs(front->page(), this);
+}
+
+void frmMain::mnuUseful_links_SubMenu_Click(int index)
+{
+    const QList<std::pair<QString, QString>> links = usefulLinks();
+    if (index >= 0 && index < links.size())
+        openLink(links[index].second, true, normalWindow);
+}
+
+void frmMain::mnuHelpDoc_Click()
+{
+    openLink(paths::helpDocument(), false, maximisedWindow);
 }
 
 } // namespace bw::shell

@@ -21,6 +21,8 @@ class QTreeWidget;
 class QWebEngineProfile;
 
 namespace bw::browser {
+class PopupBlocker;
+class TabCommands;
 class TabbedBrowser;
 }
 
@@ -58,8 +60,10 @@ public:
     qint32 lngSitesChecked() const;
     int intSortColumn() const;
 
-    // The update command. For now it only asks the user to go online.
+    // The update check: the settings are saved, the update dialog runs, the list
+    // and banner are reloaded with the settings; a new version ends the program.
     void mnuCheckForUpdate_Click();
+    browser::PopupBlocker *popupBlocker() const { return m_popupBlocker; }
 
     // Searching and the window and user settings.
     void SaveWindowSettings();
@@ -104,6 +108,13 @@ private:
     void imgLogo_Click();
     void picBanner_Click();
     void createSearch();
+    // The browser, File, Useful links and Help commands.
+    void createCommands(QWebEngineProfile *profile);
+    void mnuAlways_on_Top_Click(bool checked);
+    void mnuAbout_Click();
+    void mnuSaveAs_Click();
+    void mnuUseful_links_SubMenu_Click(int index);
+    void mnuHelpDoc_Click();
     // The options that the tabs follow, handed to them.
     void applyOptionsToTabs();
 
@@ -116,6 +127,8 @@ private:
     bool m_bCtrlDown = false;
     settings::UserOptions m_options;
     search::SearchPanel *m_search = nullptr;
+    browser::PopupBlocker *m_popupBlocker = nullptr;
+    browser::TabCommands *m_tabCommands = nullptr;
     QString m_strHomeURL;
     UpdatePrompt m_updatePrompt;
     layout::DividerLimits m_dividerLimits;

@@ -199,7 +199,7 @@ private Q_SLOTS:
 
         for (const QString &name : {u"lstvSearch"_qs, u"cmbSearchParam"_qs, u"TabStrip1"_qs, u"WebBrowser_1"_qs,
                                     u"tbMain"_qs, u"tbGoogle"_qs, u"tbPopUp"_qs, u"picBanner"_qs, u"imgLogo"_qs,
-                                    u"StatusBar1"_qs, u"picPanel"_qs, u"SlidingDivider"_qs, u"picBack"_qs,
+                                    u"StatusBar1"_qs, u"SlidingDivider"_qs, u"picBack"_qs,
                                     u"popup_button"_qs, u"tmrPopUpBlocker"_qs, u"tmrDouble_Click_Tabs"_qs}) {
             QVERIFY2(f.child(name), qPrintable(name));
         }
@@ -481,15 +481,18 @@ private Q_SLOTS:
     void activationAsksOnceAndYesRunsTheUpdateCommand()
     {
         Fixture f;
+        // The update check that Yes runs finds no server.
+        catalogue::Connection().execute(QStringLiteral("UPDATE tblSiteData SET SiteUpdateURLs = 'http://127.0.0.1:1/'"));
         Clock::set(QDateTime(QDate(2024, 3, 5), QTime(21, 0)));
         f.prompt.queueAnswer(Prompt::Answer::Yes);
         f.window->show();
         f.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
 
-        QTRY_COMPARE(f.prompt.shown().size(), 2);
+        QTRY_COMPARE(f.prompt.shown().size(), 3);
         QVERIFY(f.prompt.shown()[0].text.startsWith(u"It appears that you have not used this software before."_qs));
         QCOMPARE(f.prompt.shown()[1].text, u"Please make sure that you are connected to the internet."_qs);
+        QVERIFY(f.prompt.shown()[2].text.endsWith(u"please contact us for help.(2)"_qs));
         QCOMPARE(registry::GetSetting(lastUpdateSetting, QString()), shortDateText(QDate(2024, 3, 5)));
 
         auto *other = new QWidget;
@@ -499,7 +502,7 @@ private Q_SLOTS:
         f.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
         QTest::qWait(50);
-        QCOMPARE(f.prompt.shown().size(), 2);
+        QCOMPARE(f.prompt.shown().size(), 3);
         delete other;
         Clock::set({});
     }
