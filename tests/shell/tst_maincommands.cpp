@@ -1,0 +1,364 @@
+#include "browser/PopupBlocker.h"
+#include "browser/TabbedBrowser.h"
+#include "catalogue/Connection.h"
+#include "catalogue/ProgramState.h"
+#include "common/AppPaths.h"
+#include "common/Hyperlink.h"
+#include "common/MakerAddresses.h"
+#include "common/Clock.h"
+#include "settings/RegistryStore.h"
+#include "shell/UpdatePrompt.h"
+#include "shell/frmMain.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <memory>
+
+using namespace bw;
+using namespace bw::shell;
+
+namespace {
+
+const QString guid = QStringLiteral("{3F2504E0-4F89-11D3-9A0C-0305E82C3301}");
+
+QByteArray page(const QByteArray &title, const QByteArray &script = QByteArray())
+{
+    return "<html><head><title>" + title + "</title></head><body><script>" + script + "</script></body></html>";
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+// The reference update server on a free port, answering from a catalogue folder.
+class ReferenceServer
+{
+public:
+    explicit ReferenceServer(const QString &folder)
+    {
+        m_process.start(test::TestEnvironment::buildPath(QStringLiteral("brambleworx-update-server")),
+                        {QStringLiteral("--catalogue"), folder, QStringLiteral("--port"), QStringLiteral("0")});
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+        }
+        m_url = QString::fromUtf8(m_process.readLine()).trimmed().section(QLatin1Char(' '), 2);
+    }
+    ~ReferenceServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString url(const QString &path) const { return m_url + path; }
+
+private:
+    QProcess m_process;
+    QString m_url;
+};
+
+// A main window on the bundled catalogue, its start page from a local server and
+// the desktop's browser replaced by a recorder.
+struct Fixture
+{
+    test::TestEnvironment env;
+    test::ScriptedPrompt prompt;
+    test::TestHttpServer server;
+    QList<QUrl> desktop;
+    QWebEngineProfile profile;
+    std::unique_ptr<frmMain> window;
+
+    Fixture()
+    {
+        env.installDefaultCatalogue();
+        setUrlOpener([this](const QUrl &url) {
+            desktop.append(url);
+            return true;
+        });
+        server.setPage(QStringLiteral("/start.html"), page("Start page"));
+        qputenv("BRAMBLEWORX_START_PAGE", server.url(QStringLiteral("/start.html?GID=")).toString().toUtf8());
+        catalogue::setUserGUID(guid);
+        // Checked today: the start asks no question.
+        registry::SaveSetting(lastUpdateSetting, shortDateText(Clock::today()));
+        window = std::make_unique<frmMain>(QString(), &profile);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    ~Fixture()
+    {
+        window.reset();
+        setUrlOpener({});
+        qunsetenv("BRAMBLEWORX_START_PAGE");
+    }
+
+    template<typename T = QAction>
+    T *child(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+    browser::TabbedBrowser &tabs() const { return *window->tabbedBrowser(); }
+    QLabel *statusText() const { return window->statusBar()->findChild<QLabel *>(QStringLiteral("StatusText")); }
+    QStringList siteNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < window->lstvSearch()->topLevelItemCount(); ++row)
+            names.append(window->lstvSearch()->topLevelItem(row)->text(0));
+        return names;
+    }
+    // Points the catalogue's three update addresses at a server.
+    void updateFrom(const QString &sites, const QString &database, const QString &images)
+    {
+        catalogue::Connection connection;
+        connection.prepare(QStringLiteral("UPDATE tblSiteData SET SiteUpdateURLs = ?, SiteUpdateDB = ?, SiteUpdateIMG = ?"))
+            .bindAll({sites, database, images})
+            .run();
+    }
+};
+
+// A server catalogue folder that knows this program's version and nothing newer
+// than the bundled catalogue, unless the test adds it.
+QString serverFolder(const test::TestEnvironment &env, const QByteArray &version = "1.0.0")
+{
+    const QString folder = env.path(QStringLiteral("server"));
+    QDir().mkpath(folder + QStringLiteral("/pictures"));
+    writeFile(folder + QStringLiteral("/server.ini"),
+              "[program]\nversion=" + version
+                  + "\ndownload=https://www.thornvale.example/brambleworx/download.html\n"
+                    "[addresses]\nchanged=2020-01-01 00:00:00\n");
+    writeFile(folder + QStringLiteral("/sites.tsv"), "SearchID\tSearchName\tSearchURL\tSearchType\tPostData\tActionURL\tLastUpdate\n");
+    writeFile(folder + QStringLiteral("/deleted.tsv"), "SearchID\tDeletedAt\n");
+    writeFile(folder + QStringLiteral("/images.tsv"), "IMGID\tImageName\tFile\tImageLink\tLastUpdate\n");
+    return folder;
+}
+
+} // namespace
+
+class TestMainCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aboutKeepsAlwaysOnTop()
+    {
+        Fixture f;
+        QAction *onTop = f.child(QStringLiteral("mnuAlways_on_Top"));
+        onTop->trigger();
+        QVERIFY(f.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QTRY_VERIFY(f.window->isVisible());
+
+        bool onTopDuringAbout = true;
+        QString aboutCaption;
+        QTimer::singleShot(0, this, [&] {
+            QWidget *about = QApplication::activeModalWidget();
+            QVERIFY(about);
+            aboutCaption = about->windowTitle();
+            onTopDuringAbout = onTop->isChecked() || f.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            QTest::mouseClick(about->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        f.child(QStringLiteral("mnuAbout"))->trigger();
+        QCOMPARE(aboutCaption, QStringLiteral("About Brambleworx"));
+        QVERIFY(!onTopDuringAbout);
+        QVERIFY(onTop->isChecked());
+        QVERIFY(f.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QTRY_VERIFY(f.window->isVisible());
+
+        onTop->trigger();
+        QVERIFY(!f.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    void usefulLinksAndHelpOpenOutside()
+    {
+        Fixture f;
+        QMenu *links = f.child<QMenu>(QStringLiteral("mnuUseful_links"));
+        QCOMPARE(links->actions().size(), 5);
+        for (QAction *entry : links->actions())
+            entry->trigger();
+        QCOMPARE(f.desktop, (QList<QUrl> {QUrl(maker::padValidationPage), QUrl(maker::articlesSite),
+                                          QUrl(maker::padInformationPage), QUrl(maker::faqPage),
+                                          QUrl(maker::aboutPage)}));
+        QCOMPARE(links->actions().at(1)->text(), maker::articlesSiteName + QStringLiteral(" - articles for authors"));
+
+        // The help beside the program; a missing one is passed over in silence.
+        f.desktop.clear();
+        const QString help = paths::helpDocument();
+        QFile::remove(help);
+        f.child(QStringLiteral("mnuHelpDoc"))->trigger();
+        QVERIFY(f.desktop.isEmpty());
+        QVERIFY(QDir().mkpath(QFileInfo(help).path()));
+        QVERIFY(QFile::copy(test::TestEnvironment::sourcePath(QStringLiteral("help/brambleworx.html")), help));
+        f.child(QStringLiteral("mnuHelpDoc"))->trigger();
+        QFile::remove(help);
+        QCOMPARE(f.desktop, QList<QUrl> {QUrl::fromLocalFile(help)});
+        QVERIFY(f.prompt.shown().isEmpty());
+    }
+
+    void popupNoticeAndCtrlInTheWindow()
+    {
+        Fixture f;
+        f.server.setPage(QStringLiteral("/popup"), page("Popup"));
+        f.server.setPage(QStringLiteral("/opener"), page("Opener", "window.open('/popup');"));
+        auto *button = f.child<QToolBar>(QStringLiteral("tbPopUp"))->findChild<QAction *>(QStringLiteral("popup_button"));
+        QCOMPARE(button->toolTip(), QStringLiteral("PopUp Blocker Active"));
+
+        f.tabs().Browse_To_URL(f.server.url(QStringLiteral("/opener")).toString(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.statusText()->text(), browser::popupNoticeText, 20000);
+        QVERIFY(f.statusText()->font().bold());
+        QCOMPARE(f.statusText()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QTRY_COMPARE(f.statusText()->text(), QString());
+        QCOMPARE(f.tabs().TabStrip1()->count(), 1);
+
+        // Ctrl held: the pop-up opens as a tab.
+        QTest::keyPress(f.window.get(), Qt::Key_Control);
+        f.tabs().WebBrowser(1)->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(f.tabs().TabStrip1()->count(), 2, 20000);
+        QTest::keyRelease(f.window.get(), Qt::Key_Control);
+
+        // The toolbar button switches the blocker off and the menu entry follows.
+        QTest::mouseClick(f.child<QToolBar>(QStringLiteral("tbPopUp"))->widgetForAction(button), Qt::LeftButton);
+        QVERIFY(!f.child(QStringLiteral("mnuPopUpStopper"))->isChecked());
+        QCOMPARE(button->toolTip(), QStringLiteral("PopUp Blocker NOT Active"));
+        f.tabs().WebBrowser(1)->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(f.tabs().TabStrip1()->count(), 3, 20000);
+    }
+
+    void tabMenuOpensOnARightClick()
+    {
+        Fixture f;
+        f.tabs().Add_Remove_Tab(QStringLiteral("+"), 2, QString(), 0);
+        f.tabs().Add_Remove_Tab(QStringLiteral("+"), 2, QString(), 0);
+        QTabBar *strip = f.tabs().TabStrip1();
+        QTest::mouseClick(strip, Qt::RightButton, {}, strip->tabRect(1).center());
+        auto *menu = f.child<QMenu>(QStringLiteral("mnuPopupMainTab"));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(f.tabs().lngCurrentBrowser(), 2);
+        menu->hide();
+        f.child(QStringLiteral("mnuCloseAll"))->trigger();
+        QCOMPARE(strip->count(), 1);
+    }
+
+    void updateWithNothingNewOpensTheThankYouPage()
+    {
+        Fixture f;
+        ReferenceServer server(serverFolder(f.env));
+        f.updateFrom(server.url(QStringLiteral("/brambleworx/sites")), server.url(QStringLiteral("/brambleworx/database")),
+                     server.url(QStringLiteral("/brambleworx/images")));
+        const QStringList sitesBefore = f.siteNames();
+
+        QList<int> progress;
+        QTimer::singleShot(0, this, [&] {
+            auto *bar = QApplication::activeModalWidget()->findChild<QProgressBar *>(QStringLiteral("pgbBar"));
+            progress.append(bar->value());
+            connect(bar, &QProgressBar::valueChanged, bar, [&progress](int value) { progress.append(value); });
+        });
+        f.child(QStringLiteral("mnuCheckForUpdate"))->trigger();
+
+        // Its catalogue reply carries both sets, so the bar passes 60 as well.
+        QCOMPARE(progress, (QList<int> {0, 1, 5, 10, 15, 20, 21, 24, 35, 38, 60, 65, 80, 100}));
+        QCOMPARE(f.prompt.shown().size(), 1);
+        QCOMPARE(f.prompt.shown().first().text, QStringLiteral("Please make sure that you are connected to the internet."));
+        QCOMPARE(f.tabs().TabStrip1()->count(), 2);
+        QCOMPARE(f.tabs().lngCurrentBrowser(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(f.tabs().frontBrowser()->url().toString(),
+                                  server.url(QStringLiteral("/brambleworx/thankyou?VER=1.0.0")), 20000);
+        QCOMPARE(f.siteNames(), sitesBefore);
+        QVERIFY(f.window->isVisible());
+    }
+
+    void updateServerDownReloadsTheListUnchanged()
+    {
+        Fixture f;
+        f.updateFrom(QStringLiteral("http://127.0.0.1:1/sites"), QStringLiteral("http://127.0.0.1:1/db"),
+                     QStringLiteral("http://127.0.0.1:1/img"));
+        QTreeWidget *list = f.window->lstvSearch();
+        list->topLevelItem(2)->setCheckState(0, Qt::Checked);
+        const QStringList sitesBefore = f.siteNames();
+        const QImage bannerBefore = f.child<QLabel>(QStringLiteral("picBanner"))->pixmap().toImage();
+        const QByteArray catalogueBefore = fileHash(f.env.path(QStringLiteral("cSearch.vqd")));
+
+        f.child(QStringLiteral("mnuCheckForUpdate"))->trigger();
+        QCOMPARE(f.prompt.shown().size(), 2);
+        QVERIFY(f.prompt.shown().at(1).text.endsWith(QStringLiteral("please contact us for help.(2)")));
+        QCOMPARE(f.siteNames(), sitesBefore);
+        QCOMPARE(list->topLevelItem(2)->checkState(0), Qt::Checked);
+        QCOMPARE(f.child<QLabel>(QStringLiteral("picBanner"))->pixmap().toImage(), bannerBefore);
+        QCOMPARE(fileHash(f.env.path(QStringLiteral("cSearch.vqd"))), catalogueBefore);
+        QCOMPARE(f.tabs().TabStrip1()->count(), 1);
+        QVERIFY(f.window->isVisible());
+    }
+
+    void newVersionEndsTheProgram()
+    {
+        Fixture f;
+        ReferenceServer server(serverFolder(f.env, "9.0.0"));
+        f.updateFrom(server.url(QStringLiteral("/brambleworx/sites")), server.url(QStringLiteral("/brambleworx/database")),
+                     server.url(QStringLiteral("/brambleworx/images")));
+        const QByteArray catalogueBefore = fileHash(f.env.path(QStringLiteral("cSearch.vqd")));
+        QSignalSpy unloaded(f.window.get(), &frmMain::unloaded);
+
+        f.child(QStringLiteral("mnuCheckForUpdate"))->trigger();
+        QCOMPARE(unloaded.size(), 1);
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(f.desktop, QList<QUrl> {QUrl(QStringLiteral("https://www.thornvale.example/brambleworx/download.html"))});
+        QCOMPARE(fileHash(f.env.path(QStringLiteral("cSearch.vqd"))), catalogueBefore);
+        QCOMPARE(f.prompt.shown().size(), 1);
+    }
+
+    void catalogueUpdateShowsInTheList()
+    {
+        Fixture f;
+        const QString folder = serverFolder(f.env);
+        // Site 2 is renamed, site 5 is gone, site 77 is new.
+        writeFile(folder + QStringLiteral("/sites.tsv"),
+                  "SearchID\tSearchName\tSearchURL\tSearchType\tPostData\tActionURL\tLastUpdate\n"
+                  "2\tGitHub Renamed\tgithub.com\t1\t\thttps://github.com/search?q=NAKITA\t2026-01-01 10:00:00\n"
+                  "77\tZeta Downloads\tzeta.example\t1\t\thttps://zeta.example/?q=NAKITA\t2026-01-02 10:00:00\n");
+        writeFile(folder + QStringLiteral("/deleted.tsv"), "SearchID\tDeletedAt\n5\t2026-01-03 08:00:00\n");
+        ReferenceServer server(folder);
+        f.updateFrom(server.url(QStringLiteral("/brambleworx/sites")), server.url(QStringLiteral("/brambleworx/database")),
+                     server.url(QStringLiteral("/brambleworx/images")));
+        QStringList expected = f.siteNames();
+        QVERIFY(expected.contains(QStringLiteral("GitHub")));
+        QVERIFY(expected.removeOne(QStringLiteral("Softonic")));
+        expected.replace(expected.indexOf(QStringLiteral("GitHub")), QStringLiteral("GitHub Renamed"));
+        expected.append(QStringLiteral("Zeta Downloads"));
+        expected.sort(Qt::CaseInsensitive);
+
+        f.child(QStringLiteral("mnuCheckForUpdate"))->trigger();
+        QCOMPARE(f.prompt.shown().size(), 1);
+        QStringList shown = f.siteNames();
+        shown.sort(Qt::CaseInsensitive);
+        QCOMPARE(shown, expected);
+    }
+};
+
+QTEST_MAIN(TestMainCommands)
+#include "tst_maincommands.moc"
