@@ -81,7 +81,10 @@ frmAbout::frmAbout(QWidget *parent)
                             .scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_text1->setReadOnly(true);
     m_text1->setFrameShape(QFrame::NoFrame);
-    m_text1->setFixedHeight(m_text1->fontMetrics().lineSpacing() * 7);
+    m_text1->setBackgroundVisible(false);
+    m_text1->viewport()->setAutoFillBackground(false);
+    m_text1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_text1->setFixedHeight(m_text1->fontMetrics().lineSpacing() * 9);
     m_cmdOK->setDefault(true);
 
     auto *links = new QVBoxLayout;
@@ -113,7 +116,7 @@ frmAbout::frmAbout(QWidget *parent)
     connect(m_lblEmail2, &LinkLabel::clicked, this, [this] { launch(mailAddress(), false); });
 
     Form_Load();
-    resize(540, 380);
+    resize(560, 330);
 }
 
 QString frmAbout::commentsAddress()
