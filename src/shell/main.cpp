@@ -6,6 +6,7 @@
 #include "shell/StartUp.h"
 
 #include <QApplication>
+#include <QIcon>
 
 using namespace bw;
 
@@ -16,6 +17,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brambleworx"));
     QApplication::setApplicationDisplayName(program::productName);
+    // The desktop entry and icon installed with the program.
+    QGuiApplication::setDesktopFileName(QStringLiteral("brambleworx"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brambleworx.png")));
 
     // BRAMBLEWORX_PROMPTS=stderr: messages and questions go to standard error and
     // are answered at once (OK, No), for runs without anyone at the screen.
