@@ -3,6 +3,7 @@
 #include "common/MakerAddresses.h"
 #include "common/ProgramInfo.h"
 #include "common/frmAbout.h"
+#include "support/DesktopOpener.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 
@@ -22,8 +23,7 @@ class TestAbout : public QObject
 
 private:
     test::TestEnvironment m_env;
-    QList<QUrl> m_opened;
-    bool m_desktopAccepts = true;
+    std::unique_ptr<test::DesktopOpener> m_desktop;
 
     static int gapPixels(const QWidget &dialog)
     {
@@ -33,15 +33,10 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_opened.clear();
-        m_desktopAccepts = true;
-        setUrlOpener([this](const QUrl &url) {
-            m_opened.append(url);
-            return m_desktopAccepts;
-        });
+        m_desktop = std::make_unique<test::DesktopOpener>();
     }
 
-    void cleanup() { setUrlOpener({}); }
+    void cleanup() { m_desktop.reset(); }
 
     void titleAndVersionRule_data()
     {
@@ -114,7 +109,7 @@ private Q_SLOTS:
         for (const char *name : {"lblComments_Suggestions", "lblURL2", "lblEmail2"})
             QTest::mouseClick(about.findChild<LinkLabel *>(QLatin1String(name)), Qt::LeftButton);
 
-        QCOMPARE(m_opened, (QList<QUrl> {QUrl(maker::commentsPage), QUrl(maker::homePage),
+        QCOMPARE(m_desktop->opened, (QList<QUrl> {QUrl(maker::commentsPage), QUrl(maker::homePage),
                                          QUrl(QStringLiteral("mailto:") + maker::supportMail
                                               + QStringLiteral("?subject=From Brambleworx"))}));
         QVERIFY(prompt.shown().isEmpty());
@@ -123,7 +118,7 @@ private Q_SLOTS:
     void failedLaunchIsReported()
     {
         // No mail program: the desktop takes nothing.
-        m_desktopAccepts = false;
+        m_desktop->opens = false;
         test::ScriptedPrompt prompt;
         frmAbout about;
         about.show();

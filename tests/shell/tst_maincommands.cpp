@@ -9,6 +9,7 @@
 #include "settings/RegistryStore.h"
 #include "shell/UpdatePrompt.h"
 #include "shell/frmMain.h"
+#include "support/DesktopOpener.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -93,17 +94,13 @@ struct Fixture
     test::TestEnvironment env;
     test::ScriptedPrompt prompt;
     test::TestHttpServer server;
-    QList<QUrl> desktop;
+    test::DesktopOpener desktop;
     QWebEngineProfile profile;
     std::unique_ptr<frmMain> window;
 
     Fixture()
     {
         env.installDefaultCatalogue();
-        setUrlOpener([this](const QUrl &url) {
-            desktop.append(url);
-            return true;
-        });
         server.setPage(QStringLiteral("/start.html"), page("Start page"));
         qputenv("BRAMBLEWORX_START_PAGE", server.url(QStringLiteral("/start.html?GID=")).toString().toUtf8());
         catalogue::setUserGUID(guid);
@@ -116,7 +113,6 @@ struct Fixture
     ~Fixture()
     {
         window.reset();
-        setUrlOpener({});
         qunsetenv("BRAMBLEWORX_START_PAGE");
     }
 
@@ -202,22 +198,22 @@ private Q_SLOTS:
         QCOMPARE(links->actions().size(), 5);
         for (QAction *entry : links->actions())
             entry->trigger();
-        QCOMPARE(f.desktop, (QList<QUrl> {QUrl(maker::padValidationPage), QUrl(maker::articlesSite),
+        QCOMPARE(f.desktop.opened, (QList<QUrl> {QUrl(maker::padValidationPage), QUrl(maker::articlesSite),
                                           QUrl(maker::padInformationPage), QUrl(maker::faqPage),
                                           QUrl(maker::aboutPage)}));
         QCOMPARE(links->actions().at(1)->text(), maker::articlesSiteName + QStringLiteral(" - articles for authors"));
 
         // The help beside the program; a missing one is passed over in silence.
-        f.desktop.clear();
+        f.desktop.opened.clear();
         const QString help = paths::helpDocument();
         QFile::remove(help);
         f.child(QStringLiteral("mnuHelpDoc"))->trigger();
-        QVERIFY(f.desktop.isEmpty());
+        QVERIFY(f.desktop.opened.isEmpty());
         QVERIFY(QDir().mkpath(QFileInfo(help).path()));
         QVERIFY(QFile::copy(test::TestEnvironment::sourcePath(QStringLiteral("help/brambleworx.html")), help));
         f.child(QStringLiteral("mnuHelpDoc"))->trigger();
         QFile::remove(help);
-        QCOMPARE(f.desktop, QList<QUrl> {QUrl::fromLocalFile(help)});
+        QCOMPARE(f.desktop.opened, QList<QUrl> {QUrl::fromLocalFile(help)});
         QVERIFY(f.prompt.shown().isEmpty());
     }
 
@@ -327,7 +323,7 @@ private Q_SLOTS:
         f.child(QStringLiteral("mnuCheckForUpdate"))->trigger();
         QCOMPARE(unloaded.size(), 1);
         QVERIFY(!f.window->isVisible());
-        QCOMPARE(f.desktop, QList<QUrl> {QUrl(QStringLiteral("https://www.thornvale.example/brambleworx/download.html"))});
+        QCOMPARE(f.desktop.opened, QList<QUrl> {QUrl(QStringLiteral("https://www.thornvale.example/brambleworx/download.html"))});
         QCOMPARE(fileHash(f.env.path(QStringLiteral("cSearch.vqd"))), catalogueBefore);
         QCOMPARE(f.prompt.shown().size(), 1);
     }

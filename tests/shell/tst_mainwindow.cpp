@@ -8,6 +8,7 @@
 #include "settings/RegistryStore.h"
 #include "shell/UpdatePrompt.h"
 #include "shell/frmMain.h"
+#include "support/DesktopOpener.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -37,26 +38,12 @@
 using namespace bw;
 using namespace bw::shell;
 
+using bw::test::DesktopOpener;
+
 namespace {
 
 const QString guid = QStringLiteral("{0F8E3A52-7C1D-4B6E-9A20-5D44C3B1E7F9}");
 const QByteArray startPage = "<html><head><title>Start page</title></head><body>Welcome</body></html>";
-
-// Records the addresses handed to the desktop; answers with `opens`.
-struct DesktopOpener
-{
-    QList<QUrl> opened;
-    bool opens = true;
-
-    DesktopOpener()
-    {
-        setUrlOpener([this](const QUrl &url) {
-            opened.append(url);
-            return opens;
-        });
-    }
-    ~DesktopOpener() { setUrlOpener({}); }
-};
 
 enum class Catalogue { Bundled, Empty };
 

@@ -7,6 +7,7 @@
 #include "shell/frmMDAC.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
+#include "support/DesktopOpener.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 
@@ -20,6 +21,8 @@
 
 using namespace bw;
 using namespace bw::shell;
+
+using bw::test::DesktopOpener;
 
 namespace {
 
@@ -37,22 +40,6 @@ QImage comparable(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
-
-// Records the addresses handed to the desktop; answers with `opens`.
-struct DesktopOpener
-{
-    QList<QUrl> opened;
-    bool opens = true;
-
-    DesktopOpener()
-    {
-        setUrlOpener([this](const QUrl &url) {
-            opened.append(url);
-            return opens;
-        });
-    }
-    ~DesktopOpener() { setUrlOpener({}); }
-};
 
 } // namespace
 
