@@ -36,15 +36,4 @@ inline void addSite(qint64 id, const QVariant &name, const QVariant &url, const 
            {id, name, url, type, postData, actionUrl});
 }
 
-// The lines of errors.log in the test's program folder.
-inline QStringList errorLogLines(const TestEnvironment &env)
-{
-    QFile log(env.path(QStringLiteral("errors.log")));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"));
-    lines.removeAll(QString());
-    return lines;
-}
-
 } // namespace bw::test

@@ -77,7 +77,7 @@ private Q_SLOTS:
             QVERIFY2(guidForm.match(UserGUID()).hasMatch(), qPrintable(UserGUID()));
         QCOMPARE(storedGuids(), QStringList {UserGUID()});
         QCOMPARE(registry::GetSetting(guidSetFlag, QString()), QStringLiteral("True"));
-        QVERIFY(test::errorLogLines(env).isEmpty());
+        QVERIFY(env.errorLogLines().isEmpty());
     }
 
     void unreadableCatalogueLeavesGuidEmpty()
@@ -88,7 +88,7 @@ private Q_SLOTS:
 
         QCOMPARE(UserGUID(), QString());
         QCOMPARE(registry::GetSetting(guidSetFlag, QStringLiteral("unset")), QStringLiteral("unset"));
-        const QStringList log = test::errorLogLines(env);
+        const QStringList log = env.errorLogLines();
         QCOMPARE(log.size(), 1);
         QVERIFY(log[0].endsWith(QStringLiteral("!#!Function Name: SetGUID")));
     }

@@ -78,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(catalogue::Check_For_MDAC(), step);
 
         QVERIFY(prompt.shown().isEmpty());
-        const QStringList log = test::errorLogLines(env);
+        const QStringList log = env.errorLogLines();
         if (step == 0) {
             QVERIFY(log.isEmpty());
             return;

@@ -54,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(findSiteItem(&list, QStringLiteral("_3")), list.topLevelItem(1));
         QCOMPARE(findSiteItem(&list, QStringLiteral("_4")), nullptr);
         QVERIFY(prompt.shown().isEmpty());
-        QVERIFY(test::errorLogLines(env).isEmpty());
+        QVERIFY(env.errorLogLines().isEmpty());
     }
 
     void retiredSitesAreGreyedRedInBothColumnsAndStayCheckable()
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(prompt.shown()[0].caption, QStringLiteral("Brambleworx: Error in Subroutine PopulateBrambleworx "));
         QVERIFY(prompt.shown()[0].text.startsWith(QStringLiteral("Error # 1 - no such table: tblSearch")));
         QVERIFY(prompt.shown()[0].text.endsWith(QStringLiteral("\r\n")));
-        const QStringList log = test::errorLogLines(env);
+        const QStringList log = env.errorLogLines();
         QCOMPARE(log.size(), 1);
         QVERIFY(log[0].endsWith(QStringLiteral("!#!Function Name: PopulateBrambleworx")));
     }
@@ -196,7 +196,7 @@ private Q_SLOTS:
 
         QVERIFY(!GetSearchSite(99).has_value());
         QVERIFY(prompt.shown().isEmpty());
-        QVERIFY(test::errorLogLines(env).isEmpty());
+        QVERIFY(env.errorLogLines().isEmpty());
     }
 
     void searchSiteFailureIsShownAndLogged()
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(prompt.shown().size(), 1);
         QCOMPARE(prompt.shown()[0].caption, QStringLiteral("Brambleworx: Error in Subroutine GetSearchSite "));
         QCOMPARE(prompt.shown()[0].buttons, Prompt::Buttons::Ok);
-        const QStringList log = test::errorLogLines(env);
+        const QStringList log = env.errorLogLines();
         QCOMPARE(log.size(), 1);
         QVERIFY(log[0].endsWith(QStringLiteral("!#!Function Name: GetSearchSite")));
     }

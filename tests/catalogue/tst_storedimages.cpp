@@ -123,7 +123,7 @@ private Q_SLOTS:
         const QString loaded = LoadImage(storedImage(1), QStringLiteral("RoundTrip"));
         QCOMPARE(loaded, QDir(m_temp->path()).filePath(QStringLiteral("RoundTrip.tmp")));
         QCOMPARE(readAll(loaded), picture);
-        QVERIFY(test::errorLogLines(env).isEmpty());
+        QVERIFY(env.errorLogLines().isEmpty());
     }
 
     void nothingToSaveLeavesTheField_data()
@@ -150,7 +150,7 @@ private Q_SLOTS:
         }
 
         QCOMPARE(storedImage(1), oldPicture);
-        const QStringList log = test::errorLogLines(env);
+        const QStringList log = env.errorLogLines();
         QCOMPARE(log.size(), logLines);
         if (logLines)
             QVERIFY(log[0].endsWith(QStringLiteral("!#!Function Name: SaveImage")));
@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         test::TestEnvironment env;
         QCOMPARE(LoadImage(QVariant(), QStringLiteral("Banner")), QString());
-        const QStringList log = test::errorLogLines(env);
+        const QStringList log = env.errorLogLines();
         QCOMPARE(log.size(), 1);
         QVERIFY(log[0].endsWith(QStringLiteral("!#!Function Name: LoadImage")));
     }
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(BannerLink(), expected);
         QCOMPARE(picture.pixmap().size(), QSize(468, 60));
         QVERIFY(QDir(m_temp->path()).entryList(QDir::Files).isEmpty());
-        QVERIFY(test::errorLogLines(env).isEmpty());
+        QVERIFY(env.errorLogLines().isEmpty());
     }
 
     void missingRowOrBadPictureKeepsTheLabel_data()
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(picture.pixmap().size(), QSize(10, 10));
         QCOMPARE(BannerLink(), QStringLiteral("previous"));
         QVERIFY(QDir(m_temp->path()).entryList(QDir::Files).isEmpty());
-        QCOMPARE(test::errorLogLines(env).size(), logLines);
+        QCOMPARE(env.errorLogLines().size(), logLines);
     }
 
     void swapImages_data()
@@ -280,7 +280,7 @@ private Q_SLOTS:
             ? QByteArray("previous download")
             : readAll(test::TestEnvironment::sourcePath(QStringLiteral("data/") + sample));
         QCOMPARE(readAll(env.path(QStringLiteral("img.tmp"))), expected);
-        QVERIFY(test::errorLogLines(env).isEmpty());
+        QVERIFY(env.errorLogLines().isEmpty());
     }
 
     void swapImagesWithoutSampleKeepsImgTmp()
@@ -291,7 +291,7 @@ private Q_SLOTS:
         Swap_Images(QStringLiteral("banner"));
 
         QCOMPARE(readAll(env.path(QStringLiteral("img.tmp"))), QByteArray("previous download"));
-        const QStringList log = test::errorLogLines(env);
+        const QStringList log = env.errorLogLines();
         QCOMPARE(log.size(), 1);
         QVERIFY(log[0].endsWith(QStringLiteral("!#!Function Name: Swap_Images")));
     }

@@ -12,22 +12,6 @@
 
 using namespace bw;
 
-namespace {
-
-QStringList logLines(const test::TestEnvironment &env)
-{
-    QFile log(env.path(QStringLiteral("errors.log")));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromLocal8Bit(log.readAll());
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-} // namespace
-
 class TestErrorLog : public QObject
 {
     Q_OBJECT
@@ -102,7 +86,7 @@ private Q_SLOTS:
                  QStringLiteral("SaveWindowSettings"), program::title);
         Clock::set({});
 
-        const QStringList lines = logLines(env);
+        const QStringList lines = env.errorLogLines();
         QCOMPARE(lines.size(), 1);
         const QStringList fields = lines.first().split(QStringLiteral("!#!"));
         QCOMPARE(fields.size(), 9);
@@ -135,7 +119,7 @@ private Q_SLOTS:
         }
         LogOnly(AppError(5, QStringLiteral("first"), QStringLiteral("A")), QStringLiteral("One"));
         LogOnly(AppError(6, QStringLiteral("second"), QStringLiteral("B")), QStringLiteral("Two"));
-        const QStringList lines = logLines(env);
+        const QStringList lines = env.errorLogLines();
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QStringLiteral("earlier line"));
         QVERIFY(lines[1].endsWith(QStringLiteral("!#!Error Description: first!#!Function Name: One")));
@@ -158,7 +142,7 @@ private Q_SLOTS:
                  QStringLiteral("Error # -2147220991 - One or more parameters were missing information.\r\n"));
         QCOMPARE(prompt.shown()[0].caption, QStringLiteral("Brambleworx: Error in Subroutine SaveWindowSettings"));
         QCOMPARE(prompt.shown()[0].buttons, Prompt::Buttons::Ok);
-        const QStringList lines = logLines(env);
+        const QStringList lines = env.errorLogLines();
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines[0].contains(QStringLiteral("!#!Program: basRegistry.SaveRegSetting!#!")));
         QVERIFY(lines[0].contains(QStringLiteral("!#!Error Number: -2147220991!#!")));

@@ -23,6 +23,16 @@ QString TestEnvironment::settingsFile() const
     return m_config.filePath(QStringLiteral("settings.json"));
 }
 
+QStringList TestEnvironment::errorLogLines() const
+{
+    QFile log(path(QStringLiteral("errors.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"));
+    lines.removeAll(QString());
+    return lines;
+}
+
 void TestEnvironment::installDefaultCatalogue() const
 {
     const QString target = path(paths::catalogueFileName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace bw::test {
@@ -16,6 +17,9 @@ public:
     QString programFolder() const { return m_home.path(); }
     QString settingsFile() const;
     QString path(const QString &name) const { return m_home.filePath(name); }
+
+    // The records of errors.log in the program folder, one a line.
+    QStringList errorLogLines() const;
 
     // Copies the built default catalogue into the program folder.
     void installDefaultCatalogue() const;

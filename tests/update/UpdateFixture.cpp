@@ -87,16 +87,6 @@ QByteArray pictureBytes(Qt::GlobalColor colour)
     return bytes;
 }
 
-QStringList logLines(const TestEnvironment &env)
-{
-    QFile log(env.path(QStringLiteral("errors.log")));
-    if (!log.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromLocal8Bit(log.readAll()).split(QStringLiteral("\r\n"));
-    lines.removeAll(QString());
-    return lines;
-}
-
 OpenedPages::OpenedPages()
 {
     setUrlOpener([this](const QUrl &url) {

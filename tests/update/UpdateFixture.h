@@ -32,8 +32,6 @@ QByteArray pictureOf(qint64 imageId);
 // A small picture file of the given colour, as PNG bytes.
 QByteArray pictureBytes(Qt::GlobalColor colour);
 
-// The lines of errors.log in the program folder.
-QStringList logLines(const TestEnvironment &env);
 
 // Records the progress values reported.
 class RecordingProgress : public update::UpdateProgress

@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(client.UpdateImages(), 0);
         QCOMPARE(pages.inTabs, QStringList(2, server.url(QStringLiteral("/brambleworx/thankyou?VER=1.0.0"))));
         QVERIFY(pages.outside.isEmpty());
-        QVERIFY(test::logLines(env).isEmpty());
+        QVERIFY(env.errorLogLines().isEmpty());
 
         writeFile(folder + QStringLiteral("/server.ini"),
                   "[program]\nversion=1.1.0\ndownload=https://www.thornvale.example/brambleworx/download.html\n");

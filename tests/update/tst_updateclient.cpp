@@ -51,7 +51,7 @@ struct Harness
     // The one log record's description and function, or "" when nothing was logged.
     QString logged() const
     {
-        const QStringList lines = test::logLines(env);
+        const QStringList lines = env.errorLogLines();
         if (lines.isEmpty())
             return {};
         if (lines.size() > 1)
