@@ -9,7 +9,6 @@
 #include "update/ReplyGrammar.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 
@@ -122,8 +121,6 @@ long ProcessUpdateImages(const QString &setText, bool useSamplePictures)
         catalogue::Statement exists = connection.prepare(QStringLiteral("SELECT 1 FROM tblImage WHERE IMGID = ?"));
         QList<PictureRecord> pictures;
         for (const QString &record : splitRecords(text)) {
-            // The update dialog keeps painting while pictures arrive.
-            QCoreApplication::processEvents();
             const QStringList fields = splitFields(record);
             if (fields.size() != 5)
                 raiseUpdateError(QStringLiteral("Data was incorrect size (IMG)."), procedure);

@@ -17,7 +17,7 @@ class TestDefaultCatalogue : public QObject
     Q_OBJECT
 
 private:
-    const QString m_file = test::TestEnvironment::buildPath(QStringLiteral("cSearch.vqd"));
+    const QString m_file = test::TestEnvironment::defaultCatalogue();
 
     static QStringList column(Connection &connection, const QString &sql)
     {

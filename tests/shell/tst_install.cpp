@@ -72,7 +72,7 @@ private Q_SLOTS:
         const QDir prefix(m_prefix.path());
         QVERIFY(QFileInfo(prefix.filePath(QStringLiteral("bin/brambleworx"))).isExecutable());
         QCOMPARE(fileHash(prefix.filePath(QStringLiteral("share/brambleworx/cSearch.vqd"))),
-                 fileHash(test::TestEnvironment::buildPath(QStringLiteral("cSearch.vqd"))));
+                 fileHash(test::TestEnvironment::defaultCatalogue()));
         QVERIFY(readText(prefix.filePath(QStringLiteral("share/brambleworx/help/brambleworx.html")))
                     .contains(QStringLiteral("<title>Brambleworx Help</title>")));
 

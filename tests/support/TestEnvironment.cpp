@@ -37,13 +37,18 @@ void TestEnvironment::installDefaultCatalogue() const
 {
     const QString target = path(paths::catalogueFileName);
     QFile::remove(target);
-    QFile::copy(buildPath(paths::catalogueFileName), target);
+    QFile::copy(defaultCatalogue(), target);
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QString TestEnvironment::sourcePath(const QString &relative)
 {
     return qEnvironmentVariable("BW_SOURCE_DIR") + QLatin1Char('/') + relative;
+}
+
+QString TestEnvironment::defaultCatalogue()
+{
+    return buildPath(QStringLiteral("share/brambleworx/") + paths::catalogueFileName);
 }
 
 QString TestEnvironment::buildPath(const QString &relative)

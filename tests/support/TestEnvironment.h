@@ -24,6 +24,10 @@ public:
     // Copies the built default catalogue into the program folder.
     void installDefaultCatalogue() const;
 
+    // The default catalogue as built and shipped; the build tree's working copy
+    // beside the program may have been changed by running it.
+    static QString defaultCatalogue();
+
     // Files of the source tree (data/...) and of the build tree.
     static QString sourcePath(const QString &relative);
     static QString buildPath(const QString &relative);

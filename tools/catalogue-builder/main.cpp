@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <algorithm>
@@ -143,6 +144,7 @@ int main(int argc, char *argv[])
     // never leaves half a catalogue where the program looks for one.
     const QString partial = target + QStringLiteral(".part");
     try {
+        QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::remove(partial);
         catalogue::createCatalogue(partial, catalogue::defaultCataloguePassword(),
                                    QString::fromUtf8(readFile(data.filePath(QStringLiteral("schema.sql")))));
