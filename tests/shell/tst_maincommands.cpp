@@ -11,6 +11,7 @@
 #include "shell/frmMain.h"
 #include "support/DesktopOpener.h"
 #include "support/ScriptedPrompt.h"
+#include "support/ReferenceServer.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -62,30 +63,6 @@ QByteArray fileHash(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
                                           : QByteArray();
 }
-
-// The reference update server on a free port, answering from a catalogue folder.
-class ReferenceServer
-{
-public:
-    explicit ReferenceServer(const QString &folder)
-    {
-        m_process.start(test::TestEnvironment::buildPath(QStringLiteral("brambleworx-update-server")),
-                        {QStringLiteral("--catalogue"), folder, QStringLiteral("--port"), QStringLiteral("0")});
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-        }
-        m_url = QString::fromUtf8(m_process.readLine()).trimmed().section(QLatin1Char(' '), 2);
-    }
-    ~ReferenceServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    QString url(const QString &path) const { return m_url + path; }
-
-private:
-    QProcess m_process;
-    QString m_url;
-};
 
 // A main window on the bundled catalogue, its start page from a local server and
 // the desktop's browser replaced by a recorder.
@@ -264,7 +241,7 @@ private Q_SLOTS:
     void updateWithNothingNewOpensTheThankYouPage()
     {
         Fixture f;
-        ReferenceServer server(serverFolder(f.env));
+        test::ReferenceServer server(serverFolder(f.env));
         f.updateFrom(server.url(QStringLiteral("/brambleworx/sites")), server.url(QStringLiteral("/brambleworx/database")),
                      server.url(QStringLiteral("/brambleworx/images")));
         const QStringList sitesBefore = f.siteNames();
@@ -314,7 +291,7 @@ private Q_SLOTS:
     void newVersionEndsTheProgram()
     {
         Fixture f;
-        ReferenceServer server(serverFolder(f.env, "9.0.0"));
+        test::ReferenceServer server(serverFolder(f.env, "9.0.0"));
         f.updateFrom(server.url(QStringLiteral("/brambleworx/sites")), server.url(QStringLiteral("/brambleworx/database")),
                      server.url(QStringLiteral("/brambleworx/images")));
         const QByteArray catalogueBefore = fileHash(f.env.path(QStringLiteral("cSearch.vqd")));
@@ -338,7 +315,7 @@ private Q_SLOTS:
                   "2\tGitHub Renamed\tgithub.com\t1\t\thttps://github.com/search?q=NAKITA\t2026-01-01 10:00:00\n"
                   "77\tZeta Downloads\tzeta.example\t1\t\thttps://zeta.example/?q=NAKITA\t2026-01-02 10:00:00\n");
         writeFile(folder + QStringLiteral("/deleted.tsv"), "SearchID\tDeletedAt\n5\t2026-01-03 08:00:00\n");
-        ReferenceServer server(folder);
+        test::ReferenceServer server(folder);
         f.updateFrom(server.url(QStringLiteral("/brambleworx/sites")), server.url(QStringLiteral("/brambleworx/database")),
                      server.url(QStringLiteral("/brambleworx/images")));
         QStringList expected = f.siteNames();

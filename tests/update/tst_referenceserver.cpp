@@ -2,6 +2,7 @@
 #include "settings/RegistryStore.h"
 #include "update/ApplyUpdates.h"
 #include "update/UpdateClient.h"
+#include "support/ReferenceServer.h"
 #include "update/UpdateFixture.h"
 
 #include <QDir>
@@ -19,34 +20,6 @@ void writeFile(const QString &path, const QByteArray &content)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
-
-// The reference update server, started on a free port of 127.0.0.1.
-class ReferenceServer
-{
-public:
-    explicit ReferenceServer(const QString &catalogueFolder)
-    {
-        m_process.start(test::TestEnvironment::buildPath(QStringLiteral("brambleworx-update-server")),
-                        {QStringLiteral("--catalogue"), catalogueFolder, QStringLiteral("--address"),
-                         QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-        }
-        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-        m_url = line.section(QLatin1Char(' '), 2);
-    }
-
-    ~ReferenceServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    QString url(const QString &path) const { return m_url + path; }
-
-private:
-    QProcess m_process;
-    QString m_url;
-};
 
 QStringList sites()
 {
@@ -84,7 +57,7 @@ private Q_SLOTS:
         const QByteArray banner = test::pictureBytes(Qt::darkGreen);
         writeFile(folder + QStringLiteral("/pictures/banner.png"), banner);
 
-        ReferenceServer server(folder);
+        test::ReferenceServer server(folder);
         test::createFilledCatalogue(env, server.url(QStringLiteral("/brambleworx/sites")),
                                     QStringLiteral("http://127.0.0.1:1/stale"), QStringLiteral("http://127.0.0.1:1/stale"));
         catalogue::setUserGUID(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"));
