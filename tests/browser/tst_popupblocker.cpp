@@ -1,7 +1,7 @@
-#include "browser/BrowserWindow.h"
 #include "browser/PopupBlocker.h"
 #include "browser/StatusNotice.h"
 #include "browser/TabbedBrowser.h"
+#include "support/RecordingWindow.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -18,20 +18,9 @@
 using namespace bw::browser;
 using bw::test::TestHttpServer;
 
-namespace {
+using bw::test::RecordingWindow;
 
-class Window : public BrowserWindow
-{
-public:
-    bool ctrl = false;
-    void setWindowCaption(const QString &) override {}
-    void setToolbarButtonEnabled(const QString &, bool) override {}
-    void setPanelText(const QString &, const QString &) override {}
-    void setCloseMenuEnabled(bool) override {}
-    QString siteListText(int) const override { return {}; }
-    bool showCriticalErrors() const override { return false; }
-    bool ctrlDown() const override { return ctrl; }
-};
+namespace {
 
 QByteArray page(const QByteArray &title, const QByteArray &script)
 {
@@ -45,7 +34,7 @@ struct Fixture
     bw::test::TestEnvironment env;
     TestHttpServer server;
     QWebEngineProfile profile;
-    Window window;
+    RecordingWindow window;
     QWidget mainWindow;
     TabbedBrowser browser {window, &profile};
     QAction mnuPopUpStopper {QStringLiteral("Popup Stopper")};

@@ -1,8 +1,8 @@
 #include "browser/BrowserPage.h"
 #include "browser/BrowserRules.h"
-#include "browser/BrowserWindow.h"
 #include "browser/TabbedBrowser.h"
 #include "common/AppError.h"
+#include "support/RecordingWindow.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -22,27 +22,9 @@
 using namespace bw::browser;
 using bw::test::TestHttpServer;
 
+using bw::test::RecordingWindow;
+
 namespace {
-
-// Records what the main window would show.
-class RecordingWindow : public BrowserWindow
-{
-public:
-    QString caption;
-    QHash<QString, bool> buttons;
-    QHash<QString, QString> panels;
-    bool closeMenuEnabled = true;
-    QStringList siteNames;
-    bool criticalErrors = false;
-
-    void setWindowCaption(const QString &text) override { caption = text; }
-    void setToolbarButtonEnabled(const QString &key, bool enabled) override { buttons[key] = enabled; }
-    void setPanelText(const QString &key, const QString &text) override { panels[key] = text; }
-    void setCloseMenuEnabled(bool enabled) override { closeMenuEnabled = enabled; }
-    QString siteListText(int row) const override { return siteNames.value(row - 1); }
-    bool showCriticalErrors() const override { return criticalErrors; }
-    bool ctrlDown() const override { return false; }
-};
 
 QByteArray titledPage(const QByteArray &title, const QByteArray &body = QByteArray())
 {

@@ -1,9 +1,9 @@
 #include "browser/BrowserRules.h"
-#include "browser/BrowserWindow.h"
 #include "browser/SavePage.h"
 #include "browser/TabCommands.h"
 #include "browser/TabbedBrowser.h"
 #include "common/CDialog.h"
+#include "support/RecordingWindow.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -23,19 +23,9 @@
 using namespace bw::browser;
 using bw::test::TestHttpServer;
 
-namespace {
+using bw::test::RecordingWindow;
 
-class Window : public BrowserWindow
-{
-public:
-    void setWindowCaption(const QString &) override {}
-    void setToolbarButtonEnabled(const QString &, bool) override {}
-    void setPanelText(const QString &, const QString &) override {}
-    void setCloseMenuEnabled(bool) override {}
-    QString siteListText(int) const override { return {}; }
-    bool showCriticalErrors() const override { return false; }
-    bool ctrlDown() const override { return false; }
-};
+namespace {
 
 QByteArray titledPage(const QByteArray &title)
 {
@@ -56,7 +46,7 @@ struct Fixture
     bw::test::TestEnvironment env;
     TestHttpServer server;
     QWebEngineProfile profile;
-    Window window;
+    RecordingWindow window;
     QWidget mainWindow;
     TabbedBrowser *browser = new TabbedBrowser(window, &profile, &mainWindow);
     QToolBar *tbMain = new QToolBar(&mainWindow);
