@@ -43,7 +43,6 @@ public:
 
     // The home page address (strHomeURL) for tabs of kind NewTabHomePage.
     void setHomeUrl(const QString &strHomeURL) { m_homeUrl = strHomeURL; }
-    const QString &homeUrl() const { return m_homeUrl; }
     // Option NewWindow: true stays on the current tab when a tab opens.
     void setNewWindow(bool stayOnCurrent) { m_newWindow = stayOnCurrent; }
     bool newWindow() const { return m_newWindow; }

@@ -153,15 +153,6 @@ QByteArray TransferResult::header(const QByteArray &name) const
     return {};
 }
 
-bool TransferResult::hasHeader(const QByteArray &name) const
-{
-    for (const auto &entry : headers) {
-        if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 CurlHandle::CurlHandle()
     : m_curl(curl_easy_init())
 {

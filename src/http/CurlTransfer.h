@@ -68,7 +68,6 @@ struct TransferResult
 
     // The first header of that name (any case); empty when there is none.
     QByteArray header(const QByteArray &name) const;
-    bool hasHeader(const QByteArray &name) const;
 };
 
 // Receives the reply body piece by piece; false stops the transfer.

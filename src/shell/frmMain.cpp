@@ -700,10 +700,10 @@ void frmMain::applyOptionsToTabs()
 
 void frmMain::createCommands(QWebEngineProfile *profile)
 {
-    m_popupBlocker = new browser::PopupBlocker(
+    auto *popupBlocker = new browser::PopupBlocker(
         findChild<QAction *>(QStringLiteral("mnuPopUpStopper")), m_tbPopUp->findChild<QAction *>(QStringLiteral("popup_button")),
         findChild<QTimer *>(QStringLiteral("tmrPopUpBlocker")), statusBar()->findChild<QLabel *>(statusTextPanel), this);
-    m_browser->setPopupBlocker(m_popupBlocker);
+    m_browser->setPopupBlocker(popupBlocker);
     browser::installDialogAliases(profile);
     m_tabCommands = new browser::TabCommands(*m_browser, m_tbMain, m_mnuPopupMainTab,
                                              findChild<QTimer *>(QStringLiteral("tmrDouble_Click_Tabs")), this);

@@ -21,7 +21,6 @@ class QTreeWidget;
 class QWebEngineProfile;
 
 namespace bw::browser {
-class PopupBlocker;
 class TabCommands;
 class TabbedBrowser;
 }
@@ -63,7 +62,6 @@ public:
     // The update check: the settings are saved, the update dialog runs, the list
     // and banner are reloaded with the settings; a new version ends the program.
     void mnuCheckForUpdate_Click();
-    browser::PopupBlocker *popupBlocker() const { return m_popupBlocker; }
 
     // Searching and the window and user settings.
     void SaveWindowSettings();
@@ -127,7 +125,6 @@ private:
     bool m_bCtrlDown = false;
     settings::UserOptions m_options;
     search::SearchPanel *m_search = nullptr;
-    browser::PopupBlocker *m_popupBlocker = nullptr;
     browser::TabCommands *m_tabCommands = nullptr;
     QString m_strHomeURL;
     UpdatePrompt m_updatePrompt;
