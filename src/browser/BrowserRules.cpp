@@ -53,12 +53,6 @@ std::optional<QString> progressText(qint32 progress, qint32 progressMax, const Q
     return QString::number(quotient <= 100 ? quotient : previous) + percent;
 }
 
-bool isWebAddress(const QString &address)
-{
-    return address.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
-        || address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
-}
-
 bool isFtpDownload(const QString &address)
 {
     return address.startsWith(QStringLiteral("ftp://"), Qt::CaseInsensitive)

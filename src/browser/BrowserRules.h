@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/WebAddress.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -32,8 +34,6 @@ QString searchTabCaption(const QString &siteName);
 // Percentages round halves to even; one above 100 repeats the previous percentage.
 std::optional<QString> progressText(qint32 progress, qint32 progressMax, const QString &previousText);
 
-// "http://" or "https://" at the start, case ignored.
-bool isWebAddress(const QString &address);
 // "ftp://" at the start and ".exe" or ".zip" at the end, case ignored.
 bool isFtpDownload(const QString &address);
 

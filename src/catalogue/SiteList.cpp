@@ -30,7 +30,12 @@ void showAsRetired(QTreeWidgetItem *item)
 
 QString siteKey(qint64 searchId)
 {
-    return keyPrefix + QString::number(searchId);
+    return siteKey(QString::number(searchId));
+}
+
+QString siteKey(const QString &searchId)
+{
+    return keyPrefix + searchId;
 }
 
 std::optional<qint64> siteIdFromKey(const QString &key)

@@ -20,6 +20,8 @@ inline constexpr int siteKeyRole = Qt::UserRole;
 inline constexpr int ghostedRole = siteKeyRole + 1;
 
 QString siteKey(qint64 searchId);
+// The key for an identifier written as text, as the settings keep it.
+QString siteKey(const QString &searchId);
 // The identifier of a key; nothing when the key is not "_" and a whole number.
 std::optional<qint64> siteIdFromKey(const QString &key);
 // The item with that key, or nullptr.

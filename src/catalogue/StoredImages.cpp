@@ -6,12 +6,12 @@
 #include "common/ErrorLog.h"
 #include "common/MakerAddresses.h"
 #include "common/ProgramInfo.h"
+#include "common/WebAddress.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
-#include <QUrl>
 
 namespace bw::catalogue {
 
@@ -35,12 +35,6 @@ AppError fileError(const QFile &file)
         return AppError(fileNotFound, QStringLiteral("File not found: ") + file.fileName(), program::productName);
     return AppError(fileAccessError, QStringLiteral("Path/File access error: %1: %2").arg(file.fileName(), file.errorString()),
                     program::productName);
-}
-
-bool isWebAddress(const QString &address)
-{
-    const QString scheme = QUrl(address).scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 void updateBannerLink(const QString &imageName, const QVariant &imageLink)

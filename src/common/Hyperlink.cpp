@@ -1,5 +1,7 @@
 #include "common/Hyperlink.h"
 
+#include "common/WebAddress.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -19,12 +21,6 @@ UrlOpener &urlOpener()
 {
     static UrlOpener opener;
     return opener;
-}
-
-bool isWebAddress(const QString &address)
-{
-    const QString lowered = address.toLower();
-    return lowered.startsWith(QStringLiteral("http://")) || lowered.startsWith(QStringLiteral("https://"));
 }
 
 bool openOnDesktop(const QUrl &url)

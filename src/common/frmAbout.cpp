@@ -151,7 +151,7 @@ void frmAbout::placeTitleAndVersion()
 {
     const double dotsPerInch = screen() ? screen()->logicalDotsPerInchX() : 96.0;
     const auto toTwips = [dotsPerInch](int pixels) { return pixels * twipsPerInch / dotsPerInch; };
-    const auto toPixels = [dotsPerInch](double twips) { return qRound(twips * dotsPerInch / twipsPerInch); };
+    const auto toPixels = [dotsPerInch](double twips) { return twipsToPixels(twips, dotsPerInch); };
 
     // The rule measures from the window's inner left edge; the labels sit in their row.
     const TitleVersionLefts lefts = centredTitleAndVersion(toTwips(width()), toTwips(m_lblTitle->width()),

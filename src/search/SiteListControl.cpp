@@ -163,7 +163,7 @@ QStringList SiteListControl::checkedSearchIds() const
     QStringList ids;
     for (const SiteRow &row : rows()) {
         if (row.checked)
-            ids.append(row.key.mid(1));
+            ids.append(QString::number(catalogue::siteIdFromKey(row.key).value_or(0)));
     }
     return ids;
 }
@@ -173,7 +173,7 @@ void SiteListControl::checkSearchIds(const QStringList &searchIds)
     {
         const QSignalBlocker noItemCheck(m_controls.lstvSearch);
         for (const QString &searchId : searchIds) {
-            if (QTreeWidgetItem *item = catalogue::findSiteItem(m_controls.lstvSearch, QLatin1Char('_') + searchId))
+            if (QTreeWidgetItem *item = catalogue::findSiteItem(m_controls.lstvSearch, catalogue::siteKey(searchId)))
                 item->setCheckState(0, Qt::Checked);
         }
     }

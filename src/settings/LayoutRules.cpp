@@ -1,5 +1,7 @@
 #include "settings/LayoutRules.h"
 
+#include "common/Twips.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -8,7 +8,6 @@
 // dots per inch.
 namespace bw::layout {
 
-inline constexpr int twipsPerInch = 1440;
 inline constexpr int normalWidthTwips = 10800;
 inline constexpr int normalHeightTwips = 8000;
 inline constexpr int dividerWidthTwips = 30;

@@ -4,6 +4,7 @@
 #include "catalogue/StoredImages.h"
 #include "common/AppPaths.h"
 #include "common/ErrorLog.h"
+#include "common/WebAddress.h"
 #include "http/UrlDownload.h"
 #include "settings/RegistryStore.h"
 #include "update/ReplyGrammar.h"

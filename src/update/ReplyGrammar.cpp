@@ -221,10 +221,4 @@ void forEachSiteRecord(const QString &setText, const QString &source,
     }
 }
 
-bool isWebAddress(const QString &address)
-{
-    return address.startsWith(QStringLiteral("http://"), Qt::CaseInsensitive)
-        || address.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
-}
-
 } // namespace bw::update

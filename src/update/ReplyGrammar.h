@@ -77,7 +77,4 @@ struct SiteRecord
 void forEachSiteRecord(const QString &setText, const QString &source,
                        const std::function<void(const SiteRecord &)> &visit);
 
-// True for a text that begins with "http://" or "https://", any case.
-bool isWebAddress(const QString &address);
-
 } // namespace bw::update

@@ -6,6 +6,7 @@
 #include "common/Hyperlink.h"
 #include "common/MakerAddresses.h"
 #include "common/ProgramInfo.h"
+#include "common/WebAddress.h"
 #include "settings/RegistryStore.h"
 #include "update/ApplyUpdates.h"
 #include "update/PostRequest.h"

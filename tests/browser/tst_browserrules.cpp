@@ -111,7 +111,7 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(bool, web);
         QFETCH(bool, ftpDownload);
-        QCOMPARE(isWebAddress(address), web);
+        QCOMPARE(bw::isWebAddress(address), web);
         QCOMPARE(isFtpDownload(address), ftpDownload);
     }
 
