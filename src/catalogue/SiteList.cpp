@@ -1,19 +1,15 @@
 #include "catalogue/SiteList.h"
 
-#include "catalogue/Connection.h"
 #include "common/ErrorLog.h"
 #include "common/Twips.h"
 
 #include <QColor>
 #include <QTreeWidget>
 
-#include <cmath>
-
 namespace bw::catalogue {
 
 namespace {
 
-const QString keyPrefix = QStringLiteral("_");
 const QColor retiredText(255, 0, 0);
 const QColor retiredBackground(224, 224, 224);
 
@@ -28,25 +24,6 @@ void showAsRetired(QTreeWidgetItem *item)
 
 } // namespace
 
-QString siteKey(qint64 searchId)
-{
-    return siteKey(QString::number(searchId));
-}
-
-QString siteKey(const QString &searchId)
-{
-    return keyPrefix + searchId;
-}
-
-std::optional<qint64> siteIdFromKey(const QString &key)
-{
-    if (!key.startsWith(keyPrefix))
-        return std::nullopt;
-    bool isNumber = false;
-    const qint64 id = key.mid(keyPrefix.size()).toLongLong(&isNumber);
-    return isNumber ? std::optional<qint64>(id) : std::nullopt;
-}
-
 QTreeWidgetItem *findSiteItem(const QTreeWidget *listView, const QString &key)
 {
     for (int i = 0; i < listView->topLevelItemCount(); ++i) {
@@ -55,14 +32,6 @@ QTreeWidgetItem *findSiteItem(const QTreeWidget *listView, const QString &key)
             return item;
     }
     return nullptr;
-}
-
-std::optional<NameColumnWidth> widenNameColumn(int runningTwips, qsizetype nameLength)
-{
-    const double width = static_cast<double>(nameLength) * twipsPerNameCharacter;
-    if (width <= runningTwips)
-        return std::nullopt;
-    return NameColumnWidth {static_cast<float>(width), static_cast<int>(std::lround(width))};
 }
 
 void AutoSizeColumns(QTreeWidget *listView)
@@ -74,24 +43,20 @@ void AutoSizeColumns(QTreeWidget *listView)
 void PopulateBrambleworx(QTreeWidget *listView)
 {
     try {
-        Connection connection;
-        Statement rows = connection.prepare(
-            QStringLiteral("SELECT SearchID,SearchName,SearchURL,SearchType FROM tblSearch"));
+        SiteListRows rows;
         listView->clear();
         int runningTwips = nameColumnFloorTwips;
-        while (rows.next()) {
-            const QString key = siteKey(rows.integer(0));
-            const QString name = rows.text(1);
+        while (const std::optional<SiteListEntry> site = rows.next()) {
             auto *item = new QTreeWidgetItem(listView);
-            item->setData(0, siteKeyRole, key);
-            item->setText(0, name);
+            item->setData(0, siteKeyRole, site->key);
+            item->setText(0, site->name);
             item->setCheckState(0, Qt::Unchecked);
-            item->setText(1, rows.text(2).trimmed());
-            if (const auto widened = widenNameColumn(runningTwips, name.size())) {
+            item->setText(1, site->address);
+            if (const auto widened = widenNameColumn(runningTwips, site->name.size())) {
                 listView->setColumnWidth(0, TwipsToPixels(widened->columnTwips, false));
                 runningTwips = widened->runningTwips;
             }
-            if (rows.integer(3) > 1)
+            if (site->retired)
                 showAsRetired(item);
         }
     } catch (const AppError &error) {

@@ -10,8 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QPixmap>
 
 namespace bw::catalogue {
 
@@ -54,7 +52,7 @@ void updateBannerLink(const QString &imageName, const QVariant &imageLink)
 
 } // namespace
 
-void GetImageFromDB(const QString &imageName, QLabel *picture)
+QImage GetImageFromDB(const QString &imageName)
 {
     try {
         Connection connection;
@@ -62,19 +60,20 @@ void GetImageFromDB(const QString &imageName, QLabel *picture)
             QStringLiteral("SELECT IMGID,ImageName,Image,ImageLink FROM tblImage WHERE ImageName = ?"));
         row.bind(1, imageName);
         if (!row.next())
-            return;
+            return {};
         updateBannerLink(imageName, row.value(3));
         const QString path = LoadImage(row.value(2), imageName);
         if (path.isEmpty())
-            return;
-        QPixmap pixmap;
-        const bool loaded = pixmap.load(path);
+            return {};
+        QImage image;
+        const bool loaded = image.load(path);
         QFile::remove(path);
         if (!loaded)
             throw AppError(invalidPicture, QStringLiteral("Invalid picture"), program::productName);
-        picture->setPixmap(pixmap);
+        return image;
     } catch (const AppError &error) {
         LogOnly(error, QStringLiteral("GetImageFromDB"));
+        return {};
     }
 }
 

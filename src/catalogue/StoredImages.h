@@ -1,21 +1,20 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QVariant>
-
-class QLabel;
 
 namespace bw::catalogue {
 
 class Connection;
 
-// Shows the stored picture of that name (any case) in the label. For the banner,
-// also sets BannerLink from the row's ImageLink: "<GUID>" becomes the installation
-// GUID, an empty link the maker's home page; a NULL link, or one that is not an
-// http or https address, leaves it unchanged.
-// Without a row the label keeps its picture. Failures are logged only.
-void GetImageFromDB(const QString &imageName, QLabel *picture);
+// The stored picture of that name (any case). For the banner, also sets BannerLink
+// from the row's ImageLink: "<GUID>" becomes the installation GUID, an empty link
+// the maker's home page; a NULL link, or one that is not an http or https address,
+// leaves it unchanged.
+// A null image without a row or on a failure; failures are logged only.
+QImage GetImageFromDB(const QString &imageName);
 
 // Writes a stored picture field to "<name>.tmp" in the temporary folder, in blocks
 // of 1024 bytes, and returns the file's path; "" on failure (logged only).

@@ -3,7 +3,6 @@
 #include "common/AppError.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace bw {
@@ -20,7 +19,14 @@ std::optional<QString> &nextAnswer()
     return answer;
 }
 
+FileChooser *installedChooser = nullptr;
+
 } // namespace
+
+void FileChooser::install(FileChooser *chooser)
+{
+    installedChooser = chooser;
+}
 
 void CDialog::setNextFileName(const QString &answer)
 {
@@ -48,26 +54,6 @@ QStringList CDialog::nameFilters(const QString &filter)
     return filters;
 }
 
-void CDialog::configure(QFileDialog &dialog) const
-{
-    const bool open = m_mode == 1;
-    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // Saving over a file the user picked is what the caller asked for.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!m_title.isEmpty())
-        dialog.setWindowTitle(m_title);
-    const QStringList filters = nameFilters(m_filter);
-    dialog.setNameFilters(filters);
-    if (m_filterIndex >= 1 && m_filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[m_filterIndex - 1]);
-    dialog.setDirectory(m_startDir);
-    if (!m_fileName.isEmpty())
-        dialog.selectFile(m_fileName);
-    if (!m_defaultExtension.isEmpty())
-        dialog.setDefaultSuffix(m_defaultExtension);
-}
-
 QString CDialog::Action()
 {
     if (m_filter.isEmpty())
@@ -81,11 +67,8 @@ QString CDialog::Action()
         throw AppError(invalidArgument, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("CDialog"));
 
     std::optional<QString> chosen = takeNextAnswer();
-    if (!chosen) {
-        QFileDialog dialog(m_owner);
-        configure(dialog);
-        chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    }
+    if (!chosen)
+        chosen = installedChooser ? installedChooser->chooseFile(*this) : QString();
     if (chosen->isEmpty()) {
         m_fileName.clear();
         return {};
@@ -105,13 +88,8 @@ QString CDialog::BrowseFolder(const QString &title, QWidget *ownerWindow, QStrin
         startFolder = QDir::currentPath();
 
     std::optional<QString> chosen = takeNextAnswer();
-    if (!chosen) {
-        QFileDialog dialog(ownerWindow, title);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly, true);
-        dialog.setDirectory(startFolder);
-        chosen = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    }
+    if (!chosen)
+        chosen = installedChooser ? installedChooser->chooseFolder(title, ownerWindow, startFolder) : QString();
     return *chosen;
 }
 

@@ -5,10 +5,28 @@
 
 #include <optional>
 
-class QFileDialog;
 class QWidget;
 
 namespace bw {
+
+class CDialog;
+
+// Shows the dialogs of CDialog. The program installs the QFileDialog one
+// (FileDialogChooser) at its start; while none is installed every dialog is
+// answered as cancelled, as nobody is at a screen to answer it.
+class FileChooser
+{
+public:
+    virtual ~FileChooser() = default;
+    // The path chosen in the Open or Save As dialog that the CDialog describes; ""
+    // when cancelled.
+    virtual QString chooseFile(const CDialog &dialog) = 0;
+    // The folder chosen in the folder browser; "" when cancelled.
+    virtual QString chooseFolder(const QString &title, QWidget *ownerWindow, const QString &startFolder) = 0;
+
+    // Installs the given chooser (not owned); nullptr removes it.
+    static void install(FileChooser *chooser);
+};
 
 // The program's file Open / Save As dialog and folder browser. Set the fields, call
 // Action() to show the dialog, then read FileName(), FileTitle() and FileDir().
@@ -34,6 +52,15 @@ public:
     void setStartDir(const QString &folder) { m_startDir = folder; }
     void setDefaultExtension(const QString &extension) { m_defaultExtension = extension; }
 
+    QWidget *HWnd() const { return m_owner; }
+    bool isModeOpen() const { return m_mode == 1; }
+    QString Title() const { return m_title; }
+    QString Filter() const { return m_filter; }
+    // 1-based position of the filter shown first.
+    int FilterIndex() const { return m_filterIndex; }
+    QString StartDir() const { return m_startDir; }
+    QString DefaultExtension() const { return m_defaultExtension; }
+
     QString FileName() const { return m_fileName; }
     QString FileTitle() const { return m_fileTitle; }
     // The chosen file's folder, ending with "/".
@@ -48,7 +75,6 @@ public:
     static QStringList nameFilters(const QString &filter);
 
 private:
-    void configure(QFileDialog &dialog) const;
     static std::optional<QString> takeNextAnswer();
 
     QWidget *m_owner = nullptr;

@@ -1,7 +1,6 @@
 #include "common/Prompt.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include "common/PrintingPrompt.h"
 
 namespace bw {
 
@@ -11,8 +10,8 @@ Prompt *installedPrompt = nullptr;
 
 Prompt &Prompt::current()
 {
-    static MessageBoxPrompt messageBoxPrompt;
-    return installedPrompt ? *installedPrompt : messageBoxPrompt;
+    static PrintingPrompt printingPrompt;
+    return installedPrompt ? *installedPrompt : printingPrompt;
 }
 
 void Prompt::install(Prompt *prompt)
@@ -29,23 +28,6 @@ bool askYesNo(const QString &text, const QString &caption)
 {
     return Prompt::current().ask(text, caption, Prompt::Buttons::YesNo, Prompt::Icon::None)
         == Prompt::Answer::Yes;
-}
-
-Prompt::Answer MessageBoxPrompt::ask(const QString &text, const QString &caption, Buttons buttons, Icon icon)
-{
-    const QMessageBox::Icon boxIcon = icon == Icon::Critical      ? QMessageBox::Critical
-                                      : icon == Icon::Exclamation ? QMessageBox::Warning
-                                      : buttons != Buttons::Ok    ? QMessageBox::Question
-                                                                  : QMessageBox::NoIcon;
-    const QMessageBox::StandardButtons standardButtons =
-        buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No;
-    QMessageBox box(boxIcon, caption, text, standardButtons, QApplication::activeWindow());
-    if (buttons == Buttons::YesNoDefaultNo)
-        box.setDefaultButton(QMessageBox::No);
-    const int result = box.exec();
-    if (buttons == Buttons::Ok)
-        return Answer::Ok;
-    return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 } // namespace bw

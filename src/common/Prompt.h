@@ -18,20 +18,15 @@ public:
     virtual ~Prompt() = default;
     virtual Answer ask(const QString &text, const QString &caption, Buttons buttons, Icon icon) = 0;
 
-    // The installed prompt; a QMessageBox one unless another was installed.
+    // The installed prompt; a PrintingPrompt while none is. The program installs a
+    // QMessageBox one (MessageBoxPrompt) at its start.
     static Prompt &current();
-    // Installs the given prompt (not owned); nullptr restores the QMessageBox one.
+    // Installs the given prompt (not owned); nullptr restores the PrintingPrompt.
     static void install(Prompt *prompt);
 };
 
 // Shorthands for the two forms every caller uses.
 void showMessage(const QString &text, const QString &caption, Prompt::Icon icon = Prompt::Icon::None);
 bool askYesNo(const QString &text, const QString &caption);
-
-class MessageBoxPrompt : public Prompt
-{
-public:
-    Answer ask(const QString &text, const QString &caption, Buttons buttons, Icon icon) override;
-};
 
 } // namespace bw

@@ -3,7 +3,6 @@
 #include "common/CDialog.h"
 #include "http/ReplyText.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +108,7 @@ QString HTTP::FileDialog(const QString &InitialFileName, const QString &DialogTi
                          QWidget *owner)
 {
     CDialog dialog;
-    dialog.setHWnd(owner ? owner : QApplication::activeWindow());
+    dialog.setHWnd(owner);
     dialog.setModeOpen(OpenMode);
     dialog.setFilter(Filter);
     dialog.setFileName(InitialFileName);

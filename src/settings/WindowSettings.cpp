@@ -180,17 +180,6 @@ void LoadWindowSettings(const MainWindowSettings &main)
     main.siteList->sortByColumn(column, icon == iconDown ? iconDown : iconUp);
 }
 
-DefaultPlacement defaultPlacement(const QSize &screenPixels, int twipsPerPixelX, int twipsPerPixelY)
-{
-    if (layout::forcesMaximised(screenPixels))
-        return {true, {}};
-    const double screenWidth = double(screenPixels.width()) * twipsPerPixelX;
-    const double screenHeight = double(screenPixels.height()) * twipsPerPixelY;
-    const int left = int(std::lround(centredEdge(screenWidth, layout::normalWidthTwips)));
-    const int top = int(std::lround(centredEdge(screenHeight, layout::normalHeightTwips)));
-    return {false, QRect(left, top, layout::normalWidthTwips, layout::normalHeightTwips)};
-}
-
 void mnuReinitialize_Settings_Click(const MainWindowSettings &main, const QSize &screenPixels)
 {
     if (!askYesNo(reinitialiseQuestion, program::productName))

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "settings/UserOptions.h"
+#include "settings/WindowPlacement.h"
 
-#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -56,16 +56,6 @@ void SaveWindowSettings(const MainWindowSettings &main);
 // does not convert shows and logs the common error report, and every value after
 // it takes its default instead of the stored text.
 void LoadWindowSettings(const MainWindowSettings &main);
-
-// Where "Restore Default Settings" puts the window: maximised on a screen below
-// 800 x 600 pixels in both directions, otherwise a normal 10800 x 8000 twips
-// window centred on the screen (geometry in twips).
-struct DefaultPlacement
-{
-    bool maximised = false;
-    QRect twips;
-};
-DefaultPlacement defaultPlacement(const QSize &screenPixels, int twipsPerPixelX, int twipsPerPixelY);
 
 inline const QString reinitialiseQuestion = QStringLiteral(
     "If you wish to proceed this will remove all of your user settings like window size, window positions, and "

@@ -7,7 +7,7 @@
 #include "browser/TabCommands.h"
 #include "catalogue/ProgramState.h"
 #include "catalogue/SiteList.h"
-#include "catalogue/StoredImages.h"
+#include "catalogue/StoredImageLabel.h"
 #include "common/AppPaths.h"
 #include "common/frmAbout.h"
 #include "common/Hyperlink.h"

@@ -1,7 +1,7 @@
 #include "shell/frmSplash.h"
 
 #include "catalogue/Guid.h"
-#include "catalogue/StoredImages.h"
+#include "catalogue/StoredImageLabel.h"
 #include "common/ProgramInfo.h"
 #include "common/LinkLabel.h"
 

@@ -1,7 +1,7 @@
+#include "common/FileDialogChooser.h"
+#include "common/MessageBoxPrompt.h"
 #include "common/ProgramInfo.h"
-#include "common/Prompt.h"
 #include "shell/CommandSwitch.h"
-#include "shell/PrintingPrompt.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUp.h"
 
@@ -21,11 +21,15 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("brambleworx"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brambleworx.png")));
 
-    // BRAMBLEWORX_PROMPTS=stderr: messages and questions go to standard error and
-    // are answered at once (OK, No), for runs without anyone at the screen.
-    shell::PrintingPrompt printingPrompt;
-    if (qEnvironmentVariable("BRAMBLEWORX_PROMPTS") == QLatin1String("stderr"))
-        Prompt::install(&printingPrompt);
+    // Messages, questions and file dialogs are shown on the screen. With
+    // BRAMBLEWORX_PROMPTS=stderr, messages and questions keep the printing prompt:
+    // they go to standard error and are answered at once (OK, No), for runs without
+    // anyone at the screen.
+    MessageBoxPrompt messageBoxPrompt;
+    if (qEnvironmentVariable("BRAMBLEWORX_PROMPTS") != QLatin1String("stderr"))
+        Prompt::install(&messageBoxPrompt);
+    FileDialogChooser fileDialogChooser;
+    FileChooser::install(&fileDialogChooser);
 
     shell::SingleInstanceGuard guard;
     shell::StartUp startUp(shell::commandLineOf(QApplication::arguments()), guard);

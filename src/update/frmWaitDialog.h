@@ -1,5 +1,7 @@
 #pragma once
 
+#include "update/UpdateSteps.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -12,24 +14,6 @@ class QThread;
 class QTimer;
 
 namespace bw::update {
-
-class UpdateClient;
-
-// How an update check ended.
-enum class UpdateOutcome {
-    Completed,
-    NewVersion,     // the server announced a new program version: the program ends
-    SitesFailed,    // message (2)
-    DatabaseFailed, // message (1)
-    ImagesFailed,   // message (0)
-};
-
-// The message a failed check shows; empty when there is none to show.
-QString updateFailureMessage(UpdateOutcome outcome);
-
-// Runs UpdateSites, UpdateDatabase and UpdateImages in turn. A new version or a
-// failing step ends the sequence: the steps after it do not run.
-UpdateOutcome runUpdateSteps(UpdateClient &client);
 
 // The update check dialog. A moment after it appears it runs the three update
 // steps with its progress bar, away from the user-interface thread so that the

@@ -2,6 +2,7 @@
 
 #include "catalogue/Connection.h"
 #include "catalogue/ProgramState.h"
+#include "catalogue/StoredImageLabel.h"
 #include "catalogue/StoredImages.h"
 #include "common/MakerAddresses.h"
 #include "support/ScriptedPrompt.h"

@@ -1,5 +1,6 @@
 #include "common/AppError.h"
 #include "common/CDialog.h"
+#include "common/FileDialogChooser.h"
 #include "http/HTTP.h"
 #include "support/TestEnvironment.h"
 
@@ -31,7 +32,13 @@ class TestCDialog : public QObject
 {
     Q_OBJECT
 
+private:
+    FileDialogChooser m_chooser;
+
 private Q_SLOTS:
+    void init() { FileChooser::install(&m_chooser); }
+    void cleanup() { FileChooser::install(nullptr); }
+
     void withNothingSetASaveDialogOpensOnEveryFileInTheHomeFolder()
     {
         test::TestEnvironment env;
@@ -124,6 +131,19 @@ private Q_SLOTS:
         CDialog cdialog;
         QCOMPARE(cdialog.BrowseFolder(QStringLiteral("Folder"), nullptr, start), env.programFolder());
         QCOMPARE(start, env.programFolder());
+    }
+
+    void withoutAChooserEveryDialogIsCancelledUnseen()
+    {
+        FileChooser::install(nullptr);
+        test::TestEnvironment env;
+        CDialog cdialog;
+        cdialog.setStartDir(env.programFolder());
+        QCOMPARE(cdialog.Action(), QString());
+        QCOMPARE(cdialog.FileName(), QString());
+        QString start = env.programFolder();
+        QCOMPARE(cdialog.BrowseFolder(QStringLiteral("Folder"), nullptr, start), QString());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void httpFileDialogDefaults()

@@ -1,6 +1,6 @@
 #include "common/AppError.h"
 #include "settings/SettingsTable.h"
-#include "settings/WindowSettings.h"
+#include "settings/WindowPlacement.h"
 
 #include <QLocale>
 #include <QTest>

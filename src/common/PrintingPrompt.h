@@ -2,15 +2,15 @@
 
 #include "common/Prompt.h"
 
-namespace bw::shell {
+namespace bw {
 
 // A prompt for runs without anyone at the screen (scripted starts, tests of the
-// whole program): every message goes to standard error as "caption: text", OK
-// boxes are answered OK and questions No.
+// whole program, programs without widgets): every message goes to standard error
+// as "caption: text", OK boxes are answered OK and questions No.
 class PrintingPrompt : public Prompt
 {
 public:
     Answer ask(const QString &text, const QString &caption, Buttons buttons, Icon icon) override;
 };
 
-} // namespace bw::shell
+} // namespace bw

@@ -1,8 +1,8 @@
-#include "shell/PrintingPrompt.h"
+#include "common/PrintingPrompt.h"
 
 #include <cstdio>
 
-namespace bw::shell {
+namespace bw {
 
 Prompt::Answer PrintingPrompt::ask(const QString &text, const QString &caption, Buttons buttons, Icon icon)
 {
@@ -13,4 +13,4 @@ Prompt::Answer PrintingPrompt::ask(const QString &text, const QString &caption, 
     return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
 }
 
-} // namespace bw::shell
+} // namespace bw

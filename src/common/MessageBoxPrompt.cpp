@@ -1,0 +1,25 @@
+#include "common/MessageBoxPrompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace bw {
+
+Prompt::Answer MessageBoxPrompt::ask(const QString &text, const QString &caption, Buttons buttons, Icon icon)
+{
+    const QMessageBox::Icon boxIcon = icon == Icon::Critical      ? QMessageBox::Critical
+                                      : icon == Icon::Exclamation ? QMessageBox::Warning
+                                      : buttons != Buttons::Ok    ? QMessageBox::Question
+                                                                  : QMessageBox::NoIcon;
+    const QMessageBox::StandardButtons standardButtons =
+        buttons == Buttons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No;
+    QMessageBox box(boxIcon, caption, text, standardButtons, QApplication::activeWindow());
+    if (buttons == Buttons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
+    const int result = box.exec();
+    if (buttons == Buttons::Ok)
+        return Answer::Ok;
+    return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+} // namespace bw
