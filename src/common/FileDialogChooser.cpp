@@ -2,10 +2,18 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QThread>
 
 namespace bw {
 
 namespace {
+
+// Widgets live on the user-interface thread only. Work running elsewhere (the
+// update steps, saving a reply of an unexpected type) gets no dialog: cancelled.
+bool onUserInterfaceThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
 
 void configure(QFileDialog &dialog, const CDialog &fields)
 {
@@ -36,6 +44,8 @@ QString chosenPath(QFileDialog &dialog)
 
 QString FileDialogChooser::chooseFile(const CDialog &fields)
 {
+    if (!onUserInterfaceThread())
+        return {};
     QFileDialog dialog(fields.HWnd() ? fields.HWnd() : QApplication::activeWindow());
     configure(dialog, fields);
     return chosenPath(dialog);
@@ -43,6 +53,8 @@ QString FileDialogChooser::chooseFile(const CDialog &fields)
 
 QString FileDialogChooser::chooseFolder(const QString &title, QWidget *ownerWindow, const QString &startFolder)
 {
+    if (!onUserInterfaceThread())
+        return {};
     QFileDialog dialog(ownerWindow, title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using namespace bw;
 
@@ -143,6 +145,25 @@ private Q_SLOTS:
         QCOMPARE(cdialog.FileName(), QString());
         QString start = env.programFolder();
         QCOMPARE(cdialog.BrowseFolder(QStringLiteral("Folder"), nullptr, start), QString());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void awayFromTheUserInterfaceThreadNoDialogIsShown()
+    {
+        test::TestEnvironment env;
+        QString chosenFile = QStringLiteral("untouched");
+        QString chosenFolder = QStringLiteral("untouched");
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            CDialog cdialog;
+            cdialog.setStartDir(env.programFolder());
+            chosenFile = cdialog.Action();
+            QString start = env.programFolder();
+            chosenFolder = cdialog.BrowseFolder(QStringLiteral("Folder"), nullptr, start);
+        }));
+        worker->start();
+        QTRY_VERIFY(worker->isFinished());
+        QCOMPARE(chosenFile, QString());
+        QCOMPARE(chosenFolder, QString());
         QVERIFY(!QApplication::activeModalWidget());
     }
 
