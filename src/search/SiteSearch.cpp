@@ -1,5 +1,6 @@
 #include "search/SiteSearch.h"
 
+#include "browser/BrowserProperties.h"
 #include "browser/TabbedBrowser.h"
 #include "catalogue/SearchSite.h"
 #include "catalogue/SiteList.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int searchByForm = 0;
 constexpr int searchByAddress = 1;
 constexpr int searchTabNumber = 2;
-constexpr qint32 errDuplicateKey = 457;
 
 void advanceProgress(frmWaitSearch *wait)
 {
@@ -53,7 +53,7 @@ void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
             try {
                 searchSite(part.trimmed().toInt(), encodeSearchTerm(m_controls.txtSearch->text()), wait);
             } catch (const AppError &error) {
-                if (error.number() != errDuplicateKey)
+                if (error.number() != browser::colBrowser_Properties::errDuplicateKey)
                     throw;
             }
             advanceProgress(wait);
