@@ -188,6 +188,77 @@ private Q_SLOTS:
         QCOMPARE(f.browser.colBrowsers().Item("5_"), f.browser.colBrowsers().Item(3));
     }
 
+    void stripViewsAndRecordsStayInStep()
+    {
+        Fixture f;
+        f.browser.setWhenClosingTab(true);
+        for (int expected = 2; expected <= 6; ++expected)
+            QCOMPARE(f.openBlankTab(), expected);
+        for (qint32 index = 1; index <= 6; ++index)
+            f.browser.WebBrowser_TitleChange(index, QStringLiteral("Title of browser %1").arg(index));
+
+        // Closed in front, behind the front tab by its page, and in front by its page.
+        f.select(3);
+        QCOMPARE(f.closeFrontTab(), 5);
+        QCOMPARE(f.shownView(), f.browser.WebBrowser(4));
+        f.browser.WebBrowser_WindowClosing(5);
+        QCOMPARE(f.shownView(), f.browser.WebBrowser(4));
+        f.select(2);
+        f.browser.WebBrowser_WindowClosing(2);
+        QCOMPARE(f.openBlankTab(), 4);
+        f.browser.WebBrowser_TitleChange(7, QStringLiteral("Title of browser 7"));
+
+        QCOMPARE(f.tags(), (QList<qint32> {1, 4, 6, 7}));
+        const colBrowser_Properties records = f.browser.colBrowsers();
+        QCOMPARE(records.Count(), 4);
+        for (int position = 1; position <= 4; ++position) {
+            const BrowserTab *tab = f.browser.tab(position);
+            QCOMPARE(records.Item(position), tab->record());
+            QCOMPARE(records.Item(browserKey(tab->browserIndex())), tab->record());
+            QCOMPARE(f.tabs()->tabToolTip(position - 1),
+                     QStringLiteral("Title of browser %1").arg(tab->browserIndex()));
+        }
+        QCOMPARE(f.browser.lngCurrentBrowser(), 4);
+        QCOMPARE(f.tabs()->currentIndex(), 3);
+        QCOMPARE(f.shownView(), f.browser.WebBrowser(7));
+    }
+
+    void aClosedTabsLateSignalsReachNothing()
+    {
+        Fixture f;
+        f.openBlankTab();
+        f.openBlankTab();
+        QVERIFY(f.blankTabsLoaded());
+        const QPointer<BrowserTab> closed = f.browser.tab(3);
+        QCOMPARE(f.closeFrontTab(), 2);
+        // The last tab closed, so the next one takes its browser index again.
+        QCOMPARE(f.openBlankTab(), 3);
+        QCOMPARE(f.tags(), (QList<qint32> {1, 2, 3}));
+        QVERIFY(closed); // it goes once control is back in the event loop
+        f.window.caption = QStringLiteral("unchanged");
+        f.window.panels.clear();
+        f.window.buttons.clear();
+
+        Q_EMIT closed->titleChanged(QStringLiteral("Late title"));
+        Q_EMIT closed->progressChanged(30, 60);
+        Q_EMIT closed->statusTextChanged(QStringLiteral("http://late.test/"));
+        Q_EMIT closed->commandStateChanged(HistoryCommand::Back, true);
+        Q_EMIT closed->navigationStarting();
+        Q_EMIT closed->documentCompleted();
+        Q_EMIT closed->windowClosing();
+
+        QCOMPARE(f.tags(), (QList<qint32> {1, 2, 3}));
+        QCOMPARE(f.captionAt(3), QStringLiteral("Blank"));
+        const BrowserRecord reopened = f.browser.tab(3)->record();
+        QCOMPARE(reopened->Page_Title(), QString());
+        QCOMPARE(reopened->Progress_Text(), QString());
+        QVERIFY(!reopened->Back_Button() && !reopened->Refresh_Button());
+        QCOMPARE(f.window.caption, QStringLiteral("unchanged"));
+        QVERIFY(f.window.panels.isEmpty());
+        QVERIFY(f.window.buttons.isEmpty());
+        QTRY_VERIFY(!closed);
+    }
+
     void closingTheFrontTabChoosesItsNeighbour_data()
     {
         QTest::addColumn<int>("closing");
