@@ -34,12 +34,16 @@ BrowserRecord colBrowser_Properties::Add(const QString &Status_Text, const QStri
     record->setRefresh_Button(bRefreshButton);
     record->setStop_Button(bStopButton);
     record->setSiteIndexID(lngSiteIndexID);
+    Append(record, sKey);
+    return record;
+}
 
+void colBrowser_Properties::Append(BrowserRecord record, const QString &sKey)
+{
     if (indexOfKey(sKey) >= 0)
         throw AppError(errDuplicateKey, QStringLiteral("This key is already associated with an element of this collection"),
                        source);
-    m_entries.append({sKey, record});
-    return record;
+    m_entries.append({sKey, std::move(record)});
 }
 
 BrowserRecord colBrowser_Properties::Item(qint32 position) const

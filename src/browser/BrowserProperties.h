@@ -69,6 +69,9 @@ public:
                       const QString &URL, const QString &Page_Title, qint32 Current_Index, bool bBackButton,
                       bool bForwardButton, bool bRefreshButton, bool bStopButton, qint32 lngSiteIndexID = 0,
                       const QString &sKey = QString());
+    // Appends an existing record under sKey (none when empty); a key already in use
+    // throws as Add does.
+    void Append(BrowserRecord record, const QString &sKey);
 
     // The record at a 1-based position or under a key; nullptr when there is none.
     BrowserRecord Item(qint32 position) const;

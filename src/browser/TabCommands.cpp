@@ -1,7 +1,5 @@
 #include "browser/TabCommands.h"
 
-#include "browser/TabbedBrowser.h"
-
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
@@ -61,7 +59,7 @@ void TabCommands::tbMain_ButtonClick(const QString &key)
     // A failing step is passed over: the commands simply do nothing then.
     QWebEngineView *front = m_browser.frontBrowser();
     if (isKey(key, "new")) {
-        m_browser.Add_Remove_Tab(QStringLiteral("+"), m_defaultNewKind, QString(), 0);
+        m_browser.Add_Remove_Tab(TabAction::Add, m_defaultNewKind);
     } else if (!front) {
         return;
     } else if (isKey(key, "back")) {
@@ -78,17 +76,17 @@ void TabCommands::tbMain_ButtonClick(const QString &key)
 void TabCommands::tbMain_ButtonMenuClick(const QString &key)
 {
     if (isKey(key, "newcurrent"))
-        m_browser.Add_Remove_Tab(QStringLiteral("+"), NewTabFrontPage, QString(), 0);
+        m_browser.Add_Remove_Tab(TabAction::Add, NewTabKind::FrontPage);
     else if (isKey(key, "newhome"))
-        m_browser.Add_Remove_Tab(QStringLiteral("+"), NewTabHomePage, QString(), 0);
+        m_browser.Add_Remove_Tab(TabAction::Add, NewTabKind::HomePage);
     else if (isKey(key, "newblank"))
-        m_browser.Add_Remove_Tab(QStringLiteral("+"), NewTabBlankPage, QString(), 0);
+        m_browser.Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage);
 }
 
 void TabCommands::mnuClose_Click()
 {
     if (m_browser.TabStrip1()->currentIndex() != 0)
-        m_browser.Add_Remove_Tab(QStringLiteral("-"), 0, QString(), 0);
+        m_browser.Add_Remove_Tab(TabAction::Remove);
 }
 
 void TabCommands::mnuCloseAll_Click()
@@ -98,7 +96,7 @@ void TabCommands::mnuCloseAll_Click()
         return;
     for (int position = tabs->count(); position >= 2; --position) {
         tabs->setCurrentIndex(position - 1);
-        m_browser.Add_Remove_Tab(QStringLiteral("-"), 0, QString(), 0);
+        m_browser.Add_Remove_Tab(TabAction::Remove);
     }
 }
 
@@ -122,7 +120,7 @@ void TabCommands::TabStrip1_Click()
 void TabCommands::tmrDouble_Click_Tabs_Timer()
 {
     if (m_doubleClickMode == 1 && m_tabClicks == 2 && m_browser.TabStrip1()->currentIndex() != 0)
-        m_browser.Add_Remove_Tab(QStringLiteral("-"), 0, QString(), 0);
+        m_browser.Add_Remove_Tab(TabAction::Remove);
     m_tmrDouble_Click_Tabs->stop();
     m_tabClicks = 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/TabbedBrowser.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -10,8 +12,6 @@ class QTimer;
 class QToolBar;
 
 namespace bw::browser {
-
-class TabbedBrowser;
 
 // The user's commands on the browser side of the main window: the tbMain buttons
 // and the New button's menu, clicks on the tab strip (two within the period of
@@ -55,7 +55,7 @@ private:
     QMenu *m_mnuPopupMainTab;
     QTimer *m_tmrDouble_Click_Tabs;
     // Tabs of the plain "New" command show the front tab's page.
-    quint8 m_defaultNewKind = 0;
+    NewTabKind m_defaultNewKind = NewTabKind::FrontPage;
     // 1: a double click on a tab closes it.
     quint8 m_doubleClickMode = 1;
     qint32 m_tabClicks = 0;

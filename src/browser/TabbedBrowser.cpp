@@ -2,6 +2,7 @@
 
 #include "browser/BrowserPage.h"
 #include "browser/BrowserRules.h"
+#include "browser/BrowserTab.h"
 #include "browser/BrowserWindow.h"
 #include "browser/PopupBlocker.h"
 #include "common/AppError.h"
@@ -9,14 +10,12 @@
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 
-#include <QAction>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
-#include <QWebEngineHttpRequest>
-#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
 namespace bw::browser {
@@ -29,11 +28,6 @@ const QString keyBack = QStringLiteral("Back");
 const QString keyForward = QStringLiteral("Forward");
 const QString keyStop = QStringLiteral("Stop");
 const QString keyRefresh = QStringLiteral("Refresh");
-
-QString browserObjectName(qint32 browserIndex)
-{
-    return QStringLiteral("WebBrowser_%1").arg(browserIndex);
-}
 
 AppError noSuchTab(const QString &procedure)
 {
@@ -58,392 +52,363 @@ TabbedBrowser::TabbedBrowser(BrowserWindow &window, QWebEngineProfile *profile, 
     layout->addWidget(m_views, 1);
 
     // The first tab and its browser exist from the start and are never closed.
-    m_tabStrip->addTab(QString());
-    m_tabStrip->setTabData(0, 1);
-    loadBrowser(1);
-    m_colBrowsers.Add(QString(), QString(), QString(), QString(), QString(), 1, false, false, false, false, 0,
-                      browserKey(1));
+    appendTab(1, QString(), 0);
 
     connect(m_tabStrip, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
 }
 
 TabbedBrowser::~TabbedBrowser() = default;
 
+qint32 TabbedBrowser::positionOf(const BrowserTab *tab) const
+{
+    return static_cast<qint32>(m_tabs.indexOf(tab) + 1);
+}
+
+BrowserTab *TabbedBrowser::tab(qint32 position) const
+{
+    return m_tabs.value(position - 1);
+}
+
+BrowserTab *TabbedBrowser::tabOfBrowser(qint32 browserIndex) const
+{
+    for (BrowserTab *candidate : m_tabs) {
+        if (candidate->browserIndex() == browserIndex)
+            return candidate;
+    }
+    return nullptr;
+}
+
+qint32 TabbedBrowser::selectedPosition() const
+{
+    return m_tabStrip->currentIndex() + 1;
+}
+
+void TabbedBrowser::selectPosition(qint32 position)
+{
+    m_tabStrip->setCurrentIndex(position - 1);
+}
+
+bool TabbedBrowser::isFront(const BrowserTab *candidate) const
+{
+    return candidate && candidate == tab(m_lngCurrentBrowser);
+}
+
+colBrowser_Properties TabbedBrowser::colBrowsers() const
+{
+    colBrowser_Properties records;
+    for (const BrowserTab *each : m_tabs)
+        records.Append(each->record(), browserKey(each->browserIndex()));
+    return records;
+}
+
 QWebEngineView *TabbedBrowser::WebBrowser(qint32 browserIndex) const
 {
-    return m_views->findChild<QWebEngineView *>(browserObjectName(browserIndex), Qt::FindDirectChildrenOnly);
+    const BrowserTab *found = tabOfBrowser(browserIndex);
+    return found ? found->view() : nullptr;
 }
 
 QWebEngineView *TabbedBrowser::frontBrowser() const
 {
-    return WebBrowser(tabTag(m_lngCurrentBrowser));
+    const BrowserTab *front = tab(m_lngCurrentBrowser);
+    return front ? front->view() : nullptr;
 }
 
-BrowserPage *TabbedBrowser::loadBrowser(qint32 browserIndex)
+BrowserTab *TabbedBrowser::appendTab(qint32 browserIndex, const QString &tabTitle, qint32 siteIndexID)
 {
-    auto *view = new QWebEngineView(m_views);
-    view->setObjectName(browserObjectName(browserIndex));
-    auto *page = new BrowserPage(m_profile, browserIndex, view);
-    view->setPage(page);
-    m_views->addWidget(view);
+    m_tabStrip->addTab(QString());
+    auto *added = new BrowserTab(m_profile, browserIndex, tabTitle, siteIndexID, m_views);
+    m_views->addWidget(added);
+    m_tabs.append(added);
+    connectTab(added);
+    return added;
+}
 
-    // Every signal carries only the browser index; the handlers look the tab up
-    // when the signal arrives, since positions shift as tabs close.
-    const qint32 index = browserIndex;
-    page->setNavigationHandler([this](qint32 i) { WebBrowser_BeforeNavigate2(i); });
-    page->setNewWindowHandler([this](qint32 i) { return WebBrowser_NewWindow2(i); });
-    connect(page, &QWebEnginePage::linkHovered, this,
-            [this, index](const QString &url) { WebBrowser_StatusTextChange(index, url); });
-    connect(page, &QWebEnginePage::loadProgress, this,
-            [this, index](int progress) { WebBrowser_ProgressChange(index, progress, 100); });
-    connect(page, &QWebEnginePage::loadFinished, this, [this, index] {
-        WebBrowser_ProgressChange(index, -1, 100);
-        WebBrowser_DocumentComplete(index);
+void TabbedBrowser::connectTab(BrowserTab *added)
+{
+    // Every signal names only its browser: the handlers look the tab up when the
+    // signal arrives, since positions shift as tabs close. This widget is the
+    // context of every connection, so a closed tab's late signals stop with it.
+    const qint32 index = added->browserIndex();
+    connect(added, &BrowserTab::statusTextChanged, this,
+            [this, index](const QString &text) { WebBrowser_StatusTextChange(index, text); });
+    connect(added, &BrowserTab::progressChanged, this, [this, index](qint32 progress, qint32 progressMax) {
+        WebBrowser_ProgressChange(index, progress, progressMax);
     });
-    connect(page, &QWebEnginePage::loadingChanged, this, [this, index](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-            WebBrowser_NavigateError(index, info.errorCode());
+    connect(added, &BrowserTab::commandStateChanged, this, [this, index](HistoryCommand command, bool enabled) {
+        WebBrowser_CommandStateChange(index, command, enabled);
     });
-    connect(page, &QWebEnginePage::titleChanged, this,
+    connect(added, &BrowserTab::titleChanged, this,
             [this, index](const QString &title) { WebBrowser_TitleChange(index, title); });
-    QAction *back = page->action(QWebEnginePage::Back);
-    connect(back, &QAction::changed, this,
-            [this, index, back] { WebBrowser_CommandStateChange(index, 2, back->isEnabled()); });
-    QAction *forward = page->action(QWebEnginePage::Forward);
-    connect(forward, &QAction::changed, this,
-            [this, index, forward] { WebBrowser_CommandStateChange(index, 1, forward->isEnabled()); });
-    connect(page, &QWebEnginePage::windowCloseRequested, this, [this, index] { WebBrowser_WindowClosing(index); });
-    connect(page, &QWebEnginePage::certificateError, this,
+    connect(added, &BrowserTab::navigationStarting, this, [this, index] { WebBrowser_BeforeNavigate2(index); });
+    connect(added, &BrowserTab::newWindowRequested, this, [this, index](QWebEngineNewWindowRequest &request) {
+        if (QWebEnginePage *page = WebBrowser_NewWindow2(index))
+            request.openIn(page);
+    });
+    connect(added, &BrowserTab::documentCompleted, this, [this, index] { WebBrowser_DocumentComplete(index); });
+    connect(added, &BrowserTab::windowClosing, this, [this, index] { WebBrowser_WindowClosing(index); });
+    connect(added, &BrowserTab::navigateError, this,
+            [this, index](qint32 statusCode) { WebBrowser_NavigateError(index, statusCode); });
+    connect(added, &BrowserTab::certificateError, this,
             [this, index](const QWebEngineCertificateError &error) { WebBrowser_CertificateError(index, error); });
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this, index](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+    connect(added, &BrowserTab::renderProcessTerminated, this,
+            [this, index](QWebEnginePage::RenderProcessTerminationStatus status) {
                 WebBrowser_RenderProcessTerminated(index, status);
             });
-    return page;
 }
 
-void TabbedBrowser::unloadBrowser(qint32 browserIndex)
+void TabbedBrowser::removeTab(qint32 position)
 {
-    QWebEngineView *view = WebBrowser(browserIndex);
-    if (!view)
-        return;
-    auto *page = static_cast<BrowserPage *>(view->page());
-    page->setNavigationHandler({});
-    page->setNewWindowHandler({});
-    disconnect(page, nullptr, this, nullptr);
-    disconnect(page->action(QWebEnginePage::Back), nullptr, this, nullptr);
-    disconnect(page->action(QWebEnginePage::Forward), nullptr, this, nullptr);
-    // The view may be the sender of the signal being handled: it goes later, and
-    // loses its name at once so that it is no longer found as a loaded browser.
-    view->setObjectName(QString());
-    m_views->removeWidget(view);
-    view->deleteLater();
-}
-
-qint32 TabbedBrowser::tabTag(qint32 position) const
-{
-    return m_tabStrip->tabData(position - 1).toInt();
-}
-
-qint32 TabbedBrowser::positionOfBrowser(qint32 browserIndex) const
-{
-    const QList<BrowserRecord> records = m_colBrowsers.NewEnum();
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (records.at(i)->Current_Index() == browserIndex)
-            return static_cast<qint32>(i + 1);
-    }
-    return 0;
-}
-
-bool TabbedBrowser::isFrontBrowser(qint32 browserIndex) const
-{
-    const BrowserRecord front = m_colBrowsers.Item(m_lngCurrentBrowser);
-    return front && front->Current_Index() == browserIndex;
-}
-
-BrowserPage *TabbedBrowser::pageAt(qint32 position) const
-{
-    QWebEngineView *view = WebBrowser(tabTag(position));
-    return view ? static_cast<BrowserPage *>(view->page()) : nullptr;
-}
-
-void TabbedBrowser::showBrowser(qint32 position)
-{
-    if (QWebEngineView *view = WebBrowser(tabTag(position)))
-        m_views->setCurrentWidget(view);
-}
-
-void TabbedBrowser::removeTabAt(qint32 position)
-{
+    BrowserTab *removed = m_tabs.takeAt(position - 1);
     // Removing a tab moves the strip's selection on its own; the caller decides
     // which tab comes to the front, so the click handler keeps out of it.
     m_removingTab = true;
     m_tabStrip->removeTab(position - 1);
     m_removingTab = false;
+    disconnect(removed, nullptr, this, nullptr);
+    m_views->removeWidget(removed);
+    // Its page may be the sender of the signal being handled.
+    removed->deleteLater();
 }
 
-qint32 TabbedBrowser::Add_Remove_Tab(const QString &strAction, quint8 bytNewKind, const QString &strTitle,
+void TabbedBrowser::showTab(qint32 position)
+{
+    if (BrowserTab *shown = tab(position))
+        m_views->setCurrentWidget(shown);
+}
+
+void TabbedBrowser::captionTab(const BrowserTab *captioned, const QString &caption, const QString &toolTip)
+{
+    const int stripIndex = positionOf(captioned) - 1;
+    m_tabStrip->setTabText(stripIndex, caption);
+    m_tabStrip->setTabToolTip(stripIndex, toolTip);
+}
+
+qint32 TabbedBrowser::Add_Remove_Tab(TabAction action, NewTabKind kind, const QString &strTitle,
                                      qint32 lngSiteIndexID)
 {
-    try {
-        if (strAction == QLatin1String("+")) {
-            const qint32 selected = m_tabStrip->currentIndex() + 1;
-            QWebEngineView *front = frontBrowser();
-            const QUrl frontUrl = front ? front->url() : QUrl();
+    if (action == TabAction::Add) {
+        const QString selectedCaption = m_tabStrip->tabText(m_tabStrip->currentIndex());
+        const QWebEngineView *front = frontBrowser();
+        const QUrl frontUrl = front ? front->url() : QUrl();
 
-            const qint32 position = m_tabStrip->addTab(QString()) + 1;
-            const BrowserRecord last = m_colBrowsers.Item(m_colBrowsers.Count());
-            const qint32 browserIndex = (last ? last->Current_Index() : 0) + 1;
-            BrowserPage *page = loadBrowser(browserIndex);
-            m_colBrowsers.Add(QString(), QString(), strTitle, QString(), QString(), browserIndex, false, false,
-                              false, false, lngSiteIndexID, browserKey(browserIndex));
-            m_tabStrip->setTabData(position - 1, browserIndex);
-            m_tabStrip->setTabText(position - 1, QStringLiteral("Blank"));
-
-            switch (bytNewKind) {
-            case NewTabFrontPage:
-                page->load(frontUrl);
-                m_tabStrip->setTabText(position - 1, m_tabStrip->tabText(selected - 1));
-                break;
-            case NewTabHomePage:
-                page->load(QUrl(m_homeUrl));
-                break;
-            case NewTabBlankPage:
-                m_tabStrip->setTabText(position - 1, QStringLiteral("Blank"));
-                page->load(blankPageUrl());
-                break;
-            default:
-                break;
-            }
-
-            if (!m_newWindow)
-                m_tabStrip->setCurrentIndex(m_tabStrip->count() - 1);
-            return m_tabStrip->count();
+        BrowserTab *added = appendTab(m_tabs.constLast()->browserIndex() + 1, strTitle, lngSiteIndexID);
+        QString caption = QStringLiteral("Blank");
+        switch (kind) {
+        case NewTabKind::FrontPage:
+            added->page()->load(frontUrl);
+            caption = selectedCaption;
+            break;
+        case NewTabKind::HomePage:
+            added->page()->load(QUrl(m_homeUrl));
+            break;
+        case NewTabKind::BlankPage:
+            added->page()->load(blankPageUrl());
+            break;
         }
+        captionTab(added, caption);
 
-        if (m_tabStrip->count() == 1) {
-            m_window.setCloseMenuEnabled(false);
-            return 0;
-        }
-        if (m_lngCurrentBrowser > 1) {
-            const qint32 closing = m_lngCurrentBrowser;
-            if (BrowserPage *page = pageAt(closing))
-                page->triggerAction(QWebEnginePage::Stop);
-            const qint32 browserIndex = tabTag(closing);
-            m_colBrowsers.Remove(closing);
-            removeTabAt(closing);
-            unloadBrowser(browserIndex);
+        const qint32 position = positionOf(added);
+        if (!m_newWindow)
+            selectPosition(position);
+        return position;
+    }
 
-            if (!m_whenClosingTab || closing > m_tabStrip->count())
-                --m_lngCurrentBrowser;
-            showBrowser(m_lngCurrentBrowser);
-            m_tabStrip->setCurrentIndex(m_lngCurrentBrowser - 1);
-        }
-        SetupButtonAndCaptions(m_lngCurrentBrowser);
-        if (m_tabStrip->count() == 1)
-            m_window.setCloseMenuEnabled(false);
-        return m_tabStrip->count();
-    } catch (const AppError &error) {
-        LogOnly(error, QStringLiteral("Add_Remove_Tab"));
+    if (m_tabs.size() == 1) {
+        m_window.setCloseMenuEnabled(false);
         return 0;
     }
+    if (m_lngCurrentBrowser > 1) {
+        const qint32 closing = m_lngCurrentBrowser;
+        tab(closing)->page()->triggerAction(QWebEnginePage::Stop);
+        removeTab(closing);
+
+        if (!m_whenClosingTab || closing > m_tabs.size())
+            --m_lngCurrentBrowser;
+        showTab(m_lngCurrentBrowser);
+        selectPosition(m_lngCurrentBrowser);
+    }
+    SetupButtonAndCaptions(m_lngCurrentBrowser);
+    if (m_tabs.size() == 1)
+        m_window.setCloseMenuEnabled(false);
+    return static_cast<qint32>(m_tabs.size());
 }
 
-void TabbedBrowser::Browse_To_URL(const QString &strURL, qint32 lngBrowserNumber, bool bForce,
-                                  const QString &strTargetFrame, const std::optional<QByteArray> &PostData,
-                                  const QString &strHeaders, qint32 lngSiteIndexID)
+void TabbedBrowser::Browse_To_URL(const QString &strURL, TabTarget target, bool bForce, const QString &strTargetFrame,
+                                  const std::optional<QByteArray> &PostData, const QString &strHeaders,
+                                  qint32 lngSiteIndexID)
 {
     if (!bForce && !isWebAddress(strURL) && !isFtpDownload(strURL))
         return;
 
-    switch (lngBrowserNumber) {
-    case -1:
+    switch (target) {
+    case TabTarget::Front:
         navigate(m_lngCurrentBrowser, strURL);
         return;
-    case 1:
-        navigate(positionOfBrowser(1), strURL);
+    case TabTarget::First:
+        navigate(positionOf(tabOfBrowser(1)), strURL);
         return;
-    case 2: {
-        const qint32 position = Add_Remove_Tab(QStringLiteral("+"), NewTabBlankPage, strTargetFrame, lngSiteIndexID);
+    case TabTarget::NewSearch: {
+        const qint32 position = Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage, strTargetFrame, lngSiteIndexID);
         // A plain pause, as between the tabs of a search; nothing else runs meanwhile.
         QThread::msleep(100);
         navigate(position, strURL, PostData, strHeaders);
         return;
     }
+    case TabTarget::New:
+        break;
     default:
-        if (lngBrowserNumber == 0 || lngBrowserNumber > m_tabStrip->count())
-            navigate(Add_Remove_Tab(QStringLiteral("+"), NewTabBlankPage, QString(), 0), strURL);
-        else
-            navigate(lngBrowserNumber, strURL);
-        return;
+        if (const qint32 position = static_cast<qint32>(target); position <= m_tabs.size()) {
+            navigate(position, strURL);
+            return;
+        }
+        break;
     }
+    navigate(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage), strURL);
 }
 
 void TabbedBrowser::navigate(qint32 position, const QString &strURL, const std::optional<QByteArray> &PostData,
                              const QString &strHeaders)
 {
-    BrowserPage *page = position >= 1 && position <= m_tabStrip->count() ? pageAt(position) : nullptr;
-    if (!page)
+    BrowserTab *target = tab(position);
+    if (!target)
         throw noSuchTab(QStringLiteral("Browse_To_URL"));
-
-    QWebEngineHttpRequest request(QUrl::fromUserInput(strURL));
-    if (PostData)
-        request.setMethod(QWebEngineHttpRequest::Post);
-    for (const auto &[name, value] : headerLines(strHeaders))
-        request.setHeader(name, value);
-    // The body goes last: a request copied after setPostData loses it.
-    if (PostData)
-        request.setPostData(*PostData);
-    page->load(request);
+    target->navigate(QUrl::fromUserInput(strURL), PostData, strHeaders);
 }
 
 void TabbedBrowser::SetupButtonAndCaptions(qint32 lngTab)
 {
     if (lngTab != m_lngCurrentBrowser)
         return;
-    const BrowserRecord record = m_colBrowsers.Item(lngTab);
-    if (!record) {
+    const BrowserTab *shown = tab(lngTab);
+    if (!shown) {
         LogOnly(noSuchTab(QStringLiteral("SetupButtonAndCaptions")), QStringLiteral("SetupButtonAndCaptions"));
         return;
     }
-    m_window.setWindowCaption(program::productName + QStringLiteral(" - [") + record->Page_Title()
-                              + QLatin1Char(']'));
-    m_window.setToolbarButtonEnabled(keyRefresh, record->Refresh_Button());
-    m_window.setToolbarButtonEnabled(keyStop, record->Stop_Button());
-    m_window.setToolbarButtonEnabled(keyForward, record->Forward_Button());
-    m_window.setToolbarButtonEnabled(keyBack, record->Back_Button());
-    m_window.setPanelText(keyStatusText, record->Status_Text());
-    m_window.setPanelText(keyProgress, record->Progress_Text());
+    const clsBrowser_Properties &record = *shown->record();
+    m_window.setWindowCaption(program::productName + QStringLiteral(" - [") + record.Page_Title() + QLatin1Char(']'));
+    m_window.setToolbarButtonEnabled(keyRefresh, record.Refresh_Button());
+    m_window.setToolbarButtonEnabled(keyStop, record.Stop_Button());
+    m_window.setToolbarButtonEnabled(keyForward, record.Forward_Button());
+    m_window.setToolbarButtonEnabled(keyBack, record.Back_Button());
+    m_window.setPanelText(keyStatusText, record.Status_Text());
+    m_window.setPanelText(keyProgress, record.Progress_Text());
 }
 
 void TabbedBrowser::TabStrip1_Click()
 {
     if (m_removingTab)
         return;
-    const qint32 selected = m_tabStrip->currentIndex() + 1;
+    const qint32 selected = selectedPosition();
     if (selected < 1 || selected == m_lngCurrentBrowser)
         return;
-    showBrowser(selected);
+    showTab(selected);
     m_lngCurrentBrowser = selected;
     SetupButtonAndCaptions(selected);
 }
 
 void TabbedBrowser::WebBrowser_StatusTextChange(qint32 index, const QString &Text)
 {
-    const BrowserRecord record = m_colBrowsers.Item(browserKey(index));
-    if (!record || !isFrontBrowser(index))
+    const BrowserTab *source = tabOfBrowser(index);
+    if (!isFront(source))
         return;
-    record->setStatus_Text(Text);
+    source->record()->setStatus_Text(Text);
     m_window.setPanelText(keyStatusText, Text);
 }
 
 void TabbedBrowser::WebBrowser_ProgressChange(qint32 index, qint32 Progress, qint32 ProgressMax)
 {
-    const BrowserRecord record = m_colBrowsers.Item(browserKey(index));
-    if (!record)
+    const BrowserTab *source = tabOfBrowser(index);
+    if (!source)
         return;
-    const std::optional<QString> text = progressText(Progress, ProgressMax, record->Progress_Text());
+    const std::optional<QString> text = progressText(Progress, ProgressMax, source->record()->Progress_Text());
     if (!text)
         return;
-    const BrowserRecord front = m_colBrowsers.Item(browserKey(tabTag(m_lngCurrentBrowser)));
-    if (front && front->Current_Index() == index)
+    if (isFront(source))
         m_window.setPanelText(keyProgress, *text);
-    record->setProgress_Text(*text);
+    source->record()->setProgress_Text(*text);
 }
 
-void TabbedBrowser::WebBrowser_CommandStateChange(qint32 index, qint32 Command, bool Enable)
+void TabbedBrowser::WebBrowser_CommandStateChange(qint32 index, HistoryCommand Command, bool Enable)
 {
-    if (Command != 1 && Command != 2)
+    if (Command != HistoryCommand::Forward && Command != HistoryCommand::Back)
         return;
-    if (const BrowserRecord record = m_colBrowsers.Item(browserKey(index))) {
-        if (Command == 1)
-            record->setForward_Button(Enable);
+    const bool forward = Command == HistoryCommand::Forward;
+    if (const BrowserTab *source = tabOfBrowser(index)) {
+        if (forward)
+            source->record()->setForward_Button(Enable);
         else
-            record->setBack_Button(Enable);
+            source->record()->setBack_Button(Enable);
     }
-    if (const BrowserRecord front = m_colBrowsers.Item(m_lngCurrentBrowser)) {
-        if (Command == 1)
-            m_window.setToolbarButtonEnabled(keyForward, front->Forward_Button());
+    if (const BrowserTab *front = tab(m_lngCurrentBrowser)) {
+        if (forward)
+            m_window.setToolbarButtonEnabled(keyForward, front->record()->Forward_Button());
         else
-            m_window.setToolbarButtonEnabled(keyBack, front->Back_Button());
+            m_window.setToolbarButtonEnabled(keyBack, front->record()->Back_Button());
     }
 }
 
 void TabbedBrowser::WebBrowser_TitleChange(qint32 index, const QString &Text)
 {
-    const BrowserRecord record = m_colBrowsers.Item(browserKey(index));
-    const qint32 position = positionOfBrowser(index);
-    if (!record || position == 0)
+    const BrowserTab *source = tabOfBrowser(index);
+    if (!source)
         return;
-    const QWebEngineView *view = WebBrowser(index);
-    QString caption = tabCaption(Text, view ? view->url().toString() : QString());
-    record->setPage_Title(Text);
-    record->setTab_Title(caption);
-    if (record->SiteIndexID() != 0)
-        caption = searchTabCaption(m_window.siteListText(record->SiteIndexID()));
-    m_tabStrip->setTabText(position - 1, caption);
-    m_tabStrip->setTabToolTip(position - 1, Text);
+    clsBrowser_Properties &record = *source->record();
+    QString caption = tabCaption(Text, source->view()->url().toString());
+    record.setPage_Title(Text);
+    record.setTab_Title(caption);
+    if (record.SiteIndexID() != 0)
+        caption = searchTabCaption(m_window.siteListText(record.SiteIndexID()));
+    captionTab(source, caption, Text);
     // The engine may report a title after the document completed; the window
     // caption must not keep the previous page's title then.
-    SetupButtonAndCaptions(position);
+    SetupButtonAndCaptions(positionOf(source));
 }
 
 void TabbedBrowser::WebBrowser_BeforeNavigate2(qint32 index)
 {
-    const BrowserRecord record = m_colBrowsers.Item(browserKey(index));
-    if (!record)
+    const BrowserTab *source = tabOfBrowser(index);
+    if (!source)
         return;
-    record->setRefresh_Button(true);
-    record->setStop_Button(true);
+    source->record()->setRefresh_Button(true);
+    source->record()->setStop_Button(true);
     m_window.setToolbarButtonEnabled(keyRefresh, true);
     m_window.setToolbarButtonEnabled(keyStop, true);
-    if (QWebEngineView *view = WebBrowser(index))
-        static_cast<BrowserPage *>(view->page())->setSilent(!m_window.showCriticalErrors());
+    source->page()->setSilent(!m_window.showCriticalErrors());
 }
 
 QWebEnginePage *TabbedBrowser::WebBrowser_NewWindow2(qint32 index)
 {
     if (m_popupBlocker && m_popupBlocker->refuses(m_window.ctrlDown()))
         return nullptr;
-    if (!m_colBrowsers.Item(browserKey(index)))
+    const BrowserTab *opener = tabOfBrowser(index);
+    if (!opener)
         return nullptr;
-    const qint32 position = Add_Remove_Tab(QStringLiteral("+"), NewTabBlankPage, QString(), 0);
-    BrowserPage *page = position > 0 ? pageAt(position) : nullptr;
-    SetupButtonAndCaptions(positionOfBrowser(index));
-    return page;
+    const BrowserTab *opened = tab(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage));
+    SetupButtonAndCaptions(positionOf(opener));
+    return opened ? opened->page() : nullptr;
 }
 
 void TabbedBrowser::WebBrowser_DocumentComplete(qint32 index)
 {
-    const qint32 position = positionOfBrowser(index);
-    if (position == 0 || !m_colBrowsers.Item(browserKey(index)))
-        return;
-    SetupButtonAndCaptions(position);
+    if (const BrowserTab *source = tabOfBrowser(index))
+        SetupButtonAndCaptions(positionOf(source));
 }
 
 void TabbedBrowser::WebBrowser_WindowClosing(qint32 index)
 {
     if (index == 1)
         return;
-    qint32 position = 0;
-    for (qint32 p = 1; p <= m_tabStrip->count(); ++p) {
-        if (tabTag(p) == index)
-            position = p;
-    }
+    const qint32 position = positionOf(tabOfBrowser(index));
     if (position == 0)
         return;
-
-    if (m_colBrowsers.Item(position))
-        m_colBrowsers.Remove(position);
-    removeTabAt(position);
-    unloadBrowser(index);
+    removeTab(position);
 
     const bool wasFront = position == m_lngCurrentBrowser;
     if (position <= m_lngCurrentBrowser)
         --m_lngCurrentBrowser;
     if (wasFront)
-        showBrowser(m_lngCurrentBrowser);
-    m_tabStrip->setCurrentIndex(m_lngCurrentBrowser - 1);
+        showTab(m_lngCurrentBrowser);
+    selectPosition(m_lngCurrentBrowser);
     // The window still shows the closed tab's state until the new front tab's is set.
     if (wasFront)
         SetupButtonAndCaptions(m_lngCurrentBrowser);
@@ -453,14 +418,14 @@ void TabbedBrowser::WebBrowser_NavigateError(qint32 index, qint32 StatusCode)
 {
     if (StatusCode == 0)
         return;
-    if (QWebEngineView *view = WebBrowser(index))
-        static_cast<BrowserPage *>(view->page())->setSilent(false);
+    if (const BrowserTab *source = tabOfBrowser(index))
+        source->page()->setSilent(false);
 }
 
 void TabbedBrowser::WebBrowser_CertificateError(qint32 index, QWebEngineCertificateError error)
 {
-    const QWebEngineView *view = WebBrowser(index);
-    const bool silent = !view || static_cast<const BrowserPage *>(view->page())->isSilent();
+    const BrowserTab *source = tabOfBrowser(index);
+    const bool silent = !source || source->page()->isSilent();
     if (certificateAction(silent, error.isOverridable()) == CertificateAction::Refuse) {
         error.rejectCertificate();
         return;
@@ -480,17 +445,15 @@ void TabbedBrowser::WebBrowser_RenderProcessTerminated(qint32 index,
 {
     if (status == QWebEnginePage::NormalTerminationStatus)
         return;
-    const BrowserRecord record = m_colBrowsers.Item(browserKey(index));
-    const qint32 position = positionOfBrowser(index);
-    if (!record || position == 0)
+    const BrowserTab *source = tabOfBrowser(index);
+    if (!source)
         return;
     const QString message = QStringLiteral("The page in this tab has stopped working.");
     const QString caption = tabCaption(QStringLiteral("Page crashed"), QString());
-    record->setPage_Title(message);
-    record->setTab_Title(caption);
-    m_tabStrip->setTabText(position - 1, caption);
-    m_tabStrip->setTabToolTip(position - 1, message);
-    SetupButtonAndCaptions(position);
+    source->record()->setPage_Title(message);
+    source->record()->setTab_Title(caption);
+    captionTab(source, caption, message);
+    SetupButtonAndCaptions(positionOf(source));
 }
 
 } // namespace bw::browser

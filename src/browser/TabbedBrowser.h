@@ -3,6 +3,7 @@
 #include "browser/BrowserProperties.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QWebEnginePage>
 #include <QWidget>
@@ -17,21 +18,37 @@ class QWebEngineView;
 
 namespace bw::browser {
 
-class BrowserPage;
+class BrowserTab;
 class BrowserWindow;
 class PopupBlocker;
+enum class HistoryCommand : qint32;
+
+// What Add_Remove_Tab does ("+" and "-").
+enum class TabAction {
+    Add,    // open a tab
+    Remove, // close the front tab
+};
 
 // Kinds of new tab for Add_Remove_Tab.
-enum NewTabKind : quint8 {
-    NewTabFrontPage = 0, // the page the front tab shows
-    NewTabHomePage = 1,  // the home page
-    NewTabBlankPage = 2, // the blank page
+enum class NewTabKind : quint8 {
+    FrontPage = 0, // the page the front tab shows
+    HomePage = 1,  // the home page
+    BlankPage = 2, // the blank page
+};
+
+// The tab Browse_To_URL navigates. Any other value is the position of a tab, a new
+// tab when no tab has that position.
+enum class TabTarget : qint32 {
+    Front = -1,    // the tab in front
+    New = 0,       // a new tab
+    First = 1,     // the first tab
+    NewSearch = 2, // a new tab for a site's search request
 };
 
 // The right-hand side of the main window: the tab strip TabStrip1 above one
-// browser view per tab ("WebBrowser_<browser index>"), the tab records colBrowsers,
-// and the tab operations. Tab 1 with browser 1 and record "1_" exists from the
-// start and never closes. Positions are 1-based; browser indexes only grow.
+// BrowserTab per tab, in tab order, and the tab operations. Tab 1 with browser 1
+// exists from the start and never closes. Positions are 1-based; browser indexes
+// only grow.
 class TabbedBrowser : public QWidget
 {
     Q_OBJECT
@@ -41,7 +58,7 @@ public:
     TabbedBrowser(BrowserWindow &window, QWebEngineProfile *profile, QWidget *parent = nullptr);
     ~TabbedBrowser() override;
 
-    // The home page address (strHomeURL) for tabs of kind NewTabHomePage.
+    // The home page address (strHomeURL) for tabs of kind NewTabKind::HomePage.
     void setHomeUrl(const QString &strHomeURL) { m_homeUrl = strHomeURL; }
     // Option NewWindow: true stays on the current tab when a tab opens.
     void setNewWindow(bool stayOnCurrent) { m_newWindow = stayOnCurrent; }
@@ -52,17 +69,17 @@ public:
     // Every new window a page asks for is put to the pop-up blocker first.
     void setPopupBlocker(PopupBlocker *blocker) { m_popupBlocker = blocker; }
 
-    // "+" opens a tab of the given kind and returns its position (the number of
-    // tabs); any other action closes the front tab unless it is the first.
-    qint32 Add_Remove_Tab(const QString &strAction, quint8 bytNewKind, const QString &strTitle,
-                          qint32 lngSiteIndexID);
+    // Add opens a tab of the given kind titled strTitle for site-list row
+    // lngSiteIndexID and returns its position (the number of tabs); Remove closes
+    // the front tab unless it is the first, and ignores the other arguments.
+    qint32 Add_Remove_Tab(TabAction action, NewTabKind kind = NewTabKind::FrontPage,
+                          const QString &strTitle = QString(), qint32 lngSiteIndexID = 0);
 
-    // Navigates a tab: -1 the front tab, 0 a new tab, 1 the first tab, 2 a new
-    // search tab titled strTargetFrame for site-list row lngSiteIndexID, sent with
-    // PostData (a POST when present) and strHeaders, any other number the tab at
-    // that position (a new tab beyond the last). Unless bForce, only http(s)
-    // addresses and ftp downloads of .exe or .zip files are followed.
-    void Browse_To_URL(const QString &strURL, qint32 lngBrowserNumber, bool bForce = false,
+    // Navigates a tab; a new search tab is titled strTargetFrame, opened for
+    // site-list row lngSiteIndexID and sent PostData (a POST when present) and
+    // strHeaders. Unless bForce, only http(s) addresses and ftp downloads of .exe
+    // or .zip files are followed.
+    void Browse_To_URL(const QString &strURL, TabTarget target, bool bForce = false,
                        const QString &strTargetFrame = QString(),
                        const std::optional<QByteArray> &PostData = std::nullopt,
                        const QString &strHeaders = QString(), qint32 lngSiteIndexID = 0);
@@ -74,21 +91,24 @@ public:
     void TabStrip1_Click();
 
     QTabBar *TabStrip1() const { return m_tabStrip; }
-    colBrowser_Properties &colBrowsers() { return m_colBrowsers; }
-    const colBrowser_Properties &colBrowsers() const { return m_colBrowsers; }
+    // The tab records in tab order, each under its browser index followed by "_".
+    // The records are the tabs' own, so what is written to one shows in its tab;
+    // the collection itself is made anew from the tabs at every call.
+    colBrowser_Properties colBrowsers() const;
     // Position of the tab in front.
     qint32 lngCurrentBrowser() const { return m_lngCurrentBrowser; }
-    // The view of a browser index, or nullptr when that browser is not loaded.
+    // The tab at a position, or nullptr when there is none.
+    BrowserTab *tab(qint32 position) const;
+    // The view of a browser index, or nullptr when that browser is not open.
     QWebEngineView *WebBrowser(qint32 browserIndex) const;
     // The view of the front tab.
     QWebEngineView *frontBrowser() const;
 
     // Browser events. Each takes the index of the browser that raised it and
-    // finds that browser's record and tab when it arrives.
+    // finds that browser's tab when it arrives.
     void WebBrowser_StatusTextChange(qint32 index, const QString &Text);
     void WebBrowser_ProgressChange(qint32 index, qint32 Progress, qint32 ProgressMax);
-    // Command 1: forward possible; 2: back possible.
-    void WebBrowser_CommandStateChange(qint32 index, qint32 Command, bool Enable);
+    void WebBrowser_CommandStateChange(qint32 index, HistoryCommand Command, bool Enable);
     void WebBrowser_TitleChange(qint32 index, const QString &Text);
     void WebBrowser_BeforeNavigate2(qint32 index);
     // A page opens a window: returns the page that shows it, or nullptr to refuse.
@@ -100,14 +120,18 @@ public:
     void WebBrowser_RenderProcessTerminated(qint32 index, QWebEnginePage::RenderProcessTerminationStatus status);
 
 private:
-    BrowserPage *loadBrowser(qint32 browserIndex);
-    void unloadBrowser(qint32 browserIndex);
-    void showBrowser(qint32 position);
-    void removeTabAt(qint32 position);
-    qint32 tabTag(qint32 position) const;
-    qint32 positionOfBrowser(qint32 browserIndex) const;
-    bool isFrontBrowser(qint32 browserIndex) const;
-    BrowserPage *pageAt(qint32 position) const;
+    // Tab positions, the strip's 0-based indexes and browser indexes meet here.
+    qint32 positionOf(const BrowserTab *tab) const;
+    BrowserTab *tabOfBrowser(qint32 browserIndex) const;
+    qint32 selectedPosition() const;
+    void selectPosition(qint32 position);
+    bool isFront(const BrowserTab *tab) const;
+
+    BrowserTab *appendTab(qint32 browserIndex, const QString &tabTitle, qint32 siteIndexID);
+    void connectTab(BrowserTab *tab);
+    void removeTab(qint32 position);
+    void showTab(qint32 position);
+    void captionTab(const BrowserTab *tab, const QString &caption, const QString &toolTip = QString());
     void navigate(qint32 position, const QString &strURL, const std::optional<QByteArray> &PostData = std::nullopt,
                   const QString &strHeaders = QString());
 
@@ -115,7 +139,8 @@ private:
     QWebEngineProfile *m_profile;
     QTabBar *m_tabStrip;
     QStackedWidget *m_views;
-    colBrowser_Properties m_colBrowsers;
+    // The tabs in tab order: the strip and the views follow this list.
+    QList<BrowserTab *> m_tabs;
     qint32 m_lngCurrentBrowser = 1;
     QString m_homeUrl;
     bool m_newWindow = false;

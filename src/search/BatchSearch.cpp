@@ -1,5 +1,6 @@
 #include "search/BatchSearch.h"
 
+#include "browser/BrowserProperties.h"
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
 #include "common/MemoryStatus.h"
@@ -24,7 +25,6 @@ namespace bw::search {
 namespace {
 
 constexpr int availablePhysicalMemory = 1;
-constexpr qint32 errDuplicateKey = 457;
 
 qint64 machineAvailableMemory()
 {
@@ -109,7 +109,7 @@ void BatchSearch::Search_The_Sites(frmWaitSearch &wait)
         if (!more)
             showMessage(allSearchedMessage, program::productName);
     } catch (const AppError &error) {
-        if (error.number() == errDuplicateKey)
+        if (error.number() == browser::colBrowser_Properties::errDuplicateKey)
             return;
         ShowAndLogError(error, QStringLiteral("Search_The_Sites"), QStringLiteral("Search_The_Sites "));
     }

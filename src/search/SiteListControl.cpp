@@ -26,7 +26,6 @@ namespace {
 
 // The header item keeps the key of the icon it shows in this role.
 constexpr int headerIconRole = Qt::UserRole;
-constexpr int browseNewTab = 0;
 
 QString siteKeyOf(const QTreeWidgetItem *item)
 {
@@ -144,7 +143,7 @@ void SiteListControl::DblClick()
     }
     const QString domain = siteDomain(item->text(1));
     if (!domain.isEmpty())
-        m_controls.tabs->Browse_To_URL(QStringLiteral("http://") + domain, browseNewTab);
+        m_controls.tabs->Browse_To_URL(QStringLiteral("http://") + domain, browser::TabTarget::New);
 }
 
 void SiteListControl::GoogleSiteSearch()
@@ -155,7 +154,7 @@ void SiteListControl::GoogleSiteSearch()
     const QString domain = siteDomain(item->text(1));
     if (domain.isEmpty())
         return;
-    m_controls.tabs->Browse_To_URL(googleSiteSearchUrl(m_controls.txtSearch->text(), domain), browseNewTab);
+    m_controls.tabs->Browse_To_URL(googleSiteSearchUrl(m_controls.txtSearch->text(), domain), browser::TabTarget::New);
 }
 
 QStringList SiteListControl::checkedSearchIds() const

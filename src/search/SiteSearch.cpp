@@ -1,5 +1,6 @@
 #include "search/SiteSearch.h"
 
+#include "browser/BrowserProperties.h"
 #include "browser/TabbedBrowser.h"
 #include "catalogue/SearchSite.h"
 #include "catalogue/SiteList.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int searchByForm = 0;
 constexpr int searchByAddress = 1;
-constexpr int searchTabNumber = 2;
-constexpr qint32 errDuplicateKey = 457;
 
 void advanceProgress(frmWaitSearch *wait)
 {
@@ -53,7 +52,7 @@ void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
             try {
                 searchSite(part.trimmed().toInt(), encodeSearchTerm(m_controls.txtSearch->text()), wait);
             } catch (const AppError &error) {
-                if (error.number() != errDuplicateKey)
+                if (error.number() != browser::colBrowser_Properties::errDuplicateKey)
                     throw;
             }
             advanceProgress(wait);
@@ -99,11 +98,12 @@ void SiteSearch::searchSite(int position, const QString &encodedTerm, frmWaitSea
     if (searchType == searchByForm) {
         // UTF-8, the character set the encoded term already speaks; ASCII stays as it is.
         const QByteArray body = fillPlaceholder(site->postData.toString(), encodedTerm).toUtf8();
-        m_controls.tabs->Browse_To_URL(site->actionUrl.toString(), searchTabNumber, false, siteName, body,
-                                       searchRequestHeaders, position);
+        m_controls.tabs->Browse_To_URL(site->actionUrl.toString(), browser::TabTarget::NewSearch, false, siteName,
+                                       body, searchRequestHeaders, position);
     } else if (searchType == searchByAddress) {
-        m_controls.tabs->Browse_To_URL(fillPlaceholder(site->actionUrl.toString(), encodedTerm), searchTabNumber,
-                                       false, siteName, std::nullopt, searchRequestHeaders, position);
+        m_controls.tabs->Browse_To_URL(fillPlaceholder(site->actionUrl.toString(), encodedTerm),
+                                       browser::TabTarget::NewSearch, false, siteName, std::nullopt,
+                                       searchRequestHeaders, position);
     }
 }
 

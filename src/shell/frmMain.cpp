@@ -155,7 +155,7 @@ frmMain::frmMain(const QString &commandLine, QWebEngineProfile *profile, QWidget
 
     // The window sees every key before its controls do, the browser views included.
     qApp->installEventFilter(this);
-    setNewTabHandler([this](const QString &address) { m_browser->Browse_To_URL(address, 0); });
+    setNewTabHandler([this](const QString &address) { m_browser->Browse_To_URL(address, browser::TabTarget::New); });
 }
 
 frmMain::~frmMain()
@@ -403,7 +403,7 @@ void frmMain::Form_Load(const QString &commandLine)
     LoadWindowSettings();
 
     m_browser->setHomeUrl(m_strHomeURL);
-    m_browser->Browse_To_URL(m_strHomeURL, 1);
+    m_browser->Browse_To_URL(m_strHomeURL, browser::TabTarget::First);
 
     if (m_lstvSearch->topLevelItemCount() > 0)
         m_lstvSearch->setCurrentItem(m_lstvSearch->topLevelItem(0));

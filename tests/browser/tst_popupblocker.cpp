@@ -57,7 +57,7 @@ struct Fixture
     }
 
     int tabCount() const { return browser.TabStrip1()->count(); }
-    void open(const QString &path) { browser.Browse_To_URL(server.url(path).toString(), 1); }
+    void open(const QString &path) { browser.Browse_To_URL(server.url(path).toString(), TabTarget::First); }
     int requestsFor(const QString &path) const { return int(server.requestsFor(path).size()); }
 
     // The opener has loaded and its script has run.

@@ -1,5 +1,6 @@
 #include "browser/BrowserPage.h"
 #include "browser/BrowserRules.h"
+#include "browser/BrowserTab.h"
 #include "browser/TabbedBrowser.h"
 #include "common/AppError.h"
 #include "support/RecordingWindow.h"
@@ -52,8 +53,8 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [this, child] {
-                    if (auto *view = qobject_cast<QWebEngineView *>(child.data()))
-                        track(view);
+                    if (auto *tab = qobject_cast<BrowserTab *>(child.data()))
+                        track(tab->view());
                 },
                 Qt::QueuedConnection);
         }
@@ -80,9 +81,17 @@ struct Fixture
     }
 
     QTabBar *tabs() const { return browser.TabStrip1(); }
-    QWebEngineView *viewAt(int position) const { return browser.WebBrowser(tabs()->tabData(position - 1).toInt()); }
+    QWebEngineView *viewAt(int position) const
+    {
+        const BrowserTab *tab = browser.tab(position);
+        return tab ? tab->view() : nullptr;
+    }
     QString captionAt(int position) const { return tabs()->tabText(position - 1); }
-    QWidget *shownView() const { return browser.findChild<QStackedWidget *>()->currentWidget(); }
+    QWidget *shownView() const
+    {
+        const auto *shown = qobject_cast<BrowserTab *>(browser.findChild<QStackedWidget *>()->currentWidget());
+        return shown ? shown->view() : nullptr;
+    }
     void select(int position) { tabs()->setCurrentIndex(position - 1); }
     QUrl url(const QString &path) const { return server.url(path); }
     QString address(const QString &path) const { return server.url(path).toString(); }
@@ -97,12 +106,12 @@ struct Fixture
     QList<qint32> tags() const
     {
         QList<qint32> result;
-        for (int i = 0; i < tabs()->count(); ++i)
-            result.append(tabs()->tabData(i).toInt());
+        for (int position = 1; position <= tabs()->count(); ++position)
+            result.append(browser.tab(position)->browserIndex());
         return result;
     }
-    qint32 openBlankTab() { return browser.Add_Remove_Tab(QStringLiteral("+"), NewTabBlankPage, QString(), 0); }
-    qint32 closeFrontTab() { return browser.Add_Remove_Tab(QStringLiteral("-"), 0, QString(), 0); }
+    qint32 openBlankTab() { return browser.Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage); }
+    qint32 closeFrontTab() { return browser.Add_Remove_Tab(TabAction::Remove); }
 
     // True once the tab has finished loading url.
     bool loaded(int position, const QUrl &url) const
@@ -165,7 +174,7 @@ private Q_SLOTS:
         // Events of browser 4 now caption tab 2 and fill record 2.
         f.server.setPage(QStringLiteral("/four"), titledPage("Page in browser four"));
         f.select(2);
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/four")), -1);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/four")), TabTarget::Front);
         QVERIFY(f.loaded(2, f.url(QStringLiteral("/four"))));
         QTRY_COMPARE(f.captionAt(2), QStringLiteral("Page in brows..."));
         QCOMPARE(f.tabs()->tabToolTip(1), QStringLiteral("Page in browser four"));
@@ -177,6 +186,77 @@ private Q_SLOTS:
         QCOMPARE(f.browserIndexes(), (QList<qint32> {1, 4, 5}));
         QVERIFY(f.browser.WebBrowser(5));
         QCOMPARE(f.browser.colBrowsers().Item("5_"), f.browser.colBrowsers().Item(3));
+    }
+
+    void stripViewsAndRecordsStayInStep()
+    {
+        Fixture f;
+        f.browser.setWhenClosingTab(true);
+        for (int expected = 2; expected <= 6; ++expected)
+            QCOMPARE(f.openBlankTab(), expected);
+        for (qint32 index = 1; index <= 6; ++index)
+            f.browser.WebBrowser_TitleChange(index, QStringLiteral("Title of browser %1").arg(index));
+
+        // Closed in front, behind the front tab by its page, and in front by its page.
+        f.select(3);
+        QCOMPARE(f.closeFrontTab(), 5);
+        QCOMPARE(f.shownView(), f.browser.WebBrowser(4));
+        f.browser.WebBrowser_WindowClosing(5);
+        QCOMPARE(f.shownView(), f.browser.WebBrowser(4));
+        f.select(2);
+        f.browser.WebBrowser_WindowClosing(2);
+        QCOMPARE(f.openBlankTab(), 4);
+        f.browser.WebBrowser_TitleChange(7, QStringLiteral("Title of browser 7"));
+
+        QCOMPARE(f.tags(), (QList<qint32> {1, 4, 6, 7}));
+        const colBrowser_Properties records = f.browser.colBrowsers();
+        QCOMPARE(records.Count(), 4);
+        for (int position = 1; position <= 4; ++position) {
+            const BrowserTab *tab = f.browser.tab(position);
+            QCOMPARE(records.Item(position), tab->record());
+            QCOMPARE(records.Item(browserKey(tab->browserIndex())), tab->record());
+            QCOMPARE(f.tabs()->tabToolTip(position - 1),
+                     QStringLiteral("Title of browser %1").arg(tab->browserIndex()));
+        }
+        QCOMPARE(f.browser.lngCurrentBrowser(), 4);
+        QCOMPARE(f.tabs()->currentIndex(), 3);
+        QCOMPARE(f.shownView(), f.browser.WebBrowser(7));
+    }
+
+    void aClosedTabsLateSignalsReachNothing()
+    {
+        Fixture f;
+        f.openBlankTab();
+        f.openBlankTab();
+        QVERIFY(f.blankTabsLoaded());
+        const QPointer<BrowserTab> closed = f.browser.tab(3);
+        QCOMPARE(f.closeFrontTab(), 2);
+        // The last tab closed, so the next one takes its browser index again.
+        QCOMPARE(f.openBlankTab(), 3);
+        QCOMPARE(f.tags(), (QList<qint32> {1, 2, 3}));
+        QVERIFY(closed); // it goes once control is back in the event loop
+        f.window.caption = QStringLiteral("unchanged");
+        f.window.panels.clear();
+        f.window.buttons.clear();
+
+        Q_EMIT closed->titleChanged(QStringLiteral("Late title"));
+        Q_EMIT closed->progressChanged(30, 60);
+        Q_EMIT closed->statusTextChanged(QStringLiteral("http://late.test/"));
+        Q_EMIT closed->commandStateChanged(HistoryCommand::Back, true);
+        Q_EMIT closed->navigationStarting();
+        Q_EMIT closed->documentCompleted();
+        Q_EMIT closed->windowClosing();
+
+        QCOMPARE(f.tags(), (QList<qint32> {1, 2, 3}));
+        QCOMPARE(f.captionAt(3), QStringLiteral("Blank"));
+        const BrowserRecord reopened = f.browser.tab(3)->record();
+        QCOMPARE(reopened->Page_Title(), QString());
+        QCOMPARE(reopened->Progress_Text(), QString());
+        QVERIFY(!reopened->Back_Button() && !reopened->Refresh_Button());
+        QCOMPARE(f.window.caption, QStringLiteral("unchanged"));
+        QVERIFY(f.window.panels.isEmpty());
+        QVERIFY(f.window.buttons.isEmpty());
+        QTRY_VERIFY(!closed);
     }
 
     void closingTheFrontTabChoosesItsNeighbour_data()
@@ -249,16 +329,16 @@ private Q_SLOTS:
         f.server.setPage(QStringLiteral("/first"), titledPage("First page"));
         f.server.setPage(QStringLiteral("/home"), titledPage("Home"));
         f.browser.setHomeUrl(f.address(QStringLiteral("/home?GID={1234}")));
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/first")), 1);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/first")), TabTarget::First);
         QVERIFY(f.loaded(1, f.url(QStringLiteral("/first"))));
         QTRY_COMPARE(f.captionAt(1), QStringLiteral("First page      "));
 
-        QCOMPARE(f.browser.Add_Remove_Tab(QStringLiteral("+"), NewTabFrontPage, QString(), 0), 2);
+        QCOMPARE(f.browser.Add_Remove_Tab(TabAction::Add, NewTabKind::FrontPage), 2);
         QCOMPARE(f.captionAt(2), f.captionAt(1));
         QVERIFY(f.loaded(2, f.url(QStringLiteral("/first"))));
         QCOMPARE(f.browser.lngCurrentBrowser(), 2);
 
-        QCOMPARE(f.browser.Add_Remove_Tab(QStringLiteral("+"), NewTabHomePage, QStringLiteral("ignored"), 0), 3);
+        QCOMPARE(f.browser.Add_Remove_Tab(TabAction::Add, NewTabKind::HomePage, QStringLiteral("ignored")), 3);
         QCOMPARE(f.captionAt(3), QStringLiteral("Blank"));
         QVERIFY(f.loaded(3, f.url(QStringLiteral("/home?GID={1234}"))));
         QCOMPARE(f.server.requestsFor(QStringLiteral("/home")).constLast().query.queryItemValue(QStringLiteral("GID")),
@@ -284,8 +364,8 @@ private Q_SLOTS:
         f.window.siteNames = {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Download Archive Central")};
         f.server.setPage(QStringLiteral("/search"), titledPage("Results for hello world"));
 
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/search")), 2, false, QStringLiteral("Download Archive Central"),
-                                QByteArray("q=hello+world&lang=en"),
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/search")), TabTarget::NewSearch, false,
+                                QStringLiteral("Download Archive Central"), QByteArray("q=hello+world&lang=en"),
                                 QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\nX-Site: three\r\n"), 3);
         QCOMPARE(f.tabs()->count(), 2);
         QTRY_COMPARE(f.server.requestsFor(QStringLiteral("/search")).size(), 1);
@@ -305,8 +385,8 @@ private Q_SLOTS:
         QCOMPARE(record->Tab_Title(), QStringLiteral("Results for h..."));
 
         // An address search: a GET with the headers and no body.
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/search?q=a%20b")), 2, false, QStringLiteral("Alpha"),
-                                std::nullopt, QStringLiteral("X-Site: one\r\n"), 1);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/search?q=a%20b")), TabTarget::NewSearch, false,
+                                QStringLiteral("Alpha"), std::nullopt, QStringLiteral("X-Site: one\r\n"), 1);
         QTRY_COMPARE(f.server.requestsFor(QStringLiteral("/search")).size(), 2);
         const TestHttpServer::Request get = f.server.requestsFor(QStringLiteral("/search")).constLast();
         QCOMPARE(get.method, QByteArray("GET"));
@@ -360,7 +440,7 @@ private Q_SLOTS:
         f.openBlankTab();
         f.openBlankTab();
         QVERIFY(f.blankTabsLoaded());
-        f.browser.Browse_To_URL(address, number, force);
+        f.browser.Browse_To_URL(address, static_cast<TabTarget>(number), force);
         QCOMPARE(f.tabs()->count(), tabsAfter);
         const QUrl target = QUrl::fromUserInput(address);
         if (navigated) {
@@ -378,7 +458,7 @@ private Q_SLOTS:
     {
         Fixture f;
         try {
-            f.browser.Browse_To_URL(QStringLiteral("http://127.0.0.1:1/"), -2);
+            f.browser.Browse_To_URL(QStringLiteral("http://127.0.0.1:1/"), static_cast<TabTarget>(-2));
             QFAIL("navigating tab -2 raised nothing");
         } catch (const bw::AppError &error) {
             QCOMPARE(error.source(), QStringLiteral("Browse_To_URL"));
@@ -395,13 +475,13 @@ private Q_SLOTS:
 
         // The first tab refuses.
         QSignalSpy firstAsked(f.viewAt(1)->page(), &QWebEnginePage::windowCloseRequested);
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/close")), 1);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/close")), TabTarget::First);
         QTRY_COMPARE(firstAsked.count(), 1);
         QCOMPARE(f.tabs()->count(), 1);
         QVERIFY(f.browser.WebBrowser(1));
 
         // Tab 2 opens the pop-up in tab 3; tab 4 opens in front of it.
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/opener")), 0);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/opener")), TabTarget::New);
         QTRY_COMPARE(f.tabs()->count(), 3);
         QVERIFY(f.loaded(3, f.url(QStringLiteral("/popup"))));
         QCOMPARE(f.openBlankTab(), 4);
@@ -436,9 +516,9 @@ private Q_SLOTS:
         Fixture f;
         f.server.setPage(QStringLiteral("/a"), titledPage("A"));
         f.server.setPage(QStringLiteral("/b"), titledPage("B"));
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/a")), 1);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/a")), TabTarget::First);
         QVERIFY(f.loaded(1, f.url(QStringLiteral("/a"))));
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/b")), 1);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/b")), TabTarget::First);
         QVERIFY(f.loaded(1, f.url(QStringLiteral("/b"))));
         QTRY_COMPARE(f.window.buttons.value(QStringLiteral("Back")), true);
         QCOMPARE(f.window.buttons.value(QStringLiteral("Forward"), true), false);
@@ -472,7 +552,7 @@ private Q_SLOTS:
         // Tab 1 loads in the background: its record follows, the panel does not.
         f.window.panels[QStringLiteral("Progress")] = QStringLiteral("untouched");
         f.browser.colBrowsers().Item(1)->setProgress_Text(QString());
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/p")), 1);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/p")), TabTarget::First);
         QVERIFY(f.loaded(1, f.url(QStringLiteral("/p"))));
         QCOMPARE(f.window.panels.value(QStringLiteral("Progress")), QStringLiteral("untouched"));
         f.select(1);
@@ -501,9 +581,9 @@ private Q_SLOTS:
     {
         Fixture f;
         f.server.setPage(QStringLiteral("/p"), titledPage("P"));
-        auto *page = static_cast<BrowserPage *>(f.viewAt(1)->page());
+        BrowserPage *page = f.browser.tab(1)->page();
 
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/p")), 1);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/p")), TabTarget::First);
         QVERIFY(f.loaded(1, f.url(QStringLiteral("/p"))));
         QVERIFY(page->isSilent());
 
@@ -514,10 +594,10 @@ private Q_SLOTS:
         // A failed navigation lifts the silence until the next navigation.
         f.window.criticalErrors = false;
         const QUrl unreachable(QStringLiteral("http://127.0.0.1:1/nothing-listens-here"));
-        f.browser.Browse_To_URL(unreachable.toString(), 1);
+        f.browser.Browse_To_URL(unreachable.toString(), TabTarget::First);
         QVERIFY(f.loaded(1, unreachable));
         QVERIFY(!page->isSilent());
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/p")), 1);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/p")), TabTarget::First);
         QVERIFY(f.loaded(1, f.url(QStringLiteral("/p"))));
         QVERIFY(page->isSilent());
     }
@@ -552,7 +632,7 @@ private Q_SLOTS:
         secure.setPage(QStringLiteral("/secret"), titledPage("Behind a bad certificate"));
 
         f.window.criticalErrors = alerts;
-        f.browser.Browse_To_URL(secure.url(QStringLiteral("/secret")).toString(), 0);
+        f.browser.Browse_To_URL(secure.url(QStringLiteral("/secret")).toString(), TabTarget::New);
         QVERIFY(f.loaded(2, secure.url(QStringLiteral("/secret"))));
 
         QCOMPARE(prompt.shown().size(), asked ? 1 : 0);
@@ -570,7 +650,7 @@ private Q_SLOTS:
         Fixture f;
         f.server.setPage(QStringLiteral("/popup"), titledPage("Popup"));
         f.server.setPage(QStringLiteral("/opener"), titledPage("Opener", "<script>window.open('/popup')</script>"));
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/opener")), 1);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/opener")), TabTarget::First);
         QTRY_COMPARE(f.tabs()->count(), 2);
         QVERIFY(f.loaded(2, f.url(QStringLiteral("/popup"))));
         QCOMPARE(f.browserIndexes(), (QList<qint32> {1, 2}));
@@ -586,13 +666,13 @@ private Q_SLOTS:
         QVERIFY(f.blankTabsLoaded());
         const QString secondCaption = f.captionAt(2);
 
-        f.browser.Browse_To_URL(QStringLiteral("chrome://crash"), 0, true);
+        f.browser.Browse_To_URL(QStringLiteral("chrome://crash"), TabTarget::New, true);
         QTRY_COMPARE(f.captionAt(3), QStringLiteral("Page crashed    "));
         QVERIFY(f.tabs()->tabToolTip(2).contains(QStringLiteral("stopped working")));
         QCOMPARE(f.window.caption, windowCaptionPrefix + QStringLiteral("The page in this tab has stopped working.]"));
         QCOMPARE(f.captionAt(2), secondCaption);
 
-        f.browser.Browse_To_URL(f.address(QStringLiteral("/after")), 1);
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/after")), TabTarget::First);
         QVERIFY(f.loaded(1, f.url(QStringLiteral("/after"))));
         QTRY_COMPARE(f.tabs()->tabToolTip(0), QStringLiteral("Still working"));
         QCOMPARE(f.closeFrontTab(), 2);

@@ -1,4 +1,5 @@
 #include "browser/BrowserRules.h"
+#include "browser/BrowserTab.h"
 #include "browser/SavePage.h"
 #include "browser/TabCommands.h"
 #include "browser/TabbedBrowser.h"
@@ -80,13 +81,13 @@ struct Fixture
     void openTabs(int total)
     {
         while (tabs()->count() < total)
-            browser->Add_Remove_Tab(QStringLiteral("+"), NewTabBlankPage, QString(), 0);
+            browser->Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage);
     }
     QList<qint32> tags() const
     {
         QList<qint32> result;
-        for (int i = 0; i < tabs()->count(); ++i)
-            result.append(tabs()->tabData(i).toInt());
+        for (int position = 1; position <= tabs()->count(); ++position)
+            result.append(browser->tab(position)->browserIndex());
         return result;
     }
     void clickTab(int position, Qt::MouseButton button = Qt::LeftButton)
@@ -213,9 +214,9 @@ private Q_SLOTS:
         f.server.setPage(QStringLiteral("/home"), titledPage("Home"));
         f.browser->setHomeUrl(f.server.url(QStringLiteral("/home")).toString());
         QWebEngineView *first = f.browser->WebBrowser(1);
-        f.browser->Browse_To_URL(f.server.url(QStringLiteral("/a")).toString(), -1);
+        f.browser->Browse_To_URL(f.server.url(QStringLiteral("/a")).toString(), TabTarget::Front);
         QVERIFY(f.loaded(first, f.server.url(QStringLiteral("/a"))));
-        f.browser->Browse_To_URL(f.server.url(QStringLiteral("/b")).toString(), -1);
+        f.browser->Browse_To_URL(f.server.url(QStringLiteral("/b")).toString(), TabTarget::Front);
         QVERIFY(f.loaded(first, f.server.url(QStringLiteral("/b"))));
 
         f.commands->tbMain_ButtonClick(QStringLiteral("BACK"));
@@ -270,7 +271,7 @@ private Q_SLOTS:
         bw::test::ScriptedPrompt prompt;
         f.server.setPage(QStringLiteral("/a"), titledPage("Page to keep"));
         QWebEngineView *first = f.browser->WebBrowser(1);
-        f.browser->Browse_To_URL(f.server.url(QStringLiteral("/a")).toString(), -1);
+        f.browser->Browse_To_URL(f.server.url(QStringLiteral("/a")).toString(), TabTarget::Front);
         QVERIFY(f.loaded(first, f.server.url(QStringLiteral("/a"))));
 
         const QString target = f.env.path(fileName);
@@ -308,7 +309,7 @@ private Q_SLOTS:
         inside.close();
         f.server.setPage(QStringLiteral("/a"), titledPage("Page"));
         QWebEngineView *first = f.browser->WebBrowser(1);
-        f.browser->Browse_To_URL(f.server.url(QStringLiteral("/a")).toString(), -1);
+        f.browser->Browse_To_URL(f.server.url(QStringLiteral("/a")).toString(), TabTarget::Front);
         QVERIFY(f.loaded(first, f.server.url(QStringLiteral("/a"))));
 
         bw::CDialog::setNextFileName(f.env.path(target));

@@ -202,7 +202,7 @@ private Q_SLOTS:
         auto *button = f.child<QToolBar>(QStringLiteral("tbPopUp"))->findChild<QAction *>(QStringLiteral("popup_button"));
         QCOMPARE(button->toolTip(), QStringLiteral("PopUp Blocker Active"));
 
-        f.tabs().Browse_To_URL(f.server.url(QStringLiteral("/opener")).toString(), 1);
+        f.tabs().Browse_To_URL(f.server.url(QStringLiteral("/opener")).toString(), browser::TabTarget::First);
         QTRY_COMPARE_WITH_TIMEOUT(f.statusText()->text(), browser::popupNoticeText, 20000);
         QVERIFY(f.statusText()->font().bold());
         QCOMPARE(f.statusText()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
@@ -226,8 +226,8 @@ private Q_SLOTS:
     void tabMenuOpensOnARightClick()
     {
         Fixture f;
-        f.tabs().Add_Remove_Tab(QStringLiteral("+"), 2, QString(), 0);
-        f.tabs().Add_Remove_Tab(QStringLiteral("+"), 2, QString(), 0);
+        f.tabs().Add_Remove_Tab(browser::TabAction::Add, browser::NewTabKind::BlankPage);
+        f.tabs().Add_Remove_Tab(browser::TabAction::Add, browser::NewTabKind::BlankPage);
         QTabBar *strip = f.tabs().TabStrip1();
         QTest::mouseClick(strip, Qt::RightButton, {}, strip->tabRect(1).center());
         auto *menu = f.child<QMenu>(QStringLiteral("mnuPopupMainTab"));
