@@ -3,7 +3,7 @@
 #include "catalogue/Connection.h"
 #include "catalogue/ProgramState.h"
 #include "common/ErrorLog.h"
-#include "settings/RegistryStore.h"
+#include "settings/SettingsTable.h"
 
 #include <QUuid>
 
@@ -19,8 +19,8 @@ void SetGUID()
     try {
         Connection connection;
         Statement stored = connection.prepare(QStringLiteral("SELECT User_GUID FROM tblGUID"));
-        const bool flagSet =
-            registry::GetSetting(guidSetFlag, QStringLiteral("False")).compare(QStringLiteral("True"), Qt::CaseInsensitive)
+        const bool flagSet = settings::storedText(settings::setting::bGUIDSet)
+                                 .compare(QStringLiteral("True"), Qt::CaseInsensitive)
             == 0;
         if (stored.next()) {
             setUserGUID(stored.text(0));
@@ -31,7 +31,7 @@ void SetGUID()
             connection.prepare(QStringLiteral("INSERT INTO tblGUID(User_GUID) VALUES(?)")).bind(1, UserGUID()).run();
         }
         if (!flagSet)
-            registry::SaveSetting(guidSetFlag, QStringLiteral("True"));
+            settings::save(settings::setting::bGUIDSet, true);
     } catch (const AppError &error) {
         LogOnly(error, QStringLiteral("SetGUID"));
     }

@@ -4,8 +4,6 @@
 
 namespace bw::catalogue {
 
-inline const QString guidSetFlag = QStringLiteral("bGUIDSet");
-
 // A new GUID: upper-case hexadecimal in braces, 38 characters.
 QString GetGUID();
 

@@ -10,7 +10,6 @@
 #include "search/SiteListControl.h"
 #include "search/SiteSearch.h"
 #include "search/frmWaitSearch.h"
-#include "settings/RegistryStore.h"
 #include "settings/SettingsTable.h"
 
 #include <QComboBox>
@@ -134,9 +133,7 @@ void BatchSearch::BuildSearchParamList(int lngCount)
 void BatchSearch::Select_Last_SearchParam()
 {
     bool isNumber = false;
-    const int position = registry::GetSetting(settings::name::SearchParam, settings::fallback::SearchParam)
-                             .trimmed()
-                             .toInt(&isNumber);
+    const int position = settings::storedText(settings::setting::SearchParam).trimmed().toInt(&isNumber);
     if (isNumber && position >= -1 && position < m_controls.cmbSearchParam->count())
         m_controls.cmbSearchParam->setCurrentIndex(position);
 }

@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/ProgramInfo.h"
+#include "settings/RegistryStore.h"
 
 #include <QLocale>
 
@@ -70,6 +71,21 @@ bool readBoolean(const QString &text)
     if (trimmed.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
         return false;
     return readNumber(trimmed) != 0;
+}
+
+QString storedText(const StoredValue &value)
+{
+    return storedText(value, value.fallback.toString());
+}
+
+QString storedText(const StoredValue &value, const QString &fallback)
+{
+    return registry::GetSetting(value.name.toString(), fallback);
+}
+
+void saveText(const StoredValue &value, const QString &text)
+{
+    registry::SaveSetting(value.name.toString(), text);
 }
 
 double centredEdge(double screenLength, double windowLength)

@@ -5,7 +5,6 @@
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "settings/LayoutRules.h"
-#include "settings/RegistryStore.h"
 #include "settings/SettingsTable.h"
 
 #include <QComboBox>
@@ -73,20 +72,28 @@ Qt::WindowStates windowStateFor(qint32 stored)
 class StoredValues
 {
 public:
-    QString text(const QString &valueName, const QString &defaultText) const
+    template<typename T>
+    T read(const Setting<T> &setting)
     {
-        return m_failed ? defaultText : registry::GetSetting(valueName, defaultText);
+        return read(setting, setting.fallback.toString());
     }
 
-    template<typename Convert>
-    auto read(const QString &valueName, const QString &defaultText, Convert convert)
+    template<typename T>
+    T read(const Setting<T> &setting, const QString &fallback)
+    {
+        return readAs(setting, fallback, TextForm<T>::read);
+    }
+
+    // The stored text through convert, which may throw as the text forms do.
+    template<typename T, typename Convert>
+    auto readAs(const Setting<T> &setting, const QString &fallback, Convert convert)
     {
         try {
-            return convert(text(valueName, defaultText));
+            return convert(m_failed ? fallback : storedText(setting, fallback));
         } catch (const AppError &error) {
             m_failed = true;
             ShowAndLogError(error, QStringLiteral("LoadWindowSettings"));
-            return convert(defaultText);
+            return convert(fallback);
         }
     }
 
@@ -98,22 +105,22 @@ void setPlacement(QWidget &window, StoredValues &stored)
 {
     const TwipsScale scale(window);
     QRect geometry = window.geometry();
-    geometry.setHeight(scale.toPixelsY(stored.read(name::Height, fallback::Height, readSingle)));
+    geometry.setHeight(scale.toPixelsY(stored.read(setting::Height)));
     window.setGeometry(geometry);
     geometry = window.geometry();
-    geometry.setWidth(scale.toPixelsX(stored.read(name::Width, fallback::Width, readSingle)));
+    geometry.setWidth(scale.toPixelsX(stored.read(setting::Width)));
     window.setGeometry(geometry);
 
     // The centred defaults use the size the window has taken, limits applied.
     geometry = window.geometry();
     const QString centredLeft = numberText(centredEdge(scale.screenWidth(), double(geometry.width()) * scale.perPixelX()));
-    geometry.moveLeft(scale.toPixelsX(stored.read(name::Left, centredLeft, readSingle)));
+    geometry.moveLeft(scale.toPixelsX(stored.read(setting::Left, centredLeft)));
     const QString centredTop = numberText(centredEdge(scale.screenHeight(), double(geometry.height()) * scale.perPixelY()));
-    geometry.moveTop(scale.toPixelsY(stored.read(name::Top, centredTop, readSingle)));
+    geometry.moveTop(scale.toPixelsY(stored.read(setting::Top, centredTop)));
     window.setGeometry(geometry);
 
-    window.setWindowState(stored.read(name::WindowState, fallback::WindowState,
-                                      [](const QString &text) { return windowStateFor(readLong(text)); }));
+    window.setWindowState(stored.readAs(setting::WindowState, setting::WindowState.fallback.toString(),
+                                        [](const QString &text) { return windowStateFor(readLong(text)); }));
 }
 
 void applyDefaultPlacement(QWidget &window, const DefaultPlacement &placement, const TwipsScale &scale)
@@ -134,22 +141,22 @@ void SaveWindowSettings(const MainWindowSettings &main)
     try {
         const TwipsScale scale(*main.window);
         const QRect geometry = main.window->geometry();
-        registry::SaveSetting(name::Height, numberText(double(geometry.height()) * scale.perPixelY()));
-        registry::SaveSetting(name::Width, numberText(double(geometry.width()) * scale.perPixelX()));
-        registry::SaveSetting(name::Left, numberText(double(geometry.left()) * scale.perPixelX()));
-        registry::SaveSetting(name::Top, numberText(double(geometry.top()) * scale.perPixelY()));
-        registry::SaveSetting(name::WindowState, QString::number(storedState(*main.window)));
-        registry::SaveSetting(name::LastSearch, main.txtSearch->text());
-        registry::SaveSetting(name::SearchParam, QString::number(main.cmbSearchParam->currentIndex()));
-        registry::SaveSetting(name::NewWindow, booleanText(main.options->NewWindow));
-        registry::SaveSetting(name::WhenClosingTab, booleanText(main.options->WhenClosingTab));
-        registry::SaveSetting(name::AllowAllSearch, booleanText(main.options->AllowAllSearch));
-        registry::SaveSetting(name::GoToLastPage, booleanText(main.options->GoToLastPage));
-        registry::SaveSetting(name::lstvSelected, main.siteList->checkedSearchIds().join(QLatin1Char(',')));
-        registry::SaveSetting(name::ColumnHeaderSorted, booleanText(main.siteList->isSorted()));
+        save(setting::Height, double(geometry.height()) * scale.perPixelY());
+        save(setting::Width, double(geometry.width()) * scale.perPixelX());
+        save(setting::Left, double(geometry.left()) * scale.perPixelX());
+        save(setting::Top, double(geometry.top()) * scale.perPixelY());
+        save(setting::WindowState, storedState(*main.window));
+        save(setting::LastSearch, main.txtSearch->text());
+        save(setting::SearchParam, main.cmbSearchParam->currentIndex());
+        save(setting::NewWindow, main.options->NewWindow);
+        save(setting::WhenClosingTab, main.options->WhenClosingTab);
+        save(setting::AllowAllSearch, main.options->AllowAllSearch);
+        save(setting::GoToLastPage, main.options->GoToLastPage);
+        save(setting::lstvSelected, main.siteList->checkedSearchIds());
+        save(setting::ColumnHeaderSorted, main.siteList->isSorted());
         const int sortColumn = main.siteList->sortColumn();
-        registry::SaveSetting(name::ColumnHeaderIndex, QString::number(sortColumn));
-        registry::SaveSetting(name::ColumnHeaderIcon, main.siteList->headerIcon(sortColumn));
+        save(setting::ColumnHeaderIndex, sortColumn);
+        save(setting::ColumnHeaderIcon, main.siteList->headerIcon(sortColumn));
     } catch (const AppError &error) {
         ShowAndLogError(error, QStringLiteral("SaveWindowSettings"));
     }
@@ -161,19 +168,18 @@ void LoadWindowSettings(const MainWindowSettings &main)
     if (!(main.window->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         setPlacement(*main.window, stored);
 
-    main.txtSearch->setText(stored.text(name::LastSearch, fallback::LastSearch));
+    main.txtSearch->setText(stored.read(setting::LastSearch));
 
-    main.options->NewWindow = stored.read(name::NewWindow, fallback::NewWindow, readBoolean);
-    main.options->WhenClosingTab = stored.read(name::WhenClosingTab, fallback::WhenClosingTab, readBoolean);
-    main.options->AllowAllSearch = stored.read(name::AllowAllSearch, fallback::AllowAllSearch, readBoolean);
-    main.options->GoToLastPage = stored.read(name::GoToLastPage, fallback::GoToLastPage, readBoolean);
+    main.options->NewWindow = stored.read(setting::NewWindow);
+    main.options->WhenClosingTab = stored.read(setting::WhenClosingTab);
+    main.options->AllowAllSearch = stored.read(setting::AllowAllSearch);
+    main.options->GoToLastPage = stored.read(setting::GoToLastPage);
 
-    const QString selected = stored.text(name::lstvSelected, fallback::lstvSelected);
-    main.siteList->checkSearchIds(selected.isEmpty() ? QStringList() : selected.split(QLatin1Char(',')));
+    main.siteList->checkSearchIds(stored.read(setting::lstvSelected));
 
-    const bool sorted = stored.read(name::ColumnHeaderSorted, fallback::ColumnHeaderSorted, readBoolean);
-    const qint32 column = stored.read(name::ColumnHeaderIndex, fallback::ColumnHeaderIndex, readLong);
-    const QString icon = stored.text(name::ColumnHeaderIcon, fallback::ColumnHeaderIcon);
+    const bool sorted = stored.read(setting::ColumnHeaderSorted);
+    const qint32 column = stored.read(setting::ColumnHeaderIndex);
+    const QString icon = stored.read(setting::ColumnHeaderIcon);
     main.siteList->setSorted(sorted);
     if (icon.isEmpty() || column < 1)
         return;
@@ -184,11 +190,11 @@ void mnuReinitialize_Settings_Click(const MainWindowSettings &main, const QSize 
 {
     if (!askYesNo(reinitialiseQuestion, program::productName))
         return;
-    for (const QString &valueName : {name::Height, name::Width, name::Left, name::Top, name::WindowState,
-                                     name::LastSearch, name::ColumnHeaderSorted, name::ColumnHeaderIndex,
-                                     name::ColumnHeaderIcon, name::lstvSelected}) {
-        registry::SaveSetting(valueName, QString());
-    }
+    // The options, the batch choice and the update dates stay.
+    for (const StoredValue &value : std::initializer_list<StoredValue> {
+             setting::Height, setting::Width, setting::Left, setting::Top, setting::WindowState, setting::LastSearch,
+             setting::ColumnHeaderSorted, setting::ColumnHeaderIndex, setting::ColumnHeaderIcon, setting::lstvSelected})
+        clear(value);
     main.siteList->SetAllSitesChecked(false);
     main.txtSearch->clear();
     const TwipsScale scale(*main.window);

@@ -1,6 +1,5 @@
 #include "settings/frmOptions.h"
 
-#include "settings/RegistryStore.h"
 #include "settings/SettingsTable.h"
 
 #include <QCheckBox>
@@ -85,24 +84,20 @@ void frmOptions::Form_Load()
 {
     // Read from the store, not from the running options. Only the exact texts
     // select the other choice.
-    const QString newWindow = registry::GetSetting(name::NewWindow, QStringLiteral("True"));
-    m_optNewWindow[newWindow == QStringLiteral("False") ? 0 : 1]->setChecked(true);
-    const QString whenClosingTab = registry::GetSetting(name::WhenClosingTab, QStringLiteral("False"));
-    m_optWhenClosingTab[whenClosingTab == QStringLiteral("True") ? 1 : 0]->setChecked(true);
-    m_chkAllowAllSearch->setChecked(registry::GetSetting(name::AllowAllSearch, QStringLiteral("False"))
-                                    == QStringLiteral("True"));
-    m_chkGoToLastPage->setChecked(registry::GetSetting(name::GoToLastPage, QStringLiteral("False"))
-                                  == QStringLiteral("True"));
+    m_optNewWindow[storedText(setting::NewWindow) == QStringLiteral("False") ? 0 : 1]->setChecked(true);
+    m_optWhenClosingTab[storedText(setting::WhenClosingTab) == QStringLiteral("True") ? 1 : 0]->setChecked(true);
+    m_chkAllowAllSearch->setChecked(storedText(setting::AllowAllSearch) == QStringLiteral("True"));
+    m_chkGoToLastPage->setChecked(storedText(setting::GoToLastPage) == QStringLiteral("True"));
 }
 
 void frmOptions::cmdSave_Click()
 {
     const UserOptions chosen {m_optNewWindow[1]->isChecked(), m_optWhenClosingTab[1]->isChecked(),
                               m_chkAllowAllSearch->isChecked(), m_chkGoToLastPage->isChecked()};
-    registry::SaveSetting(name::NewWindow, booleanText(chosen.NewWindow));
-    registry::SaveSetting(name::WhenClosingTab, booleanText(chosen.WhenClosingTab));
-    registry::SaveSetting(name::AllowAllSearch, booleanText(chosen.AllowAllSearch));
-    registry::SaveSetting(name::GoToLastPage, booleanText(chosen.GoToLastPage));
+    save(setting::NewWindow, chosen.NewWindow);
+    save(setting::WhenClosingTab, chosen.WhenClosingTab);
+    save(setting::AllowAllSearch, chosen.AllowAllSearch);
+    save(setting::GoToLastPage, chosen.GoToLastPage);
     m_options = chosen;
     accept();
 }

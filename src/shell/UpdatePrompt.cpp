@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
-#include "settings/RegistryStore.h"
+#include "settings/SettingsTable.h"
 
 #include <QRegularExpression>
 
@@ -79,13 +79,14 @@ void UpdatePrompt::PromptForUpdate()
     // they cause must not ask again.
     m_bUpdatePromptShown = true;
 
-    const UpdateQuestion question = updateQuestionFor(registry::GetSetting(lastUpdateSetting, QString()), Clock::today());
+    const UpdateQuestion question =
+        updateQuestionFor(settings::storedText(settings::setting::MyLastUpdate), Clock::today());
     if (question == UpdateQuestion::None)
         return;
     if (!askYesNo(updateQuestionText(question), program::productName))
         return;
     m_checkForUpdate();
-    registry::SaveSetting(lastUpdateSetting, shortDateText(Clock::today()));
+    settings::save(settings::setting::MyLastUpdate, shortDateText(Clock::today()));
 }
 
 } // namespace bw::shell

@@ -8,8 +8,6 @@
 
 namespace bw::shell {
 
-inline const QString lastUpdateSetting = QStringLiteral("MyLastUpdate");
-
 // A date as the locale's short date, always with a four-digit year: a two-digit
 // year would read back a century early and bring the question at every start.
 QString shortDateText(const QDate &date, const QLocale &locale = QLocale::system());

@@ -2,79 +2,55 @@
 
 #include "browser/BrowserRules.h"
 #include "browser/PopupBlocker.h"
-#include "browser/SavePage.h"
 #include "browser/TabbedBrowser.h"
 #include "browser/TabCommands.h"
 #include "catalogue/ProgramState.h"
 #include "catalogue/SiteList.h"
 #include "catalogue/StoredImageLabel.h"
-#include "common/AppPaths.h"
-#include "common/frmAbout.h"
 #include "common/Hyperlink.h"
 #include "common/LinkLabel.h"
 #include "common/MakerAddresses.h"
 #include "common/OpenLink.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
-#include "common/Twips.h"
 #include "search/SearchPanel.h"
+#include "settings/LayoutRules.h"
 #include "settings/frmOptions.h"
 #include "settings/WindowSettings.h"
 #include "shell/CommandSwitch.h"
+#include "shell/MainCommands.h"
+#include "shell/MainLayout.h"
+#include "shell/WindowKeys.h"
+#include "shell/WindowTwips.h"
 #include "update/frmWaitDialog.h"
 
-#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWebEngineView>
+#include <QWindowStateChangeEvent>
 
 namespace bw::shell {
 
 namespace {
 
-const QString statusTextPanel = QStringLiteral("StatusText");
-const QString sitesCheckedPanel = QStringLiteral("SitesChecked");
-const QString popUpBlockerPanel = QStringLiteral("PopUpBlocker");
-const QString progressPanel = QStringLiteral("Progress");
-
-// The Useful links entries by element: caption and the page it opens.
-QList<std::pair<QString, QString>> usefulLinks()
-{
-    return {
-        {QStringLiteral("PAD File Validation Tool"), maker::padValidationPage},
-        {maker::articlesSiteName + QStringLiteral(" - articles for authors"), maker::articlesSite},
-        {QStringLiteral("PAD General Information"), maker::padInformationPage},
-        {QStringLiteral("Thornvale FAQ"), maker::faqPage},
-        {QStringLiteral("About Thornvale"), maker::aboutPage},
-    };
-}
-
-constexpr long normalWindow = 1;
-constexpr long maximisedWindow = 3;
-
 // Design sizes of the top strip, in twips.
 constexpr int searchBoxWidthTwips = 2400;
 constexpr int toolbarGapTwips = 10;
 constexpr int listGapTwips = 145;
-constexpr int popUpPanelWidthTwips = 1500;
 
 // The first tab opens the maker's start page for this installation. Tests point
 // BRAMBLEWORX_START_PAGE at a page of their own; like the built-in address, its
@@ -83,11 +59,6 @@ QString startPageAddress()
 {
     const QString configured = qEnvironmentVariable("BRAMBLEWORX_START_PAGE");
     return configured.isEmpty() ? maker::startPage : configured;
-}
-
-QString sitesCheckedText(qint32 count)
-{
-    return QStringLiteral("Sites Checked: ") + QString::number(count) + QStringLiteral("  ");
 }
 
 // The maker's logo: its name on a plain badge.
@@ -109,30 +80,12 @@ QPixmap makerLogo()
     return logo;
 }
 
-QAction *addNamedAction(QWidget *owner, const QString &name, const QString &caption)
+QTimer *namedTimer(const QString &name, int interval, QObject *owner)
 {
-    auto *action = new QAction(caption, owner);
-    action->setObjectName(name);
-    owner->addAction(action);
-    return action;
-}
-
-QAction *addSeparator(QMenu *menu, const QString &name)
-{
-    QAction *separator = menu->addSeparator();
-    separator->setObjectName(name);
-    return separator;
-}
-
-// A toolbar button: an action named by its key, with the key as caption and tooltip
-// unless the button says otherwise.
-QAction *addButton(QToolBar *toolbar, const QString &key, const QIcon &icon, const QString &caption,
-                   const QString &toolTip)
-{
-    QAction *action = toolbar->addAction(icon, caption);
-    action->setObjectName(key);
-    action->setToolTip(toolTip);
-    return action;
+    auto *timer = new QTimer(owner);
+    timer->setObjectName(name);
+    timer->setInterval(interval);
+    return timer;
 }
 
 } // namespace
@@ -144,24 +97,21 @@ frmMain::frmMain(const QString &commandLine, QWebEngineProfile *profile, QWidget
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(program::productName + QStringLiteral("..."));
     createControls(profile);
-    createToolbars();
-    createMenus();
-    createStatusBar();
+    m_menus = createMenus(*this);
+    m_panels = createStatusPanels(statusBar());
+    m_keys = std::make_unique<WindowKeys>(*this, *m_browser);
     createSearch();
     createCommands(profile);
 
     Form_Initialize();
     Form_Load(commandLine);
 
-    // The window sees every key before its controls do, the browser views included.
-    qApp->installEventFilter(this);
     setNewTabHandler([this](const QString &address) { m_browser->Browse_To_URL(address, browser::TabTarget::New); });
 }
 
 frmMain::~frmMain()
 {
     setNewTabHandler({});
-    qApp->removeEventFilter(this);
 }
 
 void frmMain::createControls(QWebEngineProfile *profile)
@@ -177,18 +127,13 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_topStrip->setMouseTracking(true);
     m_topStrip->installEventFilter(this);
 
-    m_tbMain = new QToolBar(m_topStrip);
-    m_tbMain->setObjectName(QStringLiteral("tbMain"));
-    m_tbGoogle = new QToolBar(m_topStrip);
-    m_tbGoogle->setObjectName(QStringLiteral("tbGoogle"));
-    m_tbPopUp = new QToolBar(m_topStrip);
-    m_tbPopUp->setObjectName(QStringLiteral("tbPopUp"));
+    m_toolbars = createToolbars(m_topStrip);
 
     m_lblSearch = new QLabel(QStringLiteral("Search Expression:"), m_topStrip);
     m_lblSearch->setObjectName(QStringLiteral("lblSearch"));
     m_txtSearch = new QLineEdit(QStringLiteral("Enter what you are looking for"), m_topStrip);
     m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
-    m_txtSearch->setFixedWidth(toPixels(searchBoxWidthTwips));
+    m_txtSearch->setFixedWidth(toPixels(*this, searchBoxWidthTwips));
     m_txtSearch->setCursorPosition(0);
     m_lblSearch->setBuddy(m_txtSearch);
     m_cmdSearch = new QPushButton(QStringLiteral("&Search"), m_topStrip);
@@ -215,10 +160,10 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_picBanner->setObjectName(QStringLiteral("picBanner"));
 
     auto *toolbarRow = new QHBoxLayout;
-    toolbarRow->setSpacing(toPixels(toolbarGapTwips));
-    toolbarRow->addWidget(m_tbMain);
-    toolbarRow->addWidget(m_tbGoogle);
-    toolbarRow->addWidget(m_tbPopUp);
+    toolbarRow->setSpacing(toPixels(*this, toolbarGapTwips));
+    toolbarRow->addWidget(m_toolbars.tbMain);
+    toolbarRow->addWidget(m_toolbars.tbGoogle);
+    toolbarRow->addWidget(m_toolbars.tbPopUp);
     toolbarRow->addStretch(1);
 
     auto *searchRow = new QHBoxLayout;
@@ -262,16 +207,15 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_splitter = new QSplitter(Qt::Horizontal, client);
     m_splitter->setObjectName(QStringLiteral("picSplitter"));
     m_splitter->setChildrenCollapsible(false);
-    m_splitter->setHandleWidth(std::max(1, toPixels(layout::dividerWidthTwips)));
+    m_splitter->setHandleWidth(std::max(1, toPixels(*this, layout::dividerWidthTwips)));
     m_splitter->addWidget(m_lstvSearch);
     m_splitter->addWidget(m_browser);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->handle(1)->setObjectName(QStringLiteral("SlidingDivider"));
-    connect(m_splitter, &QSplitter::splitterMoved, this, [this](int position) { SlidingDivider_Moved(position); });
 
     auto *clientLayout = new QVBoxLayout(client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
-    clientLayout->setSpacing(toPixels(listGapTwips, true));
+    clientLayout->setSpacing(toPixels(*this, listGapTwips, true));
     clientLayout->addWidget(m_topStrip);
     clientLayout->addWidget(m_splitter, 1);
 
@@ -279,110 +223,15 @@ void frmMain::createControls(QWebEngineProfile *profile)
     connect(m_picBanner, &LinkLabel::clicked, this, &frmMain::picBanner_Click);
     connect(m_picBanner, &LinkLabel::hovered, m_picBack, &QWidget::setVisible);
 
-    // Timers of the pop-up blocker's notice and of the tab double-click.
-    auto *tmrPopUpBlocker = new QTimer(this);
-    tmrPopUpBlocker->setObjectName(QStringLiteral("tmrPopUpBlocker"));
-    tmrPopUpBlocker->setInterval(25);
-    auto *tmrDoubleClickTabs = new QTimer(this);
-    tmrDoubleClickTabs->setObjectName(QStringLiteral("tmrDouble_Click_Tabs"));
-    tmrDoubleClickTabs->setInterval(300);
-}
-
-void frmMain::createToolbars()
-{
-    QStyle *look = style();
-    m_tbMain->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    QAction *newTab = addButton(m_tbMain, QStringLiteral("New"), look->standardIcon(QStyle::SP_FileIcon),
-                                QStringLiteral("New"), QStringLiteral("New"));
-    auto *newMenu = new QMenu(m_tbMain);
-    newMenu->setObjectName(QStringLiteral("NewMenu"));
-    addNamedAction(newMenu, QStringLiteral("NewCurrent"), QStringLiteral("New Current"));
-    addNamedAction(newMenu, QStringLiteral("NewHome"), QStringLiteral("New Home"));
-    addNamedAction(newMenu, QStringLiteral("NewBlank"), QStringLiteral("New Blank"));
-    newTab->setMenu(newMenu);
-    if (auto *newButton = qobject_cast<QToolButton *>(m_tbMain->widgetForAction(newTab)))
-        newButton->setPopupMode(QToolButton::MenuButtonPopup);
-    for (const auto &[key, icon] : {std::pair {QStringLiteral("Back"), QStyle::SP_ArrowBack},
-                                    std::pair {QStringLiteral("Forward"), QStyle::SP_ArrowForward},
-                                    std::pair {QStringLiteral("Stop"), QStyle::SP_BrowserStop},
-                                    std::pair {QStringLiteral("Refresh"), QStyle::SP_BrowserReload}}) {
-        addButton(m_tbMain, key, look->standardIcon(icon), key, key)->setEnabled(false);
-    }
-
-    m_tbGoogle->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    addButton(m_tbGoogle, QStringLiteral("Google"), look->standardIcon(QStyle::SP_FileDialogContentsView),
-              QStringLiteral("Google"), QStringLiteral("Search Google"));
-
-    m_tbPopUp->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    addButton(m_tbPopUp, QStringLiteral("popup_button"), look->standardIcon(QStyle::SP_DialogApplyButton),
-              QString(), QStringLiteral("PopUp Blocker Active"));
-}
-
-void frmMain::createMenus()
-{
-    QMenu *mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    connect(addNamedAction(mnuFile, QStringLiteral("mnuCheckForUpdate"), QStringLiteral("Check for an &update")),
-            &QAction::triggered, this, &frmMain::mnuCheckForUpdate_Click);
-    addNamedAction(mnuFile, QStringLiteral("mnuAlways_on_Top"), QStringLiteral("Always on &top"))->setCheckable(true);
-    QAction *mnuPopUpStopper = addNamedAction(mnuFile, QStringLiteral("mnuPopUpStopper"), QStringLiteral("Popup Stopper"));
-    mnuPopUpStopper->setCheckable(true);
-    mnuPopUpStopper->setChecked(true);
-    addNamedAction(mnuFile, QStringLiteral("mnuOptions"), QStringLiteral("Options"));
-    addSeparator(mnuFile, QStringLiteral("mnuDash0"));
-    addNamedAction(mnuFile, QStringLiteral("mnuSaveAs"), QStringLiteral("Save current window as"));
-    addSeparator(mnuFile, QStringLiteral("mnuDash1"));
-    connect(addNamedAction(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit")), &QAction::triggered, this,
-            &QWidget::close);
-
-    m_mnuUseful_links = menuBar()->addMenu(QStringLiteral("Useful links"));
-    m_mnuUseful_links->setObjectName(QStringLiteral("mnuUseful_links"));
-
-    QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    addNamedAction(mnuHelp, QStringLiteral("mnuHelpDoc"), QStringLiteral("Contents"))->setShortcut(Qt::Key_F1);
-    m_mnuShowScriptErrors = addNamedAction(mnuHelp, QStringLiteral("mnuShowScriptErrors"),
-                                           QStringLiteral("Show Critical Errors and Security Alerts "));
-    m_mnuShowScriptErrors->setCheckable(true);
-    addNamedAction(mnuHelp, QStringLiteral("mnuReinitialize_Settings"), QStringLiteral("Restore Default Settings"));
-    addNamedAction(mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("&About"));
-
-    m_mnuPopupMainTab = new QMenu(QStringLiteral("PopupMainTab"), this);
-    m_mnuPopupMainTab->setObjectName(QStringLiteral("mnuPopupMainTab"));
-    m_mnuClose = addNamedAction(m_mnuPopupMainTab, QStringLiteral("mnuClose"), QStringLiteral("Close"));
-    addNamedAction(m_mnuPopupMainTab, QStringLiteral("mnuCloseAll"), QStringLiteral("Close all"));
-    addNamedAction(m_mnuPopupMainTab, QStringLiteral("mnuGoto_First_Tab"), QStringLiteral("Go to first tab"));
-    addNamedAction(m_mnuPopupMainTab, QStringLiteral("mnuGoto_Last_Tab"), QStringLiteral("Go to last tab"));
-}
-
-void frmMain::createStatusBar()
-{
-    QStatusBar *bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    const auto addPanel = [bar](const QString &key, int stretch) {
-        auto *panel = new QLabel(bar);
-        panel->setObjectName(key);
-        bar->addWidget(panel, stretch);
-        return panel;
-    };
-    addPanel(statusTextPanel, 1);
-    addPanel(sitesCheckedPanel, 0);
-    addPanel(popUpBlockerPanel, 0)->setMinimumWidth(toPixels(popUpPanelWidthTwips));
-    addPanel(progressPanel, 0)->setFixedWidth(toPixels(layout::progressPanelWidthTwips));
+    m_layout = new MainLayout({this, m_topStrip, m_splitter, m_lstvSearch, m_imgLogo, m_picBack, m_picBanner,
+                               m_cmdSearch, m_txtSearch});
 }
 
 void frmMain::Form_Initialize()
 {
     m_strHomeURL = startPageAddress() + catalogue::UserGUID();
 
-    // The Useful links entries, one element after the other.
-    m_mnuUseful_links->clear();
-    const QList<std::pair<QString, QString>> links = usefulLinks();
-    for (int element = 0; element < links.size(); ++element) {
-        QAction *entry =
-            addNamedAction(m_mnuUseful_links, QStringLiteral("mnuUseful_links_SubMenu"), links[element].first);
-        entry->setData(element);
-    }
+    fillUsefulLinks(m_menus.mnuUseful_links);
 }
 
 void frmMain::Form_Load(const QString &commandLine)
@@ -392,13 +241,13 @@ void frmMain::Form_Load(const QString &commandLine)
     m_bCommandSwitch = commandSwitchFrom(commandLine);
 
     if (!m_bCommandSwitch) {
-        setMinimumSize(layout::minimumWindowPixels(dotsPerInch(false), dotsPerInch(true)));
+        setMinimumSize(layout::minimumWindowPixels(dotsPerInch(*this, false), dotsPerInch(*this, true)));
         setMaximumSize(screen()->size());
     }
 
     catalogue::PopulateBrambleworx(m_lstvSearch);
     // Until saved settings place it, the window takes its normal size, centred.
-    setGeometry(layout::centredNormalGeometry(screen()->size(), dotsPerInch(false), dotsPerInch(true),
+    setGeometry(layout::centredNormalGeometry(screen()->size(), dotsPerInch(*this, false), dotsPerInch(*this, true),
                                               layout::normalWidthTwips, layout::normalHeightTwips));
     LoadWindowSettings();
 
@@ -411,7 +260,7 @@ void frmMain::Form_Load(const QString &commandLine)
     m_search->restoreSearchParam();
 
     m_browser->TabStrip1()->setTabText(0, browser::makerSiteName());
-    setPanelText(sitesCheckedPanel, sitesCheckedText(lngSitesChecked()));
+    m_search->siteList().showCheckedCount();
 }
 
 void frmMain::Form_Activate()
@@ -436,7 +285,7 @@ void frmMain::mnuCheckForUpdate_Click()
         catalogue::PopulateBrambleworx(m_lstvSearch);
         catalogue::GetImageFromDB(QStringLiteral("Banner"), m_picBanner);
         m_picBanner->adjustSize();
-        placeBannerAndLogo();
+        m_layout->placeBannerAndLogo();
     }
     LoadWindowSettings();
     if (dialog.NewVersionAvailable()) {
@@ -445,122 +294,30 @@ void frmMain::mnuCheckForUpdate_Click()
         return;
     }
     if (!isMinimized() && !isMaximized())
-        Form_Resize();
-}
-
-void frmMain::Form_KeyEvent(const QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Control)
-        m_bCtrlDown = event->type() == QEvent::KeyPress;
-    else
-        m_bCtrlDown = event->modifiers().testFlag(Qt::ControlModifier);
+        m_layout->Form_Resize();
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != this)
-            break;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        Form_KeyEvent(key);
-        if (event->type() == QEvent::KeyRelease && key->key() == Qt::Key_F2 && !key->isAutoRepeat()) {
-            // The front tab's page, in the desktop's browser. Consumed here, so the
-            // key's way up through the parents does not open it twice.
-            if (const auto record = m_browser->colBrowsers().Item(m_browser->lngCurrentBrowser())) {
-                if (const QWebEngineView *view = m_browser->WebBrowser(record->Current_Index()))
-                    openLinkOutside(view->url().toString());
-            }
-            return true;
-        }
-        break;
-    }
-    case QEvent::MouseMove:
-        if (watched == centralWidget() || watched == m_topStrip)
-            setPanelText(statusTextPanel, QString());
-        break;
-    case QEvent::Resize:
-        if (watched == m_topStrip)
-            placeBannerAndLogo();
-        break;
-    default:
-        break;
-    }
+    // The pointer over the window's background clears the status text.
+    if (event->type() == QEvent::MouseMove && (watched == centralWidget() || watched == m_topStrip))
+        m_panels.StatusText->setText(QString());
     return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Form_Activate();
-    } else if (event->type() == QEvent::WindowStateChange) {
-        // A maximised window restores to a centred window of the normal size.
-        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        if (isMaximized()) {
-            m_restoredGeometry = layout::centredNormalGeometry(screen()->size(), dotsPerInch(false),
-                                                               dotsPerInch(true), layout::normalWidthTwips,
-                                                               layout::normalHeightTwips);
-        } else if (change->oldState().testFlag(Qt::WindowMaximized) && windowState() == Qt::WindowNoState
-                   && m_restoredGeometry.isValid()) {
-            QTimer::singleShot(0, this, [this] {
-                if (windowState() == Qt::WindowNoState)
-                    setGeometry(m_restoredGeometry);
-            });
-        }
-    }
+    else if (event->type() == QEvent::WindowStateChange)
+        m_layout->windowStateChanged(static_cast<QWindowStateChangeEvent *>(event)->oldState());
 }
 
 void frmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    Form_Resize();
-}
-
-void frmMain::Form_Resize()
-{
-    if (isMinimized())
-        return;
-    if (layout::forcesMaximised(screen()->size()) && !isMaximized())
-        QTimer::singleShot(0, this, &QWidget::showMaximized);
-
-    const int innerWidth = toTwips(width());
-    setListWidth(toPixels(layout::listWidthAfterResize(innerWidth)));
-    m_dividerLimits = layout::dividerLimits(innerWidth, toTwips(m_lstvSearch->header()->sectionSize(0)));
-}
-
-void frmMain::SlidingDivider_Moved(int position)
-{
-    const int left = toPixels(layout::clampDividerLeft(toTwips(position), toTwips(width()), m_dividerLimits));
-    if (left != position)
-        setListWidth(left);
-}
-
-void frmMain::setListWidth(int pixels)
-{
-    m_splitter->setSizes({pixels, std::max(0, m_splitter->width() - pixels - m_splitter->handleWidth())});
-}
-
-void frmMain::placeBannerAndLogo()
-{
-    const int innerWidth = toTwips(m_topStrip->width());
-    m_imgLogo->move(toPixels(layout::logoLeft(innerWidth, toTwips(m_imgLogo->width()))), 0);
-
-    const int border = std::max(1, toPixels(layout::bannerBorderTwips));
-    const QSize frameSize = m_picBanner->size() + QSize(2 * border, 2 * border);
-    const int searchButtonRight = m_cmdSearch->mapTo(m_topStrip, QPoint(m_cmdSearch->width(), 0)).x();
-    const int left = toPixels(layout::bannerFrameLeft(toTwips(searchButtonRight), innerWidth,
-                                                      toTwips(frameSize.width())));
-    const int top = m_txtSearch->mapTo(m_topStrip, QPoint(0, 0)).y();
-    m_picBack->setGeometry(QRect(QPoint(left, top), frameSize));
-    m_picBanner->move(left + border, top + border);
-
-    // The strip is tall enough for whatever of the banner and logo reaches lowest.
-    const int needed = std::max({m_topStrip->layout()->sizeHint().height(), top + frameSize.height(),
-                                 m_imgLogo->height()});
-    if (m_topStrip->minimumHeight() != needed)
-        m_topStrip->setMinimumHeight(needed);
+    m_layout->Form_Resize();
 }
 
 void frmMain::imgLogo_Click()
@@ -587,19 +344,19 @@ void frmMain::setWindowCaption(const QString &caption)
 
 void frmMain::setToolbarButtonEnabled(const QString &key, bool enabled)
 {
-    if (QAction *button = m_tbMain->findChild<QAction *>(key))
+    if (QAction *button = m_toolbars.browserButton(key))
         button->setEnabled(enabled);
 }
 
 void frmMain::setPanelText(const QString &key, const QString &text)
 {
-    if (auto *panel = statusBar()->findChild<QLabel *>(key))
+    if (QLabel *panel = m_panels.panel(key))
         panel->setText(text);
 }
 
 void frmMain::setCloseMenuEnabled(bool enabled)
 {
-    m_mnuClose->setEnabled(enabled);
+    m_menus.mnuClose->setEnabled(enabled);
 }
 
 QString frmMain::siteListText(int row) const
@@ -610,24 +367,13 @@ QString frmMain::siteListText(int row) const
 
 bool frmMain::showCriticalErrors() const
 {
-    return m_mnuShowScriptErrors->isChecked();
+    return m_menus.mnuShowScriptErrors->isChecked();
 }
 
-double frmMain::dotsPerInch(bool vertical) const
+bool frmMain::ctrlDown() const
 {
-    return vertical ? screen()->logicalDotsPerInchY() : screen()->logicalDotsPerInchX();
+    return m_keys->bCtrlDown();
 }
-
-int frmMain::toPixels(int twips, bool vertical) const
-{
-    return twipsToPixels(twips, dotsPerInch(vertical));
-}
-
-int frmMain::toTwips(int pixels, bool vertical) const
-{
-    return pixels * layout::twipsPerPixel(dotsPerInch(vertical));
-}
-
 
 // Searching, window and user settings: the behaviour lives in the search panel and
 // the settings; the window hands them its controls.
@@ -643,15 +389,14 @@ void frmMain::createSearch()
     controls.cmdSelectAll = m_cmdSelectAll;
     controls.cmdUnselectAll = m_cmdUnselectAll;
     // Its clicks run GoogleSiteSearch through the search panel.
-    controls.googleButton = m_tbGoogle->findChild<QAction *>(QStringLiteral("Google"));
-    controls.sitesCheckedPanel = statusBar()->findChild<QLabel *>(sitesCheckedPanel);
+    controls.googleButton = m_toolbars.Google;
+    controls.sitesCheckedPanel = m_panels.SitesChecked;
     controls.tabs = m_browser;
-    controls.clearCtrlDown = [this] { m_bCtrlDown = false; };
+    controls.clearCtrlDown = [this] { m_keys->clearCtrlDown(); };
     m_search = new search::SearchPanel(controls, m_options, this);
 
-    connect(findChild<QAction *>(QStringLiteral("mnuOptions")), &QAction::triggered, this, &frmMain::mnuOptions_Click);
-    connect(findChild<QAction *>(QStringLiteral("mnuReinitialize_Settings")), &QAction::triggered, this,
-            &frmMain::mnuReinitialize_Settings_Click);
+    connect(m_menus.mnuOptions, &QAction::triggered, this, &frmMain::mnuOptions_Click);
+    connect(m_menus.mnuReinitialize_Settings, &QAction::triggered, this, &frmMain::mnuReinitialize_Settings_Click);
 }
 
 qint32 frmMain::lngSitesChecked() const
@@ -695,68 +440,21 @@ void frmMain::applyOptionsToTabs()
 }
 
 // The browser, File, Useful links and Help commands: the behaviour lives in the
-// tab commands, the pop-up blocker and the dialogs; the window hands them its
-// controls.
+// tab commands, the pop-up blocker and the main commands; the window hands them
+// its controls.
 
 void frmMain::createCommands(QWebEngineProfile *profile)
 {
-    auto *popupBlocker = new browser::PopupBlocker(
-        findChild<QAction *>(QStringLiteral("mnuPopUpStopper")), m_tbPopUp->findChild<QAction *>(QStringLiteral("popup_button")),
-        findChild<QTimer *>(QStringLiteral("tmrPopUpBlocker")), statusBar()->findChild<QLabel *>(statusTextPanel), this);
+    auto *popupBlocker =
+        new browser::PopupBlocker(m_menus.mnuPopUpStopper, m_toolbars.popup_button,
+                                  namedTimer(QStringLiteral("tmrPopUpBlocker"), 25, this), m_panels.StatusText, this);
     m_browser->setPopupBlocker(popupBlocker);
     browser::installDialogAliases(profile);
-    m_tabCommands = new browser::TabCommands(*m_browser, m_tbMain, m_mnuPopupMainTab,
-                                             findChild<QTimer *>(QStringLiteral("tmrDouble_Click_Tabs")), this);
-
-    const auto onTrigger = [this](const char *name, auto handler) {
-        connect(findChild<QAction *>(QLatin1String(name)), &QAction::triggered, this, handler);
-    };
-    onTrigger("mnuAlways_on_Top", [this](bool checked) { mnuAlways_on_Top_Click(checked); });
-    onTrigger("mnuAbout", [this] { mnuAbout_Click(); });
-    onTrigger("mnuSaveAs", [this] { mnuSaveAs_Click(); });
-    onTrigger("mnuHelpDoc", [this] { mnuHelpDoc_Click(); });
-    connect(m_mnuUseful_links, &QMenu::triggered, this,
-            [this](QAction *entry) { mnuUseful_links_SubMenu_Click(entry->data().toInt()); });
-}
-
-void frmMain::mnuAlways_on_Top_Click(bool checked)
-{
-    // A window changing its flags is hidden by the window system until shown again.
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, checked);
-    if (shown)
-        show();
-}
-
-void frmMain::mnuAbout_Click()
-{
-    // The About box must not open underneath a window that stays on top.
-    QAction *onTop = findChild<QAction *>(QStringLiteral("mnuAlways_on_Top"));
-    const bool wasOnTop = onTop->isChecked();
-    if (wasOnTop)
-        onTop->trigger();
-    frmAbout about(this);
-    about.exec();
-    if (wasOnTop)
-        onTop->trigger();
-}
-
-void frmMain::mnuSaveAs_Click()
-{
-    if (const QWebEngineView *front = m_browser->frontBrowser())
-        browser::SavePageAs(front->page(), this);
-}
-
-void frmMain::mnuUseful_links_SubMenu_Click(int index)
-{
-    const QList<std::pair<QString, QString>> links = usefulLinks();
-    if (index >= 0 && index < links.size())
-        openLink(links[index].second, true, normalWindow);
-}
-
-void frmMain::mnuHelpDoc_Click()
-{
-    openLink(paths::helpDocument(), false, maximisedWindow);
+    new browser::TabCommands(*m_browser, m_toolbars.tbMain, m_menus.mnuPopupMainTab,
+                             namedTimer(QStringLiteral("tmrDouble_Click_Tabs"), 300, this), this);
+    new MainCommands(*this, m_menus, *m_browser);
+    connect(m_menus.mnuCheckForUpdate, &QAction::triggered, this, &frmMain::mnuCheckForUpdate_Click);
+    connect(m_menus.mnuExit, &QAction::triggered, this, &QWidget::close);
 }
 
 } // namespace bw::shell

@@ -1,27 +1,26 @@
 #pragma once
 
 #include "browser/BrowserWindow.h"
-#include "settings/LayoutRules.h"
 #include "settings/UserOptions.h"
+#include "shell/MainMenus.h"
+#include "shell/MainToolbars.h"
+#include "shell/StatusPanels.h"
 #include "shell/UpdatePrompt.h"
 
 #include <QMainWindow>
-#include <QRect>
 
-class QAction;
+#include <memory>
+
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QSplitter;
-class QToolBar;
 class QTreeWidget;
 class QWebEngineProfile;
 
 namespace bw::browser {
-class TabCommands;
 class TabbedBrowser;
 }
 
@@ -34,6 +33,9 @@ class SearchPanel;
 }
 
 namespace bw::shell {
+
+class MainLayout;
+class WindowKeys;
 
 // The key of a site list column ("SearchName", "SearchURL"), in its header item.
 inline constexpr int columnKeyRole = Qt::UserRole + 1;
@@ -76,7 +78,7 @@ public:
     void setCloseMenuEnabled(bool enabled) override;
     QString siteListText(int row) const override;
     bool showCriticalErrors() const override;
-    bool ctrlDown() const override { return m_bCtrlDown; }
+    bool ctrlDown() const override;
 
 Q_SIGNALS:
     // The window has unloaded: the program ends.
@@ -90,51 +92,27 @@ protected:
 
 private:
     void createControls(QWebEngineProfile *profile);
-    void createToolbars();
-    void createMenus();
-    void createStatusBar();
+    void createSearch();
+    // The browser, File, Useful links and Help commands.
+    void createCommands(QWebEngineProfile *profile);
 
     void Form_Initialize();
     void Form_Load(const QString &commandLine);
     void Form_Activate();
     void Form_Unload();
-    void Form_KeyEvent(const QKeyEvent *event);
-    void Form_Resize();
-    void SlidingDivider_Moved(int position);
-    void setListWidth(int pixels);
-    void placeBannerAndLogo();
     void imgLogo_Click();
     void picBanner_Click();
-    void createSearch();
-    // The browser, File, Useful links and Help commands.
-    void createCommands(QWebEngineProfile *profile);
-    void mnuAlways_on_Top_Click(bool checked);
-    void mnuAbout_Click();
-    void mnuSaveAs_Click();
-    void mnuUseful_links_SubMenu_Click(int index);
-    void mnuHelpDoc_Click();
     // The options that the tabs follow, handed to them.
     void applyOptionsToTabs();
 
-    // Twips of this window's screen, and back.
-    int toPixels(int twips, bool vertical = false) const;
-    int toTwips(int pixels, bool vertical = false) const;
-    double dotsPerInch(bool vertical) const;
-
     bool m_bCommandSwitch = false;
-    bool m_bCtrlDown = false;
     settings::UserOptions m_options;
     search::SearchPanel *m_search = nullptr;
-    browser::TabCommands *m_tabCommands = nullptr;
     QString m_strHomeURL;
     UpdatePrompt m_updatePrompt;
-    layout::DividerLimits m_dividerLimits;
-    QRect m_restoredGeometry;
 
     QWidget *m_topStrip = nullptr;
-    QToolBar *m_tbMain = nullptr;
-    QToolBar *m_tbGoogle = nullptr;
-    QToolBar *m_tbPopUp = nullptr;
+    MainToolbars m_toolbars;
     QLabel *m_lblSearch = nullptr;
     QLineEdit *m_txtSearch = nullptr;
     QPushButton *m_cmdSearch = nullptr;
@@ -147,10 +125,10 @@ private:
     QSplitter *m_splitter = nullptr;
     QTreeWidget *m_lstvSearch = nullptr;
     browser::TabbedBrowser *m_browser = nullptr;
-    QMenu *m_mnuPopupMainTab = nullptr;
-    QMenu *m_mnuUseful_links = nullptr;
-    QAction *m_mnuClose = nullptr;
-    QAction *m_mnuShowScriptErrors = nullptr;
+    MainMenus m_menus;
+    StatusPanels m_panels;
+    MainLayout *m_layout = nullptr;
+    std::unique_ptr<WindowKeys> m_keys;
 };
 
 } // namespace bw::shell

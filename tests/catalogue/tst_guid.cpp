@@ -65,7 +65,7 @@ private Q_SLOTS:
         test::TestEnvironment env;
         test::createTestCatalogue(env);
         if (!flag.isEmpty())
-            registry::SaveSetting(guidSetFlag, flag);
+            registry::SaveSetting(QStringLiteral("bGUIDSet"), flag);
         if (rowStored)
             test::runSql(QStringLiteral("INSERT INTO tblGUID(User_GUID) VALUES(?)"), {storedGuid});
 
@@ -76,7 +76,7 @@ private Q_SLOTS:
         else
             QVERIFY2(guidForm.match(UserGUID()).hasMatch(), qPrintable(UserGUID()));
         QCOMPARE(storedGuids(), QStringList {UserGUID()});
-        QCOMPARE(registry::GetSetting(guidSetFlag, QString()), QStringLiteral("True"));
+        QCOMPARE(registry::GetSetting(QStringLiteral("bGUIDSet"), QString()), QStringLiteral("True"));
         QVERIFY(env.errorLogLines().isEmpty());
     }
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
         SetGUID();
 
         QCOMPARE(UserGUID(), QString());
-        QCOMPARE(registry::GetSetting(guidSetFlag, QStringLiteral("unset")), QStringLiteral("unset"));
+        QCOMPARE(registry::GetSetting(QStringLiteral("bGUIDSet"), QStringLiteral("unset")), QStringLiteral("unset"));
         const QStringList log = env.errorLogLines();
         QCOMPARE(log.size(), 1);
         QVERIFY(log[0].endsWith(QStringLiteral("!#!Function Name: SetGUID")));

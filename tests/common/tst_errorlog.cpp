@@ -1,8 +1,8 @@
 #include "common/AppError.h"
-#include "common/Clock.h"
 #include "common/ErrorLog.h"
 #include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
+#include "support/ScopedTestClock.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 
@@ -80,11 +80,12 @@ private Q_SLOTS:
     {
         test::TestEnvironment env;
         const QDateTime when(QDate(2026, 3, 4), QTime(21, 5, 9));
-        Clock::set(when);
-        LogError(AppError(-2147220991, QStringLiteral("One or more parameters were missing information."),
-                          QStringLiteral("basRegistry.SaveRegSetting")),
-                 QStringLiteral("SaveWindowSettings"), program::title);
-        Clock::set({});
+        {
+            const test::ScopedTestClock clock(when);
+            LogError(AppError(-2147220991, QStringLiteral("One or more parameters were missing information."),
+                              QStringLiteral("basRegistry.SaveRegSetting")),
+                     QStringLiteral("SaveWindowSettings"), program::title);
+        }
 
         const QStringList lines = env.errorLogLines();
         QCOMPARE(lines.size(), 1);

@@ -1,14 +1,11 @@
 #include "SearchFixture.h"
 
 #include "browser/TabbedBrowser.h"
-#include "catalogue/ProgramState.h"
 #include "search/BatchSearch.h"
 #include "search/frmWaitSearch.h"
 #include "settings/frmOptions.h"
 #include "shell/frmMain.h"
-#include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
-#include "support/TestHttpServer.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,7 +22,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QWebEngineProfile>
 
 using namespace bw;
 using bw::test::ScriptedPrompt;
@@ -85,18 +81,14 @@ class TestSearchFlow : public QObject
 {
     Q_OBJECT
 
-    test::TestEnvironment m_env;
-    ScriptedPrompt m_prompt;
-    TestHttpServer m_server;
-    QWebEngineProfile m_profile; // off the record; outlives the window
-    std::unique_ptr<shell::frmMain> m_window;
+    test::MainWindowFixture m_main;
     QElapsedTimer m_clock;
     QList<Arrival> m_arrivals;
 
     template<typename T>
     T *child(const QString &name) const
     {
-        T *found = m_window->findChild<T *>(name);
+        T *found = m_main.child<T>(name);
         if (!found)
             qFatal("No control %s", qPrintable(name));
         return found;
@@ -105,7 +97,7 @@ class TestSearchFlow : public QObject
     QStringList messages() const
     {
         QStringList texts;
-        for (const ScriptedPrompt::Shown &shown : m_prompt.shown()) {
+        for (const ScriptedPrompt::Shown &shown : m_main.prompt.shown()) {
             if (shown.caption == QStringLiteral("Brambleworx") && shown.buttons == Prompt::Buttons::Ok)
                 texts.append(shown.text);
         }
@@ -116,8 +108,8 @@ class TestSearchFlow : public QObject
     void pressSearch(const std::function<void(search::frmWaitSearch &)> &whileRunning = {})
     {
         if (whileRunning) {
-            QTimer::singleShot(0, m_window.get(), [this, whileRunning] {
-                auto *wait = m_window->findChild<search::frmWaitSearch *>(QStringLiteral("frmWaitSearch"));
+            QTimer::singleShot(0, m_main.window.get(), [this, whileRunning] {
+                auto *wait = m_main.window->findChild<search::frmWaitSearch *>(QStringLiteral("frmWaitSearch"));
                 QVERIFY(wait);
                 QVERIFY(wait->isModal());
                 whileRunning(*wait);
@@ -167,7 +159,7 @@ class TestSearchFlow : public QObject
 
     QStringList searchTabCaptions(int firstTab) const
     {
-        const QTabBar *tabs = m_window->tabbedBrowser()->TabStrip1();
+        const QTabBar *tabs = m_main.window->tabbedBrowser()->TabStrip1();
         QStringList captions;
         for (int index = firstTab - 1; index < tabs->count(); ++index)
             captions.append(tabs->tabText(index).trimmed());
@@ -189,38 +181,29 @@ private Q_SLOTS:
         for (int id = 1; id <= listedSites; ++id) {
             const QString base = QStringLiteral("/site%1/").arg(id);
             if (searchedByForm(id)) {
-                m_server.setPage(base + QStringLiteral("results"), resultPage(id));
-                sites.append({id, namesOf({id}).first(), m_server.url(base).toString(), 0,
+                m_main.server.setPage(base + QStringLiteral("results"), resultPage(id));
+                sites.append({id, namesOf({id}).first(), m_main.server.url(base).toString(), 0,
                               QStringLiteral("keywords=NAKITA&site=%1").arg(id),
-                              m_server.url(base + QStringLiteral("results")).toString()});
+                              m_main.server.url(base + QStringLiteral("results")).toString()});
             } else {
-                m_server.setPage(base + QStringLiteral("search"), resultPage(id));
-                sites.append({id, namesOf({id}).first(), m_server.url(base).toString(), 1, {},
-                              m_server.url(base + QStringLiteral("search?q=NAKITA&lang=en")).toString()});
+                m_main.server.setPage(base + QStringLiteral("search"), resultPage(id));
+                sites.append({id, namesOf({id}).first(), m_main.server.url(base).toString(), 1, {},
+                              m_main.server.url(base + QStringLiteral("search?q=NAKITA&lang=en")).toString()});
             }
         }
         test::writeCatalogue(sites);
-        m_server.setPage(QStringLiteral("/start.html"), "<html><head><title>Start</title></head></html>");
-        qputenv("BRAMBLEWORX_START_PAGE", m_server.url(QStringLiteral("/start.html?GID=")).toString().toUtf8());
-        catalogue::setUserGUID(QStringLiteral("{0F8E3A52-7C1D-4B6E-9A20-5D44C3B1E7F9}"));
 
         m_clock.start();
-        connect(&m_server, &TestHttpServer::requestReceived, this, [this](const QString &path) {
+        connect(&m_main.server, &TestHttpServer::requestReceived, this, [this](const QString &path) {
             const QStringList parts = path.split(QLatin1Char('/'));
             if (parts.size() == 3 && parts[1].startsWith(QStringLiteral("site")))
-                m_arrivals.append({parts[1].mid(4).toInt(), m_clock.elapsed(), m_server.requests().last()});
+                m_arrivals.append({parts[1].mid(4).toInt(), m_clock.elapsed(), m_main.server.requests().last()});
         });
 
-        m_window = std::make_unique<shell::frmMain>(QString(), &m_profile);
-        m_window->show();
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    }
-
-    void cleanupTestCase()
-    {
-        m_window.reset();
-        qunsetenv("BRAMBLEWORX_START_PAGE");
+        shell::frmMain &window = m_main.open();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
     }
 
     void threePressesCoverTwelveSitesInBatchesOfFive()
@@ -238,7 +221,7 @@ private Q_SLOTS:
         auto *batchList = child<QComboBox>(QStringLiteral("cmbSearchParam"));
         batchList->setCurrentIndex(batchList->findText(QStringLiteral("Search 5 sites at a time")));
         auto *term = child<QLineEdit>(QStringLiteral("txtSearch"));
-        const int firstSearchTab = m_window->tabbedBrowser()->TabStrip1()->count() + 1;
+        const int firstSearchTab = m_main.window->tabbedBrowser()->TabStrip1()->count() + 1;
 
         term->setText(QStringLiteral("C++ & C#"));
         pressSearch();
@@ -261,9 +244,9 @@ private Q_SLOTS:
 
     void cancelStopsTheBatchAndCountsTheRestAsCovered()
     {
-        m_prompt.clear();
+        m_main.prompt.clear();
         const qsizetype first = m_arrivals.size();
-        const int tabsBefore = m_window->tabbedBrowser()->TabStrip1()->count();
+        const int tabsBefore = m_main.window->tabbedBrowser()->TabStrip1()->count();
         bool dialogShown = false;
         pressSearch([&dialogShown](search::frmWaitSearch &wait) {
             dialogShown = wait.isVisible();
@@ -280,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(dialogShown);
         // Pressed in the pause after the second site: the third is already on its way.
         verifyBatch(first, {1, 2, 3}, QStringLiteral("C++ & C#"));
-        QCOMPARE(m_window->tabbedBrowser()->TabStrip1()->count(), tabsBefore + 3);
+        QCOMPARE(m_main.window->tabbedBrowser()->TabStrip1()->count(), tabsBefore + 3);
         QVERIFY(messages().isEmpty());
 
         pressSearch();
@@ -290,10 +273,10 @@ private Q_SLOTS:
 
     void optionsDialogReachesTheTabs()
     {
-        browser::TabbedBrowser *tabs = m_window->tabbedBrowser();
+        browser::TabbedBrowser *tabs = m_main.window->tabbedBrowser();
         QVERIFY(tabs->newWindow()); // the first start's default
-        QTimer::singleShot(0, m_window.get(), [this] {
-            auto *dialog = m_window->findChild<settings::frmOptions *>(QStringLiteral("frmOptions"));
+        QTimer::singleShot(0, m_main.window.get(), [this] {
+            auto *dialog = m_main.window->findChild<settings::frmOptions *>(QStringLiteral("frmOptions"));
             QVERIFY(dialog);
             dialog->findChild<QRadioButton *>(QStringLiteral("optNewWindow_0"))->setChecked(true);
             dialog->findChild<QRadioButton *>(QStringLiteral("optWhenClosingTab_1"))->setChecked(true);
@@ -302,7 +285,7 @@ private Q_SLOTS:
         child<QAction>(QStringLiteral("mnuOptions"))->trigger();
         QVERIFY(!tabs->newWindow());
         QVERIFY(tabs->whenClosingTab());
-        QVERIFY(!m_window->options().NewWindow);
+        QVERIFY(!m_main.window->options().NewWindow);
     }
 };
 

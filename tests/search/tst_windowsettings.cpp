@@ -133,21 +133,21 @@ private Q_SLOTS:
             window->cmbSearchParam->setCurrentIndex(0);
             SaveWindowSettings(window->panel().windowSettings());
         }
-        QCOMPARE(stored(name::Height), QStringLiteral("8400"));
-        QCOMPARE(stored(name::Width), QStringLiteral("11250"));
-        QCOMPARE(stored(name::Left), QStringLiteral("1050"));
-        QCOMPARE(stored(name::Top), QStringLiteral("750"));
-        QCOMPARE(stored(name::WindowState), QStringLiteral("0"));
-        QCOMPARE(stored(name::LastSearch), QStringLiteral("  C++ & C#  "));
-        QCOMPARE(stored(name::SearchParam), QStringLiteral("0"));
-        QCOMPARE(stored(name::NewWindow), QStringLiteral("False"));
-        QCOMPARE(stored(name::WhenClosingTab), QStringLiteral("True"));
-        QCOMPARE(stored(name::AllowAllSearch), QStringLiteral("True"));
-        QCOMPARE(stored(name::GoToLastPage), QStringLiteral("False"));
-        QCOMPARE(stored(name::lstvSelected), QStringLiteral("13,12")); // list order, now downwards
-        QCOMPARE(stored(name::ColumnHeaderSorted), QStringLiteral("True"));
-        QCOMPARE(stored(name::ColumnHeaderIndex), QStringLiteral("1"));
-        QCOMPARE(stored(name::ColumnHeaderIcon), QStringLiteral("DOWN"));
+        QCOMPARE(stored(u"Height"_qs), QStringLiteral("8400"));
+        QCOMPARE(stored(u"Width"_qs), QStringLiteral("11250"));
+        QCOMPARE(stored(u"Left"_qs), QStringLiteral("1050"));
+        QCOMPARE(stored(u"Top"_qs), QStringLiteral("750"));
+        QCOMPARE(stored(u"WindowState"_qs), QStringLiteral("0"));
+        QCOMPARE(stored(u"LastSearch"_qs), QStringLiteral("  C++ & C#  "));
+        QCOMPARE(stored(u"SearchParam"_qs), QStringLiteral("0"));
+        QCOMPARE(stored(u"NewWindow"_qs), QStringLiteral("False"));
+        QCOMPARE(stored(u"WhenClosingTab"_qs), QStringLiteral("True"));
+        QCOMPARE(stored(u"AllowAllSearch"_qs), QStringLiteral("True"));
+        QCOMPARE(stored(u"GoToLastPage"_qs), QStringLiteral("False"));
+        QCOMPARE(stored(u"lstvSelected"_qs), QStringLiteral("13,12")); // list order, now downwards
+        QCOMPARE(stored(u"ColumnHeaderSorted"_qs), QStringLiteral("True"));
+        QCOMPARE(stored(u"ColumnHeaderIndex"_qs), QStringLiteral("1"));
+        QCOMPARE(stored(u"ColumnHeaderIcon"_qs), QStringLiteral("DOWN"));
 
         auto window = freshWindow();
         LoadWindowSettings(window->panel().windowSettings());
@@ -172,11 +172,11 @@ private Q_SLOTS:
             maximised = window->geometry();
             SaveWindowSettings(window->panel().windowSettings());
         }
-        QCOMPARE(stored(name::WindowState), QStringLiteral("2"));
-        QCOMPARE(stored(name::Width), QString::number(maximised.width() * 15));
-        QCOMPARE(stored(name::Height), QString::number(maximised.height() * 15));
-        QCOMPARE(stored(name::Left), QString::number(maximised.left() * 15));
-        QCOMPARE(stored(name::Top), QString::number(maximised.top() * 15));
+        QCOMPARE(stored(u"WindowState"_qs), QStringLiteral("2"));
+        QCOMPARE(stored(u"Width"_qs), QString::number(maximised.width() * 15));
+        QCOMPARE(stored(u"Height"_qs), QString::number(maximised.height() * 15));
+        QCOMPARE(stored(u"Left"_qs), QString::number(maximised.left() * 15));
+        QCOMPARE(stored(u"Top"_qs), QString::number(maximised.top() * 15));
 
         auto window = freshWindow();
         LoadWindowSettings(window->panel().windowSettings());
@@ -185,7 +185,7 @@ private Q_SLOTS:
 
     void storedSitesGoneFromTheCatalogueAreSkipped()
     {
-        store({{name::lstvSelected, QStringLiteral("11,13,99")}});
+        store({{u"lstvSelected"_qs, QStringLiteral("11,13,99")}});
         auto window = freshWindow();
         LoadWindowSettings(window->panel().windowSettings());
         QCOMPARE(checkedNames(window->lstvSearch), (QStringList {QStringLiteral("Beta Downloads"), QStringLiteral("Gamma Soft")}));
@@ -195,12 +195,12 @@ private Q_SLOTS:
 
     void valueThatDoesNotConvertLeavesTheRestAtDefaults()
     {
-        store({{name::Height, QStringLiteral("9000")},
-               {name::Width, QStringLiteral("wide")},
-               {name::LastSearch, QStringLiteral("editor")},
-               {name::NewWindow, QStringLiteral("False")},
-               {name::lstvSelected, QStringLiteral("11")},
-               {name::ColumnHeaderIcon, QStringLiteral("DOWN")}});
+        store({{u"Height"_qs, QStringLiteral("9000")},
+               {u"Width"_qs, QStringLiteral("wide")},
+               {u"LastSearch"_qs, QStringLiteral("editor")},
+               {u"NewWindow"_qs, QStringLiteral("False")},
+               {u"lstvSelected"_qs, QStringLiteral("11")},
+               {u"ColumnHeaderIcon"_qs, QStringLiteral("DOWN")}});
         auto window = freshWindow();
         LoadWindowSettings(window->panel().windowSettings());
 
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QFETCH(QString, icon);
         QFETCH(QStringList, iconsShown);
         QFETCH(QStringList, order);
-        store({{name::ColumnHeaderSorted, sorted}, {name::ColumnHeaderIndex, index}, {name::ColumnHeaderIcon, icon}});
+        store({{u"ColumnHeaderSorted"_qs, sorted}, {u"ColumnHeaderIndex"_qs, index}, {u"ColumnHeaderIcon"_qs, icon}});
         auto window = freshWindow();
         LoadWindowSettings(window->panel().windowSettings());
         QCOMPARE((QStringList {window->panel().siteList().headerIcon(1), window->panel().siteList().headerIcon(2)}),
@@ -254,24 +254,24 @@ private Q_SLOTS:
 
     void loadedSortColumnIsSavedAgain()
     {
-        store({{name::ColumnHeaderIndex, QStringLiteral("2")}, {name::ColumnHeaderIcon, QStringLiteral("DOWN")}});
+        store({{u"ColumnHeaderIndex"_qs, QStringLiteral("2")}, {u"ColumnHeaderIcon"_qs, QStringLiteral("DOWN")}});
         {
             auto window = freshWindow();
             LoadWindowSettings(window->panel().windowSettings());
             SaveWindowSettings(window->panel().windowSettings());
         }
-        QCOMPARE(stored(name::ColumnHeaderIndex), QStringLiteral("2"));
-        QCOMPARE(stored(name::ColumnHeaderIcon), QStringLiteral("DOWN"));
+        QCOMPARE(stored(u"ColumnHeaderIndex"_qs), QStringLiteral("2"));
+        QCOMPARE(stored(u"ColumnHeaderIcon"_qs), QStringLiteral("DOWN"));
     }
 
     void savingWithNoSiteChecked()
     {
-        store({{name::lstvSelected, QStringLiteral("11")}});
+        store({{u"lstvSelected"_qs, QStringLiteral("11")}});
         auto window = freshWindow();
         LoadWindowSettings(window->panel().windowSettings());
         window->check(2, false);
         SaveWindowSettings(window->panel().windowSettings());
-        QCOMPARE(stored(name::lstvSelected), QString());
+        QCOMPARE(stored(u"lstvSelected"_qs), QString());
     }
 
     void restoreDefaultSettings_data()
@@ -286,12 +286,12 @@ private Q_SLOTS:
     {
         QFETCH(QSize, screen);
         QFETCH(bool, maximised);
-        store({{name::Height, QStringLiteral("9000")},
-               {name::LastSearch, QStringLiteral("editor")},
-               {name::lstvSelected, QStringLiteral("11,12")},
-               {name::SearchParam, QStringLiteral("0")},
-               {name::NewWindow, QStringLiteral("False")},
-               {name::GoToLastPage, QStringLiteral("True")},
+        store({{u"Height"_qs, QStringLiteral("9000")},
+               {u"LastSearch"_qs, QStringLiteral("editor")},
+               {u"lstvSelected"_qs, QStringLiteral("11,12")},
+               {u"SearchParam"_qs, QStringLiteral("0")},
+               {u"NewWindow"_qs, QStringLiteral("False")},
+               {u"GoToLastPage"_qs, QStringLiteral("True")},
                {QStringLiteral("bGUIDSet"), QStringLiteral("True")}});
         auto window = freshWindow();
         LoadWindowSettings(window->panel().windowSettings());
@@ -303,13 +303,13 @@ private Q_SLOTS:
         QCOMPARE(m_prompt->shown().size(), 1);
         QCOMPARE(m_prompt->shown()[0].text, reinitialiseQuestion);
         QCOMPARE(m_prompt->shown()[0].buttons, Prompt::Buttons::YesNo);
-        for (const QString &cleared : {name::Height, name::Width, name::Left, name::Top, name::WindowState,
-                                       name::LastSearch, name::ColumnHeaderSorted, name::ColumnHeaderIndex,
-                                       name::ColumnHeaderIcon, name::lstvSelected})
+        for (const QString &cleared : {u"Height"_qs, u"Width"_qs, u"Left"_qs, u"Top"_qs, u"WindowState"_qs,
+                                       u"LastSearch"_qs, u"ColumnHeaderSorted"_qs, u"ColumnHeaderIndex"_qs,
+                                       u"ColumnHeaderIcon"_qs, u"lstvSelected"_qs})
             QCOMPARE(stored(cleared), QString());
-        QCOMPARE(stored(name::SearchParam), QStringLiteral("0"));
-        QCOMPARE(stored(name::NewWindow), QStringLiteral("False"));
-        QCOMPARE(stored(name::GoToLastPage), QStringLiteral("True"));
+        QCOMPARE(stored(u"SearchParam"_qs), QStringLiteral("0"));
+        QCOMPARE(stored(u"NewWindow"_qs), QStringLiteral("False"));
+        QCOMPARE(stored(u"GoToLastPage"_qs), QStringLiteral("True"));
         QCOMPARE(stored(QStringLiteral("bGUIDSet")), QStringLiteral("True"));
         QCOMPARE(window->options, (UserOptions {false, false, false, true}));
 
@@ -326,11 +326,11 @@ private Q_SLOTS:
 
     void restoreDefaultSettingsAnsweredNo()
     {
-        store({{name::LastSearch, QStringLiteral("editor")}, {name::lstvSelected, QStringLiteral("11")}});
+        store({{u"LastSearch"_qs, QStringLiteral("editor")}, {u"lstvSelected"_qs, QStringLiteral("11")}});
         auto window = freshWindow();
         LoadWindowSettings(window->panel().windowSettings());
         mnuReinitialize_Settings_Click(window->panel().windowSettings(), QSize(640, 480));
-        QCOMPARE(stored(name::LastSearch), QStringLiteral("editor"));
+        QCOMPARE(stored(u"LastSearch"_qs), QStringLiteral("editor"));
         QCOMPARE(window->txtSearch->text(), QStringLiteral("editor"));
         QCOMPARE(window->panel().siteList().lngSitesChecked(), 1);
         QCOMPARE(window->windowState(), Qt::WindowNoState);
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QFETCH(int, newWindowIndex);
         QFETCH(int, whenClosingTabIndex);
         QFETCH(bool, allowAllChecked);
-        store({{name::NewWindow, newWindow}, {name::WhenClosingTab, whenClosingTab}, {name::AllowAllSearch, allowAll}});
+        store({{u"NewWindow"_qs, newWindow}, {u"WhenClosingTab"_qs, whenClosingTab}, {u"AllowAllSearch"_qs, allowAll}});
         UserOptions options {false, true, true, true}; // the dialog reads the store, not these
         frmOptions dialog(options);
         QVERIFY(dialog.findChild<QRadioButton *>(QStringLiteral("optNewWindow_%1").arg(newWindowIndex))->isChecked());
@@ -379,7 +379,7 @@ private Q_SLOTS:
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
         }
         QCOMPARE(options, UserOptions());
-        QCOMPARE(stored(name::NewWindow), QStringLiteral("<missing>"));
+        QCOMPARE(stored(u"NewWindow"_qs), QStringLiteral("<missing>"));
 
         frmOptions dialog(options);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Options..."));
@@ -389,10 +389,10 @@ private Q_SLOTS:
         dialog.findChild<QPushButton *>(QStringLiteral("cmdSave"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(options, (UserOptions {false, true, false, true}));
-        QCOMPARE(stored(name::NewWindow), QStringLiteral("False"));
-        QCOMPARE(stored(name::WhenClosingTab), QStringLiteral("True"));
-        QCOMPARE(stored(name::AllowAllSearch), QStringLiteral("False"));
-        QCOMPARE(stored(name::GoToLastPage), QStringLiteral("True"));
+        QCOMPARE(stored(u"NewWindow"_qs), QStringLiteral("False"));
+        QCOMPARE(stored(u"WhenClosingTab"_qs), QStringLiteral("True"));
+        QCOMPARE(stored(u"AllowAllSearch"_qs), QStringLiteral("False"));
+        QCOMPARE(stored(u"GoToLastPage"_qs), QStringLiteral("True"));
     }
 };
 

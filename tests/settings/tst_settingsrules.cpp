@@ -1,6 +1,7 @@
 #include "common/AppError.h"
 #include "settings/SettingsTable.h"
 #include "settings/WindowPlacement.h"
+#include "support/TestEnvironment.h"
 
 #include <QLocale>
 #include <QTest>
@@ -98,6 +99,29 @@ private Q_SLOTS:
         QCOMPARE(readLong(QStringLiteral("2.5")), 2);
         QCOMPARE(readLong(QStringLiteral("3.5")), 4);
         QCOMPARE(readLong(QStringLiteral(" 3 ")), 3);
+    }
+
+    void storedValuesTakeTheirRowsDefaultsAndForms()
+    {
+        const bw::test::TestEnvironment env;
+        QCOMPARE(read(setting::Width), 10800.0f);
+        QCOMPARE(read(setting::SearchParam), -1);
+        QVERIFY(read(setting::NewWindow));
+        QVERIFY(!read(setting::AllowAllSearch));
+        QCOMPARE(read(setting::lstvSelected), QStringList());
+        QCOMPARE(storedText(setting::Left, QStringLiteral("42")), QStringLiteral("42"));
+
+        save(setting::Width, 11250);
+        save(setting::GoToLastPage, true);
+        save(setting::lstvSelected, {QStringLiteral("13"), QStringLiteral("11")});
+        QCOMPARE(storedText(setting::Width), QStringLiteral("11250"));
+        QCOMPARE(storedText(setting::GoToLastPage), QStringLiteral("True"));
+        QCOMPARE(storedText(setting::lstvSelected), QStringLiteral("13,11"));
+        QCOMPARE(read(setting::lstvSelected), (QStringList {QStringLiteral("13"), QStringLiteral("11")}));
+
+        // A cleared value reads as its default again.
+        clear(setting::Width);
+        QCOMPARE(read(setting::Width), 10800.0f);
     }
 
     void restoredPlacement_data()

@@ -1,7 +1,6 @@
 #include "browser/PopupBlocker.h"
 #include "browser/TabbedBrowser.h"
 #include "catalogue/Connection.h"
-#include "catalogue/ProgramState.h"
 #include "common/AppPaths.h"
 #include "common/Hyperlink.h"
 #include "common/MakerAddresses.h"
@@ -9,11 +8,8 @@
 #include "settings/RegistryStore.h"
 #include "shell/UpdatePrompt.h"
 #include "shell/frmMain.h"
-#include "support/DesktopOpener.h"
-#include "support/ScriptedPrompt.h"
+#include "support/MainWindowFixture.h"
 #include "support/ReferenceServer.h"
-#include "support/TestEnvironment.h"
-#include "support/TestHttpServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,24 +22,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QWebEngineProfile>
 #include <QWebEngineView>
-
-#include <memory>
 
 using namespace bw;
 using namespace bw::shell;
 
 namespace {
-
-const QString guid = QStringLiteral("{3F2504E0-4F89-11D3-9A0C-0305E82C3301}");
 
 QByteArray page(const QByteArray &title, const QByteArray &script = QByteArray())
 {
@@ -64,42 +54,19 @@ QByteArray fileHash(const QString &path)
                                           : QByteArray();
 }
 
-// A main window on the bundled catalogue, its start page from a local server and
-// the desktop's browser replaced by a recorder.
-struct Fixture
+// The main window on the bundled catalogue, shown, with the update question
+// already answered today.
+struct Fixture : test::MainWindowFixture
 {
-    test::TestEnvironment env;
-    test::ScriptedPrompt prompt;
-    test::TestHttpServer server;
-    test::DesktopOpener desktop;
-    QWebEngineProfile profile;
-    std::unique_ptr<frmMain> window;
-
     Fixture()
     {
         env.installDefaultCatalogue();
-        server.setPage(QStringLiteral("/start.html"), page("Start page"));
-        qputenv("BRAMBLEWORX_START_PAGE", server.url(QStringLiteral("/start.html?GID=")).toString().toUtf8());
-        catalogue::setUserGUID(guid);
-        // Checked today: the start asks no question.
-        registry::SaveSetting(lastUpdateSetting, shortDateText(Clock::today()));
-        window = std::make_unique<frmMain>(QString(), &profile);
+        registry::SaveSetting(QStringLiteral("MyLastUpdate"), shortDateText(Clock::today()));
+        open();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
-    ~Fixture()
-    {
-        window.reset();
-        qunsetenv("BRAMBLEWORX_START_PAGE");
-    }
 
-    template<typename T = QAction>
-    T *child(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
-    browser::TabbedBrowser &tabs() const { return *window->tabbedBrowser(); }
-    QLabel *statusText() const { return window->statusBar()->findChild<QLabel *>(QStringLiteral("StatusText")); }
     QStringList siteNames() const
     {
         QStringList names;
@@ -143,7 +110,7 @@ private Q_SLOTS:
     void aboutKeepsAlwaysOnTop()
     {
         Fixture f;
-        QAction *onTop = f.child(QStringLiteral("mnuAlways_on_Top"));
+        QAction *onTop = f.child<QAction>(QStringLiteral("mnuAlways_on_Top"));
         onTop->trigger();
         QVERIFY(f.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QTRY_VERIFY(f.window->isVisible());
@@ -157,7 +124,7 @@ private Q_SLOTS:
             onTopDuringAbout = onTop->isChecked() || f.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             QTest::mouseClick(about->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
         });
-        f.child(QStringLiteral("mnuAbout"))->trigger();
+        f.child<QAction>(QStringLiteral("mnuAbout"))->trigger();
         QCOMPARE(aboutCaption, QStringLiteral("About Brambleworx"));
         QVERIFY(!onTopDuringAbout);
         QVERIFY(onTop->isChecked());
@@ -184,11 +151,11 @@ private Q_SLOTS:
         f.desktop.opened.clear();
         const QString help = paths::helpDocument();
         QFile::remove(help);
-        f.child(QStringLiteral("mnuHelpDoc"))->trigger();
+        f.child<QAction>(QStringLiteral("mnuHelpDoc"))->trigger();
         QVERIFY(f.desktop.opened.isEmpty());
         QVERIFY(QDir().mkpath(QFileInfo(help).path()));
         QVERIFY(QFile::copy(test::TestEnvironment::sourcePath(QStringLiteral("help/brambleworx.html")), help));
-        f.child(QStringLiteral("mnuHelpDoc"))->trigger();
+        f.child<QAction>(QStringLiteral("mnuHelpDoc"))->trigger();
         QFile::remove(help);
         QCOMPARE(f.desktop.opened, QList<QUrl> {QUrl::fromLocalFile(help)});
         QVERIFY(f.prompt.shown().isEmpty());
@@ -203,10 +170,10 @@ private Q_SLOTS:
         QCOMPARE(button->toolTip(), QStringLiteral("PopUp Blocker Active"));
 
         f.tabs().Browse_To_URL(f.server.url(QStringLiteral("/opener")).toString(), browser::TabTarget::First);
-        QTRY_COMPARE_WITH_TIMEOUT(f.statusText()->text(), browser::popupNoticeText, 20000);
-        QVERIFY(f.statusText()->font().bold());
-        QCOMPARE(f.statusText()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        QTRY_COMPARE(f.statusText()->text(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(f.panel(QStringLiteral("StatusText"))->text(), browser::popupNoticeText, 20000);
+        QVERIFY(f.panel(QStringLiteral("StatusText"))->font().bold());
+        QCOMPARE(f.panel(QStringLiteral("StatusText"))->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QTRY_COMPARE(f.panel(QStringLiteral("StatusText"))->text(), QString());
         QCOMPARE(f.tabs().TabStrip1()->count(), 1);
 
         // Ctrl held: the pop-up opens as a tab.
@@ -217,7 +184,7 @@ private Q_SLOTS:
 
         // The toolbar button switches the blocker off and the menu entry follows.
         QTest::mouseClick(f.child<QToolBar>(QStringLiteral("tbPopUp"))->widgetForAction(button), Qt::LeftButton);
-        QVERIFY(!f.child(QStringLiteral("mnuPopUpStopper"))->isChecked());
+        QVERIFY(!f.child<QAction>(QStringLiteral("mnuPopUpStopper"))->isChecked());
         QCOMPARE(button->toolTip(), QStringLiteral("PopUp Blocker NOT Active"));
         f.tabs().WebBrowser(1)->reload();
         QTRY_COMPARE_WITH_TIMEOUT(f.tabs().TabStrip1()->count(), 3, 20000);
@@ -234,7 +201,7 @@ private Q_SLOTS:
         QTRY_VERIFY(menu->isVisible());
         QCOMPARE(f.tabs().lngCurrentBrowser(), 2);
         menu->hide();
-        f.child(QStringLiteral("mnuCloseAll"))->trigger();
+        f.child<QAction>(QStringLiteral("mnuCloseAll"))->trigger();
         QCOMPARE(strip->count(), 1);
     }
 
@@ -252,7 +219,7 @@ private Q_SLOTS:
             progress.append(bar->value());
             connect(bar, &QProgressBar::valueChanged, bar, [&progress](int value) { progress.append(value); });
         });
-        f.child(QStringLiteral("mnuCheckForUpdate"))->trigger();
+        f.child<QAction>(QStringLiteral("mnuCheckForUpdate"))->trigger();
 
         // Its catalogue reply carries both sets, so the bar passes 60 as well.
         QCOMPARE(progress, (QList<int> {0, 1, 5, 10, 15, 20, 21, 24, 35, 38, 60, 65, 80, 100}));
@@ -277,7 +244,7 @@ private Q_SLOTS:
         const QImage bannerBefore = f.child<QLabel>(QStringLiteral("picBanner"))->pixmap().toImage();
         const QByteArray catalogueBefore = fileHash(f.env.path(QStringLiteral("cSearch.vqd")));
 
-        f.child(QStringLiteral("mnuCheckForUpdate"))->trigger();
+        f.child<QAction>(QStringLiteral("mnuCheckForUpdate"))->trigger();
         QCOMPARE(f.prompt.shown().size(), 2);
         QVERIFY(f.prompt.shown().at(1).text.endsWith(QStringLiteral("please contact us for help.(2)")));
         QCOMPARE(f.siteNames(), sitesBefore);
@@ -297,7 +264,7 @@ private Q_SLOTS:
         const QByteArray catalogueBefore = fileHash(f.env.path(QStringLiteral("cSearch.vqd")));
         QSignalSpy unloaded(f.window.get(), &frmMain::unloaded);
 
-        f.child(QStringLiteral("mnuCheckForUpdate"))->trigger();
+        f.child<QAction>(QStringLiteral("mnuCheckForUpdate"))->trigger();
         QCOMPARE(unloaded.size(), 1);
         QVERIFY(!f.window->isVisible());
         QCOMPARE(f.desktop.opened, QList<QUrl> {QUrl(QStringLiteral("https://www.thornvale.example/brambleworx/download.html"))});
@@ -325,7 +292,7 @@ private Q_SLOTS:
         expected.append(QStringLiteral("Zeta Downloads"));
         expected.sort(Qt::CaseInsensitive);
 
-        f.child(QStringLiteral("mnuCheckForUpdate"))->trigger();
+        f.child<QAction>(QStringLiteral("mnuCheckForUpdate"))->trigger();
         QCOMPARE(f.prompt.shown().size(), 1);
         QStringList shown = f.siteNames();
         shown.sort(Qt::CaseInsensitive);

@@ -2,16 +2,13 @@
 #include "browser/TabbedBrowser.h"
 #include "catalogue/Connection.h"
 #include "catalogue/ProgramState.h"
-#include "common/Clock.h"
 #include "common/Hyperlink.h"
 #include "settings/LayoutRules.h"
 #include "settings/RegistryStore.h"
 #include "shell/UpdatePrompt.h"
 #include "shell/frmMain.h"
-#include "support/DesktopOpener.h"
-#include "support/ScriptedPrompt.h"
-#include "support/TestEnvironment.h"
-#include "support/TestHttpServer.h"
+#include "support/MainWindowFixture.h"
+#include "support/ScopedTestClock.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,7 +27,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <memory>
@@ -38,53 +34,20 @@
 using namespace bw;
 using namespace bw::shell;
 
-using bw::test::DesktopOpener;
-
 namespace {
-
-const QString guid = QStringLiteral("{0F8E3A52-7C1D-4B6E-9A20-5D44C3B1E7F9}");
-const QByteArray startPage = "<html><head><title>Start page</title></head><body>Welcome</body></html>";
 
 enum class Catalogue { Bundled, Empty };
 
-// A main window on its own program folder and catalogue, with the start page
-// served from a local server and the desktop's browser replaced by a recorder.
-struct Fixture
+// The shared main window on the bundled catalogue, or on one without sites.
+struct Fixture : test::MainWindowFixture
 {
-    test::TestEnvironment env;
-    test::ScriptedPrompt prompt;
-    test::TestHttpServer server;
-    DesktopOpener desktop;
-    QWebEngineProfile profile; // off the record; outlives the window
-    std::unique_ptr<frmMain> window;
-
     explicit Fixture(const QString &commandLine = QString(), Catalogue catalogue = Catalogue::Bundled)
     {
         env.installDefaultCatalogue();
         if (catalogue == Catalogue::Empty)
             catalogue::Connection().execute(QStringLiteral("DELETE FROM tblSearch"));
-        server.setPage(QStringLiteral("/start.html"), startPage);
-        qputenv("BRAMBLEWORX_START_PAGE", server.url(QStringLiteral("/start.html?GID=")).toString().toUtf8());
-        catalogue::setUserGUID(guid);
-        window = std::make_unique<frmMain>(commandLine, &profile);
+        open(commandLine);
     }
-    ~Fixture()
-    {
-        window.reset();
-        qunsetenv("BRAMBLEWORX_START_PAGE");
-    }
-
-    template<typename T = QObject>
-    T *child(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
-    QWebEngineView *firstView() const { return window->tabbedBrowser()->WebBrowser(1); }
-    QString startAddress() const
-    {
-        return server.url(QStringLiteral("/start.html?GID=")).toString() + guid;
-    }
-    QString panel(const QString &key) const { return child<QLabel>(key)->text(); }
 };
 
 double dpi()
@@ -251,13 +214,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!f.server.requestsFor(u"/start.html"_qs).isEmpty(), 30000);
         const test::TestHttpServer::Request request = f.server.requestsFor(u"/start.html"_qs).first();
         QCOMPARE(request.method, QByteArray("GET"));
-        QCOMPARE(request.query.queryItemValue(u"GID"_qs, QUrl::FullyDecoded), guid);
+        QCOMPARE(request.query.queryItemValue(u"GID"_qs, QUrl::FullyDecoded), f.guid);
 
         // The page's events reach the window through its browser interface.
         QTRY_COMPARE_WITH_TIMEOUT(f.window->windowTitle(), u"Brambleworx - [Start page]"_qs, 30000);
         QVERIFY(f.child<QAction>(u"Refresh"_qs)->isEnabled());
         QVERIFY(!f.child<QAction>(u"Back"_qs)->isEnabled());
-        QTRY_COMPARE(f.panel(u"Progress"_qs), u"100%"_qs);
+        QTRY_COMPARE(f.panel(u"Progress"_qs)->text(), u"100%"_qs);
     }
 
     void f2OpensTheFrontPageOutsideOnce()
@@ -303,7 +266,7 @@ private Q_SLOTS:
         QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(f.window->centralWidget()->mapToGlobal(QPoint(1, 1))),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(f.window->centralWidget(), &move);
-        QCOMPARE(f.panel(u"StatusText"_qs), QString());
+        QCOMPARE(f.panel(u"StatusText"_qs)->text(), QString());
     }
 
     void webAddressesOpenInNewTabs()
@@ -324,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(f.child<QLabel>(u"picBanner"_qs)->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
                  banner.convertToFormat(QImage::Format_ARGB32));
         const QString link = catalogue::BannerLink();
-        QVERIFY(link.contains(guid));
+        QVERIFY(link.contains(f.guid));
 
         QTest::mouseClick(f.child<QWidget>(u"imgLogo"_qs), Qt::LeftButton);
         QTest::mouseClick(f.child<QWidget>(u"picBanner"_qs), Qt::LeftButton);
@@ -356,7 +319,7 @@ private Q_SLOTS:
         const QTreeWidget *list = f.window->lstvSearch();
         QCOMPARE(list->topLevelItemCount(), sites);
         QCOMPARE(list->currentItem(), sites > 0 ? list->topLevelItem(0) : nullptr);
-        QCOMPARE(f.panel(u"SitesChecked"_qs), u"Sites Checked: 0  "_qs);
+        QCOMPARE(f.panel(u"SitesChecked"_qs)->text(), u"Sites Checked: 0  "_qs);
         QCOMPARE(f.window->siteListText(1), sites > 0 ? list->topLevelItem(0)->text(0) : QString());
         QCOMPARE(f.window->siteListText(sites + 1), QString());
     }
@@ -470,7 +433,7 @@ private Q_SLOTS:
         Fixture f;
         // The update check that Yes runs finds no server.
         catalogue::Connection().execute(QStringLiteral("UPDATE tblSiteData SET SiteUpdateURLs = 'http://127.0.0.1:1/'"));
-        Clock::set(QDateTime(QDate(2024, 3, 5), QTime(21, 0)));
+        const test::ScopedTestClock clock(QDateTime(QDate(2024, 3, 5), QTime(21, 0)));
         f.prompt.queueAnswer(Prompt::Answer::Yes);
         f.window->show();
         f.window->activateWindow();
@@ -480,18 +443,17 @@ private Q_SLOTS:
         QVERIFY(f.prompt.shown()[0].text.startsWith(u"It appears that you have not used this software before."_qs));
         QCOMPARE(f.prompt.shown()[1].text, u"Please make sure that you are connected to the internet."_qs);
         QVERIFY(f.prompt.shown()[2].text.endsWith(u"please contact us for help.(2)"_qs));
-        QCOMPARE(registry::GetSetting(lastUpdateSetting, QString()), shortDateText(QDate(2024, 3, 5)));
+        QCOMPARE(registry::GetSetting(QStringLiteral("MyLastUpdate"), QString()), shortDateText(QDate(2024, 3, 5)));
 
-        auto *other = new QWidget;
-        other->show();
-        other->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(other));
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         f.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-        QTest::qWait(50);
+        // The activation asks from a queued call: run it now rather than wait for it.
+        QCoreApplication::sendPostedEvents(f.window.get(), QEvent::MetaCall);
         QCOMPARE(f.prompt.shown().size(), 3);
-        delete other;
-        Clock::set({});
     }
 
     void exitUnloadsTheWindow()

@@ -1,8 +1,8 @@
-#include "common/Clock.h"
 #include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
 #include "shell/CommandSwitch.h"
 #include "shell/UpdatePrompt.h"
+#include "support/ScopedTestClock.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 
@@ -34,8 +34,6 @@ class TestShellRules : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { Clock::set({}); }
-
     void commandSwitch_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -125,15 +123,15 @@ private Q_SLOTS:
         test::TestEnvironment env;
         test::ScriptedPrompt prompt;
         if (!stored.isEmpty())
-            registry::SaveSetting(lastUpdateSetting, stored);
-        Clock::set(now);
+            registry::SaveSetting(QStringLiteral("MyLastUpdate"), stored);
+        const test::ScopedTestClock clock(now);
         prompt.queueAnswer(answerYes ? Prompt::Answer::Yes : Prompt::Answer::No);
 
         int checks = 0;
         QString storedDuringCheck;
         UpdatePrompt updatePrompt([&] {
             ++checks;
-            storedDuringCheck = registry::GetSetting(lastUpdateSetting, QString());
+            storedDuringCheck = registry::GetSetting(QStringLiteral("MyLastUpdate"), QString());
         });
         updatePrompt.PromptForUpdate();
 
@@ -149,7 +147,7 @@ private Q_SLOTS:
             if (answerYes)
                 QCOMPARE(storedDuringCheck, stored);
         }
-        QCOMPARE(registry::GetSetting(lastUpdateSetting, QString()), storedAfter);
+        QCOMPARE(registry::GetSetting(QStringLiteral("MyLastUpdate"), QString()), storedAfter);
         QVERIFY(updatePrompt.shown());
     }
 
@@ -157,7 +155,7 @@ private Q_SLOTS:
     {
         test::TestEnvironment env;
         test::ScriptedPrompt prompt;
-        Clock::set(at(checkDay, 9, 0));
+        const test::ScopedTestClock clock(at(checkDay, 9, 0));
         int checks = 0;
         UpdatePrompt updatePrompt([&] { ++checks; });
 

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace bw;
 using namespace bw::shell;
@@ -160,7 +161,8 @@ private Q_SLOTS:
         QVERIFY(finished.wait(5000));
         QCOMPARE(splash.intSplashTicks(), 3);
         QVERIFY(!splash.isVisible());
-        QTest::qWait(1200);
+        // The ticks have stopped, so no later tick can end it a second time.
+        QVERIFY(!splash.findChild<QTimer *>(QStringLiteral("tmrSplash"))->isActive());
         QCOMPARE(finished.size(), 1);
     }
 

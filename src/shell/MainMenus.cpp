@@ -1,0 +1,98 @@
+#include "shell/MainMenus.h"
+
+#include "common/MakerAddresses.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace bw::shell {
+
+namespace {
+
+QAction *addEntry(QMenu *menu, const QString &name, const QString &caption)
+{
+    auto *entry = new QAction(caption, menu);
+    entry->setObjectName(name);
+    menu->addAction(entry);
+    return entry;
+}
+
+QAction *addCheckEntry(QMenu *menu, const QString &name, const QString &caption)
+{
+    QAction *entry = addEntry(menu, name, caption);
+    entry->setCheckable(true);
+    return entry;
+}
+
+void addSeparator(QMenu *menu, const QString &name)
+{
+    menu->addSeparator()->setObjectName(name);
+}
+
+QMenu *addMenu(QMainWindow &window, const QString &name, const QString &caption)
+{
+    QMenu *menu = window.menuBar()->addMenu(caption);
+    menu->setObjectName(name);
+    return menu;
+}
+
+} // namespace
+
+MainMenus createMenus(QMainWindow &window)
+{
+    MainMenus menus;
+    QMenu *mnuFile = addMenu(window, QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    menus.mnuCheckForUpdate =
+        addEntry(mnuFile, QStringLiteral("mnuCheckForUpdate"), QStringLiteral("Check for an &update"));
+    menus.mnuAlways_on_Top =
+        addCheckEntry(mnuFile, QStringLiteral("mnuAlways_on_Top"), QStringLiteral("Always on &top"));
+    menus.mnuPopUpStopper = addCheckEntry(mnuFile, QStringLiteral("mnuPopUpStopper"), QStringLiteral("Popup Stopper"));
+    menus.mnuPopUpStopper->setChecked(true);
+    menus.mnuOptions = addEntry(mnuFile, QStringLiteral("mnuOptions"), QStringLiteral("Options"));
+    addSeparator(mnuFile, QStringLiteral("mnuDash0"));
+    menus.mnuSaveAs = addEntry(mnuFile, QStringLiteral("mnuSaveAs"), QStringLiteral("Save current window as"));
+    addSeparator(mnuFile, QStringLiteral("mnuDash1"));
+    menus.mnuExit = addEntry(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
+
+    menus.mnuUseful_links = addMenu(window, QStringLiteral("mnuUseful_links"), QStringLiteral("Useful links"));
+
+    QMenu *mnuHelp = addMenu(window, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
+    menus.mnuHelpDoc = addEntry(mnuHelp, QStringLiteral("mnuHelpDoc"), QStringLiteral("Contents"));
+    menus.mnuHelpDoc->setShortcut(Qt::Key_F1);
+    menus.mnuShowScriptErrors = addCheckEntry(mnuHelp, QStringLiteral("mnuShowScriptErrors"),
+                                              QStringLiteral("Show Critical Errors and Security Alerts "));
+    menus.mnuReinitialize_Settings =
+        addEntry(mnuHelp, QStringLiteral("mnuReinitialize_Settings"), QStringLiteral("Restore Default Settings"));
+    menus.mnuAbout = addEntry(mnuHelp, QStringLiteral("mnuAbout"), QStringLiteral("&About"));
+
+    menus.mnuPopupMainTab = new QMenu(QStringLiteral("PopupMainTab"), &window);
+    menus.mnuPopupMainTab->setObjectName(QStringLiteral("mnuPopupMainTab"));
+    menus.mnuClose = addEntry(menus.mnuPopupMainTab, QStringLiteral("mnuClose"), QStringLiteral("Close"));
+    addEntry(menus.mnuPopupMainTab, QStringLiteral("mnuCloseAll"), QStringLiteral("Close all"));
+    addEntry(menus.mnuPopupMainTab, QStringLiteral("mnuGoto_First_Tab"), QStringLiteral("Go to first tab"));
+    addEntry(menus.mnuPopupMainTab, QStringLiteral("mnuGoto_Last_Tab"), QStringLiteral("Go to last tab"));
+    return menus;
+}
+
+QList<UsefulLink> usefulLinks()
+{
+    return {
+        {QStringLiteral("PAD File Validation Tool"), maker::padValidationPage},
+        {maker::articlesSiteName + QStringLiteral(" - articles for authors"), maker::articlesSite},
+        {QStringLiteral("PAD General Information"), maker::padInformationPage},
+        {QStringLiteral("Thornvale FAQ"), maker::faqPage},
+        {QStringLiteral("About Thornvale"), maker::aboutPage},
+    };
+}
+
+void fillUsefulLinks(QMenu *mnuUseful_links)
+{
+    mnuUseful_links->clear();
+    const QList<UsefulLink> links = usefulLinks();
+    for (int element = 0; element < links.size(); ++element)
+        addEntry(mnuUseful_links, QStringLiteral("mnuUseful_links_SubMenu"), links[element].caption)->setData(element);
+}
+
+} // namespace bw::shell
