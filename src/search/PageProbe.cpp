@@ -171,8 +171,8 @@ void PageProbe::carryOn(const PageFacts &facts, const Decision &decision)
     const bool stillDrawing = m_readsSinceLoad > 1 && print != m_lastFingerprint;
     m_lastFingerprint = print;
     const bool firstLook = m_readsSinceLoad == 1;
-    const bool lookAgain =
-        stillDrawing && decision.verdict != Verdict::Listed && m_readsSinceLoad <= m_timings.settleRounds;
+    const bool lookAgain = (stillDrawing || decision.placeholder) && decision.verdict != Verdict::Listed
+        && m_readsSinceLoad <= m_timings.settleRounds;
     if (firstLook || lookAgain)
         m_waitTimer.start(m_timings.settle);
     else

@@ -24,7 +24,8 @@ struct ProbeTimings
     // After a page has loaded, the time its scripts get to draw the results
     // before the second look.
     std::chrono::milliseconds settle {2000};
-    // Further looks while the page keeps changing, each after the settle time.
+    // Further looks while the page keeps changing or shows only a "loading"
+    // placeholder, each after the settle time.
     int settleRounds = 3;
     // How often a "checking your browser" page is looked at again, and how long
     // it may take to pass before the site counts as blocked.

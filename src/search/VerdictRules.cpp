@@ -82,6 +82,13 @@ const QStringList noResultsWording {
     QStringLiteral("0 packages found"),
 };
 
+// What a page shows while its scripts fetch the results.
+const QStringList placeholderWording {
+    QStringLiteral("loading"),
+    QStringLiteral("please wait"),
+};
+constexpr qsizetype placeholderTextLimit = 120;
+
 // Links and headings that only repeat the search ("results for ...", "search for
 // ... on the web") rather than name an entry.
 const QStringList echoWording {
@@ -208,16 +215,32 @@ int countResultLinks(const PageFacts &facts, const QString &normalisedTerm)
     return static_cast<int>(targets.size());
 }
 
+Decision made(Verdict verdict, const QString &reason, int matches = 0)
+{
+    Decision decision;
+    decision.verdict = verdict;
+    decision.matches = matches;
+    decision.reason = reason;
+    return decision;
+}
+
+Decision blocked(bool passing, const QString &reason)
+{
+    Decision decision = made(Verdict::Blocked, reason);
+    decision.challenge = passing;
+    return decision;
+}
+
 Decision byHttpStatus(int status, bool refused, bool passing)
 {
     const QString reason = QStringLiteral("HTTP %1").arg(status);
     if (status == 403 || status == 429)
-        return {Verdict::Blocked, 0, passing, reason};
+        return blocked(passing, reason);
     if (status == 503 && refused)
-        return {Verdict::Blocked, 0, passing, reason + QStringLiteral(" challenge")};
+        return blocked(passing, reason + QStringLiteral(" challenge"));
     if (status == 404 || status == 410 || (status >= 500 && status <= 599))
-        return {Verdict::Error, 0, false, reason};
-    return {Verdict::Unknown, 0, false, reason};
+        return made(Verdict::Error, reason);
+    return made(Verdict::Unknown, reason);
 }
 
 } // namespace
@@ -244,11 +267,11 @@ Decision decide(const PageFacts &facts, const QString &term, const SiteHints &hi
 {
     const QString needle = normaliseText(term);
     if (needle.isEmpty())
-        return {Verdict::Unknown, 0, false, QStringLiteral("no search term")};
+        return made(Verdict::Unknown, QStringLiteral("no search term"));
     if (facts.loadError == LoadError::Network)
-        return {Verdict::Error, 0, false, QStringLiteral("the site could not be reached")};
+        return made(Verdict::Error, QStringLiteral("the site could not be reached"));
     if (facts.loadError == LoadError::Certificate)
-        return {Verdict::Error, 0, false, QStringLiteral("the site's certificate was refused")};
+        return made(Verdict::Error, QStringLiteral("the site's certificate was refused"));
 
     const QString pageText = normaliseText(facts.title + QLatin1Char('\n') + facts.text);
     // The page's own words: an echoed term cannot make a page look like a refusal.
@@ -261,22 +284,28 @@ Decision decide(const PageFacts &facts, const QString &term, const SiteHints &hi
     const int matches = facts.readable ? countResultLinks(facts, needle) : 0;
     if (facts.loadError == LoadError::Timeout) {
         if (matches > 0)
-            return {Verdict::Listed, matches, false, QStringLiteral("listed, though the page did not finish loading")};
-        return {Verdict::Error, 0, false, QStringLiteral("time-out")};
+            return made(Verdict::Listed, QStringLiteral("listed, though the page did not finish loading"), matches);
+        return made(Verdict::Error, QStringLiteral("time-out"));
     }
     if (!facts.readable)
-        return {Verdict::Unknown, 0, false, QStringLiteral("the page could not be read")};
+        return made(Verdict::Unknown, QStringLiteral("the page could not be read"));
     if (!hints.noResultsText.isEmpty() && containsWords(pageText, normaliseText(hints.noResultsText)))
-        return {Verdict::NotListed, 0, false, QStringLiteral("the site's own no-results text")};
+        return made(Verdict::NotListed, QStringLiteral("the site's own no-results text"));
     if (containsAny(wording, noResultsWording))
-        return {Verdict::NotListed, 0, false, QStringLiteral("a no-results text")};
+        return made(Verdict::NotListed, QStringLiteral("a no-results text"));
     if (matches > 0)
-        return {Verdict::Listed, matches, false, QStringLiteral("%1 result links carry the term").arg(matches)};
+        return made(Verdict::Listed, QStringLiteral("%1 result links carry the term").arg(matches), matches);
     if (passing || (refused && wording.size() <= refusalPageTextLimit))
-        return {Verdict::Blocked, 0, passing, QStringLiteral("a challenge or refusal page")};
+        return blocked(passing, QStringLiteral("a challenge or refusal page"));
     if (pageText.isEmpty() && facts.links.isEmpty())
-        return {Verdict::Unknown, 0, false, QStringLiteral("an empty page")};
-    return {Verdict::NotListed, 0, false, QStringLiteral("no result link carries the term")};
+        return made(Verdict::Unknown, QStringLiteral("an empty page"));
+    if (wording.size() <= placeholderTextLimit && containsAny(wording, placeholderWording))
+        {
+        Decision drawing = made(Verdict::Unknown, QStringLiteral("the page is still drawing its results"));
+        drawing.placeholder = true;
+        return drawing;
+    }
+    return made(Verdict::NotListed, QStringLiteral("no result link carries the term"));
 }
 
 } // namespace bw::search

@@ -16,6 +16,8 @@ struct Decision
     // The page is a "checking your browser" or proof-of-work page that a real
     // browser gets past by itself after a few seconds: worth waiting for.
     bool challenge = false;
+    // The page shows only a "loading" placeholder: its results may be on the way.
+    bool placeholder = false;
     QString reason;
 };
 

@@ -28,7 +28,7 @@ const QString term = QStringLiteral("Café Notes");
 ProbeTimings testTimings()
 {
     ProbeTimings timings;
-    timings.settle = std::chrono::milliseconds(800);
+    timings.settle = std::chrono::milliseconds(1200);
     timings.challengeRecheck = std::chrono::milliseconds(300);
     timings.challengeLimit = std::chrono::milliseconds(6000);
     timings.loadLimit = std::chrono::milliseconds(5000);

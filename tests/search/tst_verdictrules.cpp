@@ -253,6 +253,18 @@ private Q_SLOTS:
                  Verdict::Unknown);
     }
 
+    void aLoadingPlaceholderIsNoVerdictYet()
+    {
+        const Decision loading = decide(page("Loading…"), term, {});
+        QCOMPARE(loading.verdict, Verdict::Unknown);
+        QVERIFY(loading.placeholder);
+        const Decision drawn = decide(page("Loading more…", {link(term, QStringLiteral("https://x.example/a"))}), term, {});
+        QCOMPARE(drawn.verdict, Verdict::Listed);
+        QVERIFY(!drawn.placeholder);
+        QVERIFY(!decide(page("Nothing loading here, but a long page. " + QString(200, QLatin1Char('x'))), term, {})
+                     .placeholder);
+    }
+
     void factsFromThePageScript()
     {
         const PageFacts facts = factsFromJson(
