@@ -33,6 +33,14 @@ const char *const script = R"JS(
         const ownedByContent = landmark.localName === 'header' || landmark.localName === 'footer';
         return !(ownedByContent && landmark.parentElement && landmark.parentElement.closest(contentLandmarks));
     }
+    // A picture link names its entry by its label or its pictures' alternative text.
+    function label(link) {
+        const shown = (link.innerText || '').trim();
+        if (shown)
+            return shown;
+        const pictures = Array.from(link.querySelectorAll('img[alt]'), (picture) => picture.alt).join(' ');
+        return link.getAttribute('aria-label') || link.getAttribute('title') || link.getAttribute('alt') || pictures;
+    }
     function target(link) {
         if (typeof link.href === 'string')
             return link.href;
@@ -50,7 +58,7 @@ const char *const script = R"JS(
             continue;
         const heading = link.closest('h1, h2, h3, h4, h5, h6');
         links.push({
-            text: (link.innerText || link.getAttribute('aria-label') || '').slice(0, linkTextLimit),
+            text: label(link).slice(0, linkTextLimit),
             address: target(link),
             heading: heading ? heading.innerText.slice(0, linkTextLimit) : '',
             chrome: inChrome(link),
