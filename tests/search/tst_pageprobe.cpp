@@ -293,6 +293,40 @@ private Q_SLOTS:
         page.reset();
     }
 
+    void aPageThatReloadsItselfStillGetsAVerdict()
+    {
+        TestHttpServer server;
+        server.setPage(QStringLiteral("/search"),
+                       "<title>Search</title><a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a>"
+                       "<script>setTimeout(() => location.reload(), 300);</script>");
+        const std::unique_ptr<QWebEnginePage> page = newPage();
+        ProbeTimings timings = testTimings();
+        timings.giveUp = std::chrono::milliseconds(4000);
+        PageProbe probe(page.get(), term, {}, timings);
+        QSignalSpy finished(&probe, &PageProbe::finished);
+        page->load(server.url(QStringLiteral("/search?q=Caf%C3%A9+Notes")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QVERIFY(server.requests().size() > 2);
+        QCOMPARE(probe.verdict().verdict, Verdict::Listed);
+    }
+
+    void aHugePageGetsAVerdict()
+    {
+        TestHttpServer server;
+        QByteArray html = "<title>Search</title><p><a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a></p>";
+        for (int i = 0; i < 20000; ++i)
+            html += "<p><a href='/app/" + QByteArray::number(i) + "'>Another program " + QByteArray::number(i)
+                + "</a> with a description long enough to make the page weigh megabytes.</p>";
+        server.setPage(QStringLiteral("/search"), html);
+        const std::unique_ptr<QWebEnginePage> page = newPage();
+        // The real limits: such a page takes its time on a busy machine.
+        PageProbe probe(page.get(), term, {}, ProbeTimings());
+        QSignalSpy finished(&probe, &PageProbe::finished);
+        page->load(server.url(QStringLiteral("/search?q=Caf%C3%A9+Notes")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 120000);
+        QVERIFY2(probe.verdict().verdict == Verdict::Listed, qPrintable(probe.verdict().reason));
+    }
+
     void aProbeStopsWhenItsPageGoesAway()
     {
         auto page = newPage();
