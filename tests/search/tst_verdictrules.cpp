@@ -301,6 +301,13 @@ private Q_SLOTS:
                  QStringLiteral(".results a"));
         QVERIFY(table.forAddress(QUrl(QStringLiteral("https://sub.store.example/s"))).resultLinks.isEmpty());
         QVERIFY(table.forAddress(QUrl(QStringLiteral("https://extra.example/"))).resultLinks.isEmpty());
+
+        // Without the file every site falls back on the general rules, and the log says why.
+        const TestEnvironment env;
+        QCOMPARE(SiteHintsTable::load(env.path(QStringLiteral("missing.tsv"))).size(), 0);
+        const QStringList log = env.errorLogLines();
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log[0].contains(QStringLiteral("missing.tsv")));
     }
 
     void shippedHintsNameShippedSites()
