@@ -63,19 +63,22 @@ void createCatalogue(const QString &path, const QString &password, const QString
     sqlite3_close(db);
 }
 
-Connection::Connection(const QString &path, const QString &password)
+Connection::Connection(const QString &path, const QString &password, Open open)
 {
-    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | (open == Open::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (opened != SQLITE_OK) {
         const AppError error(opened, QString::fromUtf8(sqlite3_errstr(opened)) + QStringLiteral(": ") + path,
                              databaseSource);
         sqlite3_close(m_db);
         throw error;
     }
-    const QByteArray key = password.toUtf8();
-    sqlite3_key(m_db, key.constData(), static_cast<int>(key.size()));
+    if (!password.isEmpty()) {
+        const QByteArray key = password.toUtf8();
+        sqlite3_key(m_db, key.constData(), static_cast<int>(key.size()));
+    }
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
-    // A wrong key shows only at the first read; make that read now.
+    // A wrong key or a damaged file shows only at the first read; make that read now.
     const int checked = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (checked != SQLITE_OK) {
         const AppError error(checked, QString::fromUtf8(sqlite3_errmsg(m_db)), databaseSource);

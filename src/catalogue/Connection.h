@@ -27,12 +27,16 @@ class Statement;
 
 // One open, keyed connection to the catalogue. Every procedure that touches the
 // catalogue makes its own and lets it go before it returns; nothing is pooled.
-// Construction throws AppError when the file is missing, is not a catalogue, or
-// the password is wrong (a keyed read is made to find out at once).
+// Construction throws AppError when the file is missing (unless it is to be made),
+// is not a database, or the password is wrong (a read is made to find out at once).
 class Connection
 {
 public:
-    explicit Connection(const QString &path = cataloguePath(), const QString &password = cataloguePassword());
+    enum class Open { Existing, CreateIfMissing };
+
+    // An empty password opens a plain SQLite file, such as the results database.
+    explicit Connection(const QString &path = cataloguePath(), const QString &password = cataloguePassword(),
+                        Open open = Open::Existing);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;

@@ -66,13 +66,17 @@ QString installedCatalogue()
                            + catalogueFileName);
 }
 
-QString helpDocument()
+QString shippedFile(const QString &relative)
 {
-    const QString helpName = QStringLiteral("help/") + folderName + QStringLiteral(".html");
-    const QString beside = executableFolder() + QLatin1Char('/') + helpName;
+    const QString beside = executableFolder() + QLatin1Char('/') + relative;
     if (QFileInfo::exists(beside))
         return beside;
-    return QDir::cleanPath(executableFolder() + QStringLiteral("/../share/") + folderName + QLatin1Char('/') + helpName);
+    return QDir::cleanPath(executableFolder() + QStringLiteral("/../share/") + folderName + QLatin1Char('/') + relative);
+}
+
+QString helpDocument()
+{
+    return shippedFile(QStringLiteral("help/") + folderName + QStringLiteral(".html"));
 }
 
 } // namespace bw::paths

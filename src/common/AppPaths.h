@@ -23,8 +23,12 @@ QString settingsFile();
 // Where an installed program keeps its read-only default catalogue.
 QString installedCatalogue();
 
-// The help document: help/brambleworx.html beside the executable (a build tree or a
-// portable copy), otherwise where an installed program keeps it.
+// A read-only file shipped with the program, by its name relative to the shipped
+// folder: beside the executable (a build tree or a portable copy), otherwise where
+// an installed program keeps it.
+QString shippedFile(const QString &relative);
+
+// The help document: help/brambleworx.html among the shipped files.
 QString helpDocument();
 
 } // namespace bw::paths

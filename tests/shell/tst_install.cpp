@@ -75,6 +75,8 @@ private Q_SLOTS:
                  fileHash(test::TestEnvironment::defaultCatalogue()));
         QVERIFY(readText(prefix.filePath(QStringLiteral("share/brambleworx/help/brambleworx.html")))
                     .contains(QStringLiteral("<title>Brambleworx Help</title>")));
+        QCOMPARE(fileHash(prefix.filePath(QStringLiteral("share/brambleworx/site-hints.tsv"))),
+                 fileHash(test::TestEnvironment::sourcePath(QStringLiteral("data/site-hints.tsv"))));
 
         QSettings entry(prefix.filePath(QStringLiteral("share/applications/brambleworx.desktop")), QSettings::IniFormat);
         entry.beginGroup(QStringLiteral("Desktop Entry"));

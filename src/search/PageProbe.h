@@ -1,0 +1,98 @@
+#pragma once
+
+#include "search/PageFacts.h"
+#include "search/SiteHints.h"
+#include "search/Verdict.h"
+#include "search/VerdictRules.h"
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+class QWebEngineLoadingInfo;
+class QWebEnginePage;
+
+namespace bw::search {
+
+// How long a probe waits for what. The defaults suit real sites; tests shorten them.
+struct ProbeTimings
+{
+    // After a page has loaded, the time its scripts get to draw the results
+    // before the second look.
+    std::chrono::milliseconds settle {2000};
+    // Further looks while the page keeps changing or shows only a "loading"
+    // placeholder, each after the settle time.
+    int settleRounds = 3;
+    // How often a "checking your browser" page is looked at again, and how long
+    // it may take to pass before the site counts as blocked.
+    std::chrono::milliseconds challengeRecheck {1000};
+    std::chrono::milliseconds challengeLimit {20000};
+    // One load that has not ended by then counts as a time-out.
+    std::chrono::milliseconds loadLimit {30000};
+    // The page script's answer; a page whose scripts hold the renderer gets no longer.
+    std::chrono::milliseconds readLimit {5000};
+    // The last word, whatever the page keeps doing (reloading itself, say).
+    std::chrono::milliseconds giveUp {90000};
+};
+
+// Watches one search tab's page and decides whether the site lists the term.
+// Make it before the page starts loading its search request: it follows the
+// page's loads, reads the HTTP status and network errors from the engine's load
+// information and the page's text and links by a script in a world of its own,
+// decides when a load ends and again after the settle time, and waits for
+// challenge pages to pass within their limit. It reports every change of its
+// verdict and then, once, the final verdict; after that it ignores the page.
+// A probe whose page goes away stops without a final verdict.
+class PageProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    PageProbe(QWebEnginePage *page, const QString &term, const SiteHints &hints, const ProbeTimings &timings = {},
+              QObject *parent = nullptr);
+
+    const PageVerdict &verdict() const { return m_verdict; }
+    bool isFinished() const { return m_finished; }
+
+Q_SIGNALS:
+    // The verdict or its match count changed; Pending again while a new load runs.
+    void verdictChanged(const bw::search::PageVerdict &verdict);
+    // The final verdict: never Pending.
+    void finished(const bw::search::PageVerdict &verdict);
+
+private:
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void onLoadLimit();
+    void onGiveUp();
+    void read();
+    void onRead(const QByteArray &json, bool answered);
+    void carryOn(const PageFacts &facts, const Decision &decision);
+    void publish(const PageVerdict &verdict);
+    void stopTimers();
+    void finish();
+
+    QPointer<QWebEnginePage> m_page;
+    QString m_term;
+    SiteHints m_hints;
+    ProbeTimings m_timings;
+    QTimer m_loadTimer;
+    QTimer m_waitTimer;
+    QTimer m_readTimer;
+    QTimer m_giveUpTimer;
+    quint64 m_readGeneration = 0;
+    bool m_loading = false;
+    int m_httpStatus = 0;
+    LoadError m_loadError = LoadError::None;
+    int m_readsSinceLoad = 0;
+    size_t m_lastFingerprint = 0;
+    bool m_finishAfterRead = false;
+    std::optional<QDeadlineTimer> m_challengeDeadline;
+    PageVerdict m_verdict;
+    bool m_finished = false;
+};
+
+} // namespace bw::search

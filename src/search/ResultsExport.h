@@ -1,0 +1,38 @@
+#pragma once
+
+#include "search/SearchRun.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace bw::search {
+
+// What changed for the sites checked in both of two runs of the same term.
+struct RunChanges
+{
+    QList<SiteResult> newlyListed;   // listed now, not before
+    QList<SiteResult> noLongerListed; // listed before, not listed now
+    QList<SiteResult> newlyBlocked;  // blocked now, not before
+};
+
+RunChanges compareRuns(const RunRecord &current, const RunRecord &previous);
+
+// The run as CSV: UTF-8, lines ended by CR LF, the header
+// SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked, and fields
+// quoted as RFC 4180 says. Texts from outside that a spreadsheet would take for a
+// formula get a leading apostrophe.
+QByteArray resultsCsv(const RunRecord &run);
+
+// The report page of a run: each site with its verdict, match count and a link to
+// its result page, and what changed since the previous run of the same term when
+// there was one. Everything from outside is escaped; only http(s) addresses
+// become links, and the page allows no scripts.
+QString resultsReportHtml(const RunRecord &run, const std::optional<RunRecord> &previous);
+
+// Writes bytes to a file whole or not at all; false when it could not.
+bool saveResultsFile(const QString &path, const QByteArray &bytes);
+
+} // namespace bw::search

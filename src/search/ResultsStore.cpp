@@ -1,0 +1,251 @@
+#include "search/ResultsStore.h"
+
+#include "catalogue/Connection.h"
+#include "common/AppError.h"
+#include "common/AppPaths.h"
+#include "common/Clock.h"
+#include "common/ErrorLog.h"
+#include "search/TermMatch.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace bw::search {
+
+using catalogue::Connection;
+using catalogue::Statement;
+using catalogue::Transaction;
+
+namespace {
+
+const QString storeSource = QStringLiteral("ResultsStore");
+
+const QString schema = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS runs(RunID INTEGER PRIMARY KEY, Term TEXT, Started TEXT);"
+    "CREATE TABLE IF NOT EXISTS results(RunID INTEGER, SearchID INTEGER, SiteName TEXT, Verdict TEXT, "
+    "Matches INTEGER, HttpStatus INTEGER, Address TEXT, Title TEXT, Checked TEXT);"
+    "CREATE INDEX IF NOT EXISTS resultsOfRun ON results(RunID, SearchID);");
+
+const QString resultColumns =
+    QStringLiteral("SearchID, SiteName, Verdict, Matches, HttpStatus, Address, Title, Checked");
+
+QString dateText(const QDateTime &when)
+{
+    return when.toString(resultDateFormat);
+}
+
+QDateTime dateOf(const QString &text)
+{
+    return QDateTime::fromString(text, resultDateFormat);
+}
+
+bool isDamage(const AppError &error)
+{
+    return error.number() == SQLITE_CORRUPT || error.number() == SQLITE_NOTADB;
+}
+
+// Checks that the tables an older file has are the ones this program keeps, with
+// the columns it reads, before making the missing ones; a file whose tables are
+// not is treated as damaged and left as it was found.
+void prepareSchema(Connection &connection)
+{
+    const QList<std::pair<QString, QString>> checks {
+        {QStringLiteral("runs"), QStringLiteral("SELECT RunID, Term, Started FROM runs LIMIT 0")},
+        {QStringLiteral("results"), QStringLiteral("SELECT RunID, %1 FROM results LIMIT 0").arg(resultColumns)},
+    };
+    for (const auto &[table, check] : checks) {
+        Statement exists =
+            connection.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        exists.bind(1, table);
+        if (!exists.next())
+            continue;
+        try {
+            connection.prepare(check);
+        } catch (const AppError &error) {
+            throw AppError(SQLITE_CORRUPT, QStringLiteral("unexpected tables: ") + error.description(), storeSource);
+        }
+    }
+    connection.execute(schema);
+}
+
+// The first free name of the form results.db.damaged-<time>[-n].
+QString asideName(const QString &path)
+{
+    const QString stem = path + QStringLiteral(".damaged-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = stem;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem + QStringLiteral("-%1").arg(n);
+    return name;
+}
+
+std::optional<RunRecord> readRun(Connection &connection, qint64 runId)
+{
+    Statement head = connection.prepare(QStringLiteral("SELECT Term, Started FROM runs WHERE RunID = ?"));
+    head.bind(1, runId);
+    if (!head.next())
+        return std::nullopt;
+    RunRecord run {runId, head.text(0), dateOf(head.text(1)), {}};
+    Statement rows = connection.prepare(
+        QStringLiteral("SELECT %1 FROM results WHERE RunID = ? ORDER BY SearchID").arg(resultColumns));
+    rows.bind(1, runId);
+    while (rows.next()) {
+        SiteResult result;
+        result.searchId = rows.integer(0);
+        result.siteName = rows.text(1);
+        result.page.verdict = verdictFromName(rows.text(2)).value_or(Verdict::Unknown);
+        result.page.matches = static_cast<int>(rows.integer(3));
+        result.page.httpStatus = static_cast<int>(rows.integer(4));
+        result.page.address = rows.text(5);
+        result.page.title = rows.text(6);
+        result.page.checked = dateOf(rows.text(7));
+        run.results.append(result);
+    }
+    return run;
+}
+
+} // namespace
+
+QString resultsPath()
+{
+    return paths::inProgramFolder(resultsFileName);
+}
+
+ResultsStore::ResultsStore(QString path)
+    : m_path(std::move(path))
+{
+}
+
+template <typename Result>
+std::optional<Result> ResultsStore::attempt(const std::function<Result(Connection &)> &work)
+{
+    for (bool firstTry : {true, false}) {
+        try {
+            Connection connection(m_path, QString(), Connection::Open::CreateIfMissing);
+            prepareSchema(connection);
+            return work(connection);
+        } catch (const AppError &error) {
+            if (firstTry && isDamage(error) && QFileInfo::exists(m_path)) {
+                setAside(error.description());
+                continue;
+            }
+            if (!m_failureLogged)
+                LogOnly(error, storeSource);
+            m_failureLogged = true;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+void ResultsStore::setAside(const QString &why)
+{
+    const QString aside = asideName(m_path);
+    QFile::rename(m_path, aside);
+    // A journal still beside the damaged file belongs to it; SQLite would replay it
+    // into the new one.
+    const QString journal = m_path + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal))
+        QFile::rename(journal, aside + QStringLiteral("-journal"));
+    LogOnly(AppError(SQLITE_CORRUPT,
+                     QStringLiteral("The results database was damaged (%1); it was set aside as %2 and made anew")
+                         .arg(why, QFileInfo(aside).fileName()),
+                     storeSource),
+            storeSource);
+}
+
+void ResultsStore::insertCurrentRun(Connection &connection)
+{
+    if (m_current.id == 0) {
+        connection.prepare(QStringLiteral("INSERT INTO runs(Term, Started) VALUES(?, ?)"))
+            .bindAll({m_current.term, dateText(m_current.started)})
+            .run();
+        Statement id = connection.prepare(QStringLiteral("SELECT last_insert_rowid()"));
+        id.next();
+        m_current.id = id.integer(0);
+        return;
+    }
+    // A file made anew during the run gets the run back under its number.
+    connection.prepare(QStringLiteral("INSERT OR IGNORE INTO runs(RunID, Term, Started) VALUES(?, ?, ?)"))
+        .bindAll({m_current.id, m_current.term, dateText(m_current.started)})
+        .run();
+}
+
+qint64 ResultsStore::runFor(const QString &term)
+{
+    const bool sameRun = m_current.open && normaliseText(m_current.term) == normaliseText(term);
+    if (!sameRun)
+        m_current = {0, term.trimmed(), Clock::now(), true};
+    if (m_current.id == 0) {
+        attempt<bool>([this](Connection &connection) {
+            insertCurrentRun(connection);
+            return true;
+        });
+    }
+    return m_current.id;
+}
+
+void ResultsStore::endRun()
+{
+    m_current.open = false;
+}
+
+bool ResultsStore::record(const SiteResult &result)
+{
+    if (!m_current.open)
+        return false;
+    return attempt<bool>([this, &result](Connection &connection) {
+               Transaction transaction(connection);
+               insertCurrentRun(connection);
+               connection.prepare(QStringLiteral("DELETE FROM results WHERE RunID = ? AND SearchID = ?"))
+                   .bindAll({m_current.id, result.searchId})
+                   .run();
+               const PageVerdict &page = result.page;
+               connection
+                   .prepare(QStringLiteral("INSERT INTO results(RunID, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                .arg(resultColumns))
+                   .bindAll({m_current.id, result.searchId, result.siteName, verdictName(page.verdict), page.matches,
+                             page.httpStatus > 0 ? QVariant(page.httpStatus) : QVariant(), page.address, page.title,
+                             dateText(page.checked)})
+                   .run();
+               transaction.commit();
+               return true;
+           })
+        .value_or(false);
+}
+
+std::optional<RunRecord> ResultsStore::run(qint64 runId)
+{
+    return attempt<std::optional<RunRecord>>([runId](Connection &connection) { return readRun(connection, runId); })
+        .value_or(std::nullopt);
+}
+
+std::optional<RunRecord> ResultsStore::lastRun()
+{
+    return attempt<std::optional<RunRecord>>([](Connection &connection) -> std::optional<RunRecord> {
+               Statement last = connection.prepare(QStringLiteral("SELECT MAX(RunID) FROM runs"));
+               if (!last.next() || last.isNull(0))
+                   return std::nullopt;
+               return readRun(connection, last.integer(0));
+           })
+        .value_or(std::nullopt);
+}
+
+std::optional<RunRecord> ResultsStore::previousRun(const RunRecord &run)
+{
+    const QString term = normaliseText(run.term);
+    return attempt<std::optional<RunRecord>>([&](Connection &connection) -> std::optional<RunRecord> {
+               Statement earlier = connection.prepare(
+                   QStringLiteral("SELECT RunID, Term FROM runs WHERE RunID < ? ORDER BY RunID DESC"));
+               earlier.bind(1, run.runId);
+               while (earlier.next()) {
+                   if (normaliseText(earlier.text(1)) == term)
+                       return readRun(connection, earlier.integer(0));
+               }
+               return std::nullopt;
+           })
+        .value_or(std::nullopt);
+}
+
+} // namespace bw::search

@@ -1,0 +1,60 @@
+#include "search/TermMatch.h"
+
+namespace bw::search {
+
+namespace {
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber();
+}
+
+// The position of the first whole-word occurrence at or after from, or -1.
+qsizetype findWords(const QString &haystack, const QString &needle, qsizetype from)
+{
+    if (needle.isEmpty())
+        return -1;
+    // A needle that starts or ends with a sign ("C++") needs no boundary on that side.
+    const bool boundaryBefore = isWordCharacter(needle.front());
+    const bool boundaryAfter = isWordCharacter(needle.back());
+    for (qsizetype at = haystack.indexOf(needle, from); at >= 0; at = haystack.indexOf(needle, at + 1)) {
+        const qsizetype end = at + needle.size();
+        const bool startsWord = !boundaryBefore || at == 0 || !isWordCharacter(haystack.at(at - 1));
+        const bool endsWord = !boundaryAfter || end == haystack.size() || !isWordCharacter(haystack.at(end));
+        if (startsWord && endsWord)
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString normaliseText(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString kept;
+    kept.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Other_Format)
+            continue;
+        // Pages write "can’t" as often as "can't".
+        kept.append(c == QChar(0x2019) || c == QChar(0x2018) ? QChar(u'\'') : c);
+    }
+    return kept.toCaseFolded().simplified();
+}
+
+bool containsWords(const QString &haystack, const QString &needle)
+{
+    return findWords(haystack, needle, 0) >= 0;
+}
+
+QString withoutWords(const QString &haystack, const QString &needle)
+{
+    QString rest = haystack;
+    for (qsizetype at = findWords(rest, needle, 0); at >= 0; at = findWords(rest, needle, at))
+        rest.replace(at, needle.size(), QStringLiteral(" "));
+    return rest;
+}
+
+} // namespace bw::search

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace bw::search {
+
+// Text in the form the verdict rules compare: compatibility decomposition with
+// the accents dropped, letter case folded, invisible format characters (soft
+// hyphens, zero-width spaces) removed, curly apostrophes straight, and every run
+// of blanks one space, trimmed.
+QString normaliseText(const QString &text);
+
+// True when needle occurs in haystack as whole words: not glued to a letter or
+// digit on either side. Both are expected normalised; an empty needle never occurs.
+bool containsWords(const QString &haystack, const QString &needle);
+
+// Removes every whole-word occurrence of needle from haystack (both normalised).
+QString withoutWords(const QString &haystack, const QString &needle);
+
+} // namespace bw::search

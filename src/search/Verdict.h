@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+namespace bw::search {
+
+// What a site's result page says about the search term.
+enum class Verdict {
+    Pending, // the page is still loading; never stored
+    Listed,
+    NotListed,
+    Blocked,
+    Error,
+    Unknown,
+};
+
+// The stored and exported name: "listed", "not listed", "blocked", "error",
+// "unknown", and "pending" for a page still loading.
+QString verdictName(Verdict verdict);
+std::optional<Verdict> verdictFromName(const QString &name);
+
+// One decision about one page, as a tab shows it and the results store keeps it.
+struct PageVerdict
+{
+    Verdict verdict = Verdict::Pending;
+    int matches = 0;     // distinct result links that carry the term
+    int httpStatus = 0;  // 0 when no HTTP reply was had
+    QString address;     // the page's final address
+    QString title;
+    QString reason;      // a few words on why, for the status bar and the log
+    QDateTime checked;
+};
+
+} // namespace bw::search
+
+Q_DECLARE_METATYPE(bw::search::PageVerdict)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "search/PageFacts.h"
+#include "search/SiteHints.h"
+#include "search/Verdict.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace bw::search {
+
+struct Decision
+{
+    Verdict verdict = Verdict::Unknown;
+    int matches = 0;
+    // The page is a "checking your browser" or proof-of-work page that a real
+    // browser gets past by itself after a few seconds: worth waiting for.
+    bool challenge = false;
+    // The page shows only a "loading" placeholder: its results may be on the way.
+    bool placeholder = false;
+    QString reason;
+};
+
+// The verdict on one result page for the search term.
+Decision decide(const PageFacts &facts, const QString &term, const SiteHints &hints);
+
+// True when a link's target leads away from the search page: an http(s) address
+// that is neither the search page again (another query, sort or page, or an
+// anchor on it) nor another search for the term, here or elsewhere.
+// normalisedTerm is the term as normaliseText gives it.
+bool leadsAway(const QUrl &link, const QUrl &searchPage, const QString &normalisedTerm);
+
+} // namespace bw::search

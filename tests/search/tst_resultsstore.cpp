@@ -1,0 +1,322 @@
+#include "catalogue/Connection.h"
+#include "common/Clock.h"
+#include "search/ResultsExport.h"
+#include "search/ResultsStore.h"
+#include "support/TestEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace bw;
+using namespace bw::search;
+using bw::test::TestEnvironment;
+
+namespace {
+
+const QDateTime morning(QDate(2025, 3, 1), QTime(10, 0, 0));
+
+SiteResult site(qint64 id, const QString &name, Verdict verdict, int matches = 0, int status = 200,
+                const QString &address = QStringLiteral("https://site.example/s?q=x"), const QString &title = {})
+{
+    return {id, name, {verdict, matches, status, address, title, {}, morning}};
+}
+
+RunRecord runOf(const QList<SiteResult> &results)
+{
+    return {1, QStringLiteral("Café Notes"), morning, results};
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QStringList asideFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("results.db.damaged-*")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(SiteResult)
+
+class TestResultsStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> m_env;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        Clock::set(morning);
+    }
+
+    void cleanup()
+    {
+        Clock::set({});
+        m_env.reset();
+    }
+
+    void aRunLastsWhileTheTermStays()
+    {
+        ResultsStore store;
+        const qint64 first = store.runFor(QStringLiteral("Café Notes"));
+        QVERIFY(first > 0);
+        QVERIFY(QFileInfo::exists(m_env->path(resultsFileName)));
+        QCOMPARE(store.runFor(QStringLiteral("  cafe   NOTES ")), first);
+        const qint64 other = store.runFor(QStringLiteral("WritePad"));
+        QVERIFY(other > first);
+        const qint64 again = store.runFor(QStringLiteral("Café Notes"));
+        QVERIFY(again > other);
+        store.endRun();
+        QVERIFY(store.runFor(QStringLiteral("Café Notes")) > again);
+        QVERIFY(!ResultsStore().record(site(1, QStringLiteral("A"), Verdict::Listed))); // no run begun
+    }
+
+    void aSitesLatestVerdictIsKept()
+    {
+        ResultsStore store;
+        const qint64 run = store.runFor(QStringLiteral("Café Notes"));
+        QVERIFY(store.record(site(7, QStringLiteral("Site A"), Verdict::NotListed)));
+        QVERIFY(store.record(site(3, QStringLiteral("Site B"), Verdict::Error, 0, 0, QStringLiteral("http://b/"))));
+        QVERIFY(store.record(site(7, QStringLiteral("Site A"), Verdict::Listed, 2, 200, QStringLiteral("http://a/?q=x"),
+                                  QStringLiteral("Café Notes – Site A"))));
+
+        const std::optional<RunRecord> read = store.run(run);
+        QVERIFY(read);
+        QCOMPARE(read->term, QStringLiteral("Café Notes"));
+        QCOMPARE(read->started, morning);
+        QCOMPARE(read->results.size(), 2);
+        const SiteResult &b = read->results[0];
+        const SiteResult &a = read->results[1];
+        QCOMPARE(b.searchId, 3);
+        QCOMPARE(b.page.verdict, Verdict::Error);
+        QCOMPARE(b.page.httpStatus, 0);
+        QCOMPARE(a.searchId, 7);
+        QCOMPARE(a.siteName, QStringLiteral("Site A"));
+        QCOMPARE(a.page.verdict, Verdict::Listed);
+        QCOMPARE(a.page.matches, 2);
+        QCOMPARE(a.page.httpStatus, 200);
+        QCOMPARE(a.page.address, QStringLiteral("http://a/?q=x"));
+        QCOMPARE(a.page.title, QStringLiteral("Café Notes – Site A"));
+        QCOMPARE(a.page.checked, morning);
+
+        // The file as other programs read it: the names and forms the schema promises.
+        catalogue::Connection raw(resultsPath(), QString());
+        catalogue::Statement rows = raw.prepare(QStringLiteral(
+            "SELECT SearchID, Verdict, HttpStatus IS NULL, Checked FROM results WHERE RunID = ? ORDER BY SearchID"));
+        rows.bind(1, run);
+        QVERIFY(rows.next());
+        QCOMPARE(rows.text(1), QStringLiteral("error"));
+        QCOMPARE(rows.integer(2), 1);
+        QVERIFY(rows.next());
+        QCOMPARE(rows.text(1), QStringLiteral("listed"));
+        QCOMPARE(rows.text(3), QStringLiteral("2025-03-01 10:00:00"));
+        QVERIFY(!rows.next());
+        catalogue::Statement started = raw.prepare(QStringLiteral("SELECT Started FROM runs WHERE RunID = ?"));
+        started.bind(1, run);
+        QVERIFY(started.next());
+        QCOMPARE(started.text(0), QStringLiteral("2025-03-01 10:00:00"));
+    }
+
+    void thePreviousRunIsTheLatestOfTheSameTerm()
+    {
+        ResultsStore store;
+        QList<qint64> runs;
+        for (const char *term : {"Café Notes", "WritePad", "cafe notes", "WritePad"}) {
+            runs.append(store.runFor(QString::fromUtf8(term)));
+            QVERIFY(store.record(site(1, QStringLiteral("A"), Verdict::Listed)));
+        }
+        const std::optional<RunRecord> last = store.lastRun();
+        QVERIFY(last);
+        QCOMPARE(last->runId, runs[3]);
+        const std::optional<RunRecord> third = store.run(runs[2]);
+        QVERIFY(third);
+        const std::optional<RunRecord> previous = store.previousRun(*third);
+        QVERIFY(previous);
+        QCOMPARE(previous->runId, runs[0]);
+        QVERIFY(!store.previousRun(*previous));
+        QVERIFY(!store.run(runs[3] + 1));
+    }
+
+    void aDamagedFileIsSetAsideAndMadeAnew_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not a database") << QByteArray(4096, 'x');
+
+        // A real SQLite file whose tables are not the ones this program keeps.
+        const QString scratch = QDir::temp().filePath(QStringLiteral("bw-foreign-results.db"));
+        QFile::remove(scratch);
+        {
+            catalogue::Connection foreign(scratch, QString(), catalogue::Connection::Open::CreateIfMissing);
+            foreign.execute(QStringLiteral("CREATE TABLE runs(Id INTEGER, Name TEXT)"));
+        }
+        QTest::newRow("other tables") << fileBytes(scratch);
+        QFile::remove(scratch);
+    }
+
+    void aDamagedFileIsSetAsideAndMadeAnew()
+    {
+        QFETCH(QByteArray, content);
+        writeFile(resultsPath(), content);
+
+        ResultsStore store;
+        const qint64 run = store.runFor(QStringLiteral("Café Notes"));
+        QVERIFY(run > 0);
+        QVERIFY(store.record(site(5, QStringLiteral("Site"), Verdict::Blocked, 0, 403)));
+        const std::optional<RunRecord> read = store.run(run);
+        QVERIFY(read);
+        QCOMPARE(read->results.size(), 1);
+
+        const QStringList aside = asideFiles(m_env->programFolder());
+        QCOMPARE(aside, QStringList {QStringLiteral("results.db.damaged-20250301-100000")});
+        QCOMPARE(fileBytes(m_env->path(aside[0])), content);
+        const QStringList log = m_env->errorLogLines();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log[0].contains(aside[0]), qPrintable(log[0]));
+    }
+
+    void damageDuringARunKeepsTheRunGoing()
+    {
+        ResultsStore store;
+        const qint64 run = store.runFor(QStringLiteral("Café Notes"));
+        QVERIFY(store.record(site(1, QStringLiteral("A"), Verdict::Listed)));
+        writeFile(resultsPath(), QByteArray(8192, '\x5a'));
+        QCOMPARE(store.runFor(QStringLiteral("café notes")), run);
+        QVERIFY(store.record(site(2, QStringLiteral("B"), Verdict::NotListed)));
+
+        const std::optional<RunRecord> read = store.run(run);
+        QVERIFY(read);
+        QCOMPARE(read->term, QStringLiteral("Café Notes"));
+        QCOMPARE(read->results.size(), 1);
+        QCOMPARE(read->results[0].siteName, QStringLiteral("B"));
+        QCOMPARE(asideFiles(m_env->programFolder()).size(), 1);
+        QCOMPARE(m_env->errorLogLines().size(), 1);
+    }
+
+    void aFileThatCannotBeWrittenLosesVerdictsQuietly()
+    {
+        ResultsStore store(m_env->path(QStringLiteral("no such folder/results.db")));
+        QCOMPARE(store.runFor(QStringLiteral("Café Notes")), 0);
+        for (int id = 1; id <= 3; ++id)
+            QVERIFY(!store.record(site(id, QStringLiteral("A"), Verdict::Listed)));
+        QVERIFY(!store.lastRun());
+        QCOMPARE(m_env->errorLogLines().size(), 1);
+    }
+
+    void csv_data()
+    {
+        QTest::addColumn<SiteResult>("result");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("plain") << site(4, QStringLiteral("PyPI"), Verdict::Listed, 2, 200,
+                                       QStringLiteral("https://pypi.org/search/?q=x"), QStringLiteral("Search results"))
+                               << QByteArray("4,PyPI,listed,2,200,https://pypi.org/search/?q=x,Search results,"
+                                             "2025-03-01 10:00:00");
+        QTest::newRow("comma, quote, line break and accents")
+            << site(5, QStringLiteral("Shop, \"Best\""), Verdict::NotListed, 0, 200, QStringLiteral("https://s/?a=1,2"),
+                    QStringLiteral("Café\r\nNotes"))
+            << QByteArray("5,\"Shop, \"\"Best\"\"\",not listed,0,200,\"https://s/?a=1,2\",\"Caf\xc3\xa9\r\nNotes\","
+                          "2025-03-01 10:00:00");
+        QTest::newRow("no status") << site(6, QStringLiteral("Down"), Verdict::Error, 0, 0, QStringLiteral("http://d/"))
+                                   << QByteArray("6,Down,error,0,,http://d/,,2025-03-01 10:00:00");
+        QTest::newRow("formula-like texts stay text")
+            << site(7, QStringLiteral("=HYPERLINK(\"http://x\")"), Verdict::Blocked, 0, 403, QStringLiteral("http://b/"),
+                    QStringLiteral("@SUM(A1:A9)"))
+            << QByteArray("7,\"'=HYPERLINK(\"\"http://x\"\")\",blocked,0,403,http://b/,'@SUM(A1:A9),"
+                          "2025-03-01 10:00:00");
+    }
+
+    void csv()
+    {
+        QFETCH(SiteResult, result);
+        QFETCH(QByteArray, line);
+        QCOMPARE(resultsCsv(runOf({result})),
+                 "SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked\r\n" + line + "\r\n");
+    }
+
+    void exportIsWrittenWhole()
+    {
+        const QString path = m_env->path(QStringLiteral("run.csv"));
+        QVERIFY(saveResultsFile(path, resultsCsv(runOf({site(1, QStringLiteral("A"), Verdict::Listed)}))));
+        QVERIFY(fileBytes(path).startsWith("SearchID,"));
+        QVERIFY(!saveResultsFile(m_env->path(QStringLiteral("no such folder/run.csv")), "x"));
+    }
+
+    void changesSinceThePreviousRun()
+    {
+        const RunRecord before = runOf({site(1, QStringLiteral("A"), Verdict::NotListed),
+                                        site(2, QStringLiteral("B"), Verdict::Listed),
+                                        site(3, QStringLiteral("C"), Verdict::Listed),
+                                        site(4, QStringLiteral("D"), Verdict::NotListed),
+                                        site(5, QStringLiteral("E"), Verdict::Blocked)});
+        const RunRecord now = runOf({site(1, QStringLiteral("A"), Verdict::Listed),
+                                     site(2, QStringLiteral("B"), Verdict::NotListed),
+                                     site(3, QStringLiteral("C"), Verdict::Blocked),
+                                     site(4, QStringLiteral("D"), Verdict::Blocked),
+                                     site(5, QStringLiteral("E"), Verdict::Blocked),
+                                     site(6, QStringLiteral("F"), Verdict::Listed)});
+        const RunChanges changes = compareRuns(now, before);
+        const auto ids = [](const QList<SiteResult> &sites) {
+            QList<qint64> list;
+            for (const SiteResult &s : sites)
+                list.append(s.searchId);
+            return list;
+        };
+        QCOMPARE(ids(changes.newlyListed), QList<qint64>({1}));
+        QCOMPARE(ids(changes.noLongerListed), QList<qint64>({2}));
+        QCOMPARE(ids(changes.newlyBlocked), QList<qint64>({3, 4}));
+    }
+
+    void reportEscapesWhatComesFromOutside()
+    {
+        RunRecord run = runOf({site(1, QStringLiteral("<b>Evil</b> %2 & Co"), Verdict::Listed, 3, 200,
+                                    QStringLiteral("https://e.example/s?q=1&x=\"><script>"),
+                                    QStringLiteral("<img src=x onerror=alert(1)>")),
+                               site(2, QStringLiteral("Odd"), Verdict::NotListed, 0, 200,
+                                    QStringLiteral("javascript:alert(1)"), QStringLiteral("Odd page"))});
+        run.term = QStringLiteral("<i>Café</i> %1");
+        const QString html = resultsReportHtml(run, std::nullopt);
+        QVERIFY(!html.contains(QStringLiteral("<script")));
+        QVERIFY(!html.contains(QStringLiteral("<img")));
+        QVERIFY(!html.contains(QStringLiteral("<b>Evil")));
+        QVERIFY(!html.contains(QStringLiteral("<i>Café")));
+        QVERIFY(html.contains(QStringLiteral("&lt;b&gt;Evil&lt;/b&gt; %2 &amp; Co")));
+        QVERIFY(html.contains(QStringLiteral("Results for \u201c&lt;i&gt;Café&lt;/i&gt; %1\u201d")));
+        QVERIFY(html.contains(QStringLiteral(
+            "<a href=\"https://e.example/s?q=1&amp;x=&quot;&gt;&lt;script&gt;\">&lt;img src=x onerror=alert(1)&gt;</a>")));
+        QVERIFY(html.contains(QStringLiteral("<td>listed</td><td>3</td>")));
+        QVERIFY(!html.contains(QStringLiteral("href=\"javascript")));
+        QVERIFY(html.contains(QStringLiteral("<td>Odd page</td>")));
+        QVERIFY(html.contains(QStringLiteral("Content-Security-Policy")));
+        QVERIFY(html.contains(QStringLiteral("There is no earlier run of this term.")));
+    }
+
+    void reportTellsTheChanges()
+    {
+        RunRecord before = runOf({site(1, QStringLiteral("Alpha"), Verdict::NotListed),
+                                  site(2, QStringLiteral("Beta"), Verdict::Listed)});
+        before.started = morning.addDays(-7);
+        const RunRecord now = runOf({site(1, QStringLiteral("Alpha"), Verdict::Listed),
+                                     site(2, QStringLiteral("Beta"), Verdict::Listed)});
+        const QString html = resultsReportHtml(now, before);
+        QVERIFY(html.contains(QStringLiteral("Changes since the run of 2025-02-22 10:00:00")));
+        QVERIFY(html.contains(QStringLiteral("<li>Newly listed: Alpha</li>")));
+        QVERIFY(!html.contains(QStringLiteral("No longer listed")));
+        QVERIFY(resultsReportHtml(now, now).contains(QStringLiteral("<p>No changes.</p>")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResultsStore)
+#include "tst_resultsstore.moc"
