@@ -66,13 +66,23 @@ QString installedCatalogue()
                            + catalogueFileName);
 }
 
-QString helpDocument()
+QString shippedPage(const QString &fileName)
 {
-    const QString helpName = QStringLiteral("help/") + folderName + QStringLiteral(".html");
-    const QString beside = executableFolder() + QLatin1Char('/') + helpName;
+    const QString pageName = QStringLiteral("help/") + fileName;
+    const QString beside = executableFolder() + QLatin1Char('/') + pageName;
     if (QFileInfo::exists(beside))
         return beside;
-    return QDir::cleanPath(executableFolder() + QStringLiteral("/../share/") + folderName + QLatin1Char('/') + helpName);
+    return QDir::cleanPath(executableFolder() + QStringLiteral("/../share/") + folderName + QLatin1Char('/') + pageName);
+}
+
+QString helpDocument()
+{
+    return shippedPage(folderName + QStringLiteral(".html"));
+}
+
+QString startPage()
+{
+    return shippedPage(QStringLiteral("start.html"));
 }
 
 } // namespace bw::paths

@@ -23,8 +23,14 @@ QString settingsFile();
 // Where an installed program keeps its read-only default catalogue.
 QString installedCatalogue();
 
-// The help document: help/brambleworx.html beside the executable (a build tree or a
-// portable copy), otherwise where an installed program keeps it.
+// A page shipped with the program: help/<fileName> beside the executable (a build
+// tree or a portable copy), otherwise where an installed program keeps it.
+QString shippedPage(const QString &fileName);
+
+// The help document, help/brambleworx.html.
 QString helpDocument();
+
+// The start page shipped with the program, help/start.html: it works offline.
+QString startPage();
 
 } // namespace bw::paths

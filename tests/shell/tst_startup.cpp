@@ -1,6 +1,7 @@
 #include "catalogue/ProgramState.h"
 #include "common/Hyperlink.h"
 #include "common/MakerAddresses.h"
+#include "settings/RegistryStore.h"
 #include "shell/CommandSwitch.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUp.h"
@@ -171,7 +172,7 @@ private Q_SLOTS:
         test::TestEnvironment env;
         env.installDefaultCatalogue();
         test::ScriptedPrompt prompt;
-        qputenv("BRAMBLEWORX_START_PAGE", "http://127.0.0.1:1/start.html?GID=");
+        registry::SaveSetting(QStringLiteral("StartPage"), QStringLiteral("http://127.0.0.1:1/start.html?GID="));
         QTemporaryDir runtime;
         SingleInstanceGuard guard(runtime.filePath(QStringLiteral("brambleworx.lock")));
 
@@ -187,7 +188,6 @@ private Q_SLOTS:
         QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.mainWindow()});
         QVERIFY(startUp.mainWindow()->bCommandSwitch());
         QCOMPARE(startUp.mainWindow()->strHomeURL(), u"http://127.0.0.1:1/start.html?GID="_qs + catalogue::UserGUID());
-        qunsetenv("BRAMBLEWORX_START_PAGE");
     }
 
     void unusableRuntimeFolderDoesNotKeepTheUserOut()
