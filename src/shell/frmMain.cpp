@@ -246,7 +246,8 @@ void frmMain::Form_Load(const QString &commandLine)
     LoadWindowSettings();
 
     m_browser->setHomeUrl(m_strHomeURL);
-    m_browser->Browse_To_URL(m_strHomeURL, browser::TabTarget::First);
+    // Forced: the shipped start page is a local file, no web address.
+    m_browser->Browse_To_URL(m_strHomeURL, browser::TabTarget::First, true);
 
     if (m_lstvSearch->topLevelItemCount() > 0)
         m_lstvSearch->setCurrentItem(m_lstvSearch->topLevelItem(0));

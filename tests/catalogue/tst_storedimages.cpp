@@ -163,9 +163,10 @@ private Q_SLOTS:
                  QVariant());
         // What another user can leave under the name a picture once passed through.
         QVERIFY(QDir(m_temp->path()).mkpath(QStringLiteral("Banner.tmp/kept")));
+        const QStringList before = QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         QCOMPARE(GetImageFromDB(QStringLiteral("Banner")).size(), QSize(468, 60));
-        QCOMPARE(QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {u"Banner.tmp"_qs});
+        QCOMPARE(QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QVERIFY(env.errorLogLines().isEmpty());
     }
 

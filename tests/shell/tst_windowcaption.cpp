@@ -50,8 +50,6 @@ private Q_SLOTS:
         f.open();
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        QTRY_COMPARE(captionOnTheXServer(*f.window), QStringLiteral("Brambleworx..."));
-
         QTRY_COMPARE_WITH_TIMEOUT(f.window->windowTitle(), QStringLiteral("Brambleworx - [Start page]"), 30000);
         QTRY_COMPARE(captionOnTheXServer(*f.window), QStringLiteral("Brambleworx - [Start page]"));
     }
