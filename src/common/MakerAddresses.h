@@ -8,7 +8,6 @@
 namespace bw::maker {
 
 inline const QString homePage = QStringLiteral("https://www.thornvale.example/");
-inline const QString helpPage = QStringLiteral("https://www.thornvale.example/brambleworx/help/catalogue.html");
 // What a click on the default banner opens; "<GUID>" becomes the installation GUID.
 inline const QString bannerLink = QStringLiteral("https://www.thornvale.example/brambleworx/banner.html?GID=<GUID>");
 inline const QString commentsPage = QStringLiteral("https://www.thornvale.example/brambleworx/comments.html");
