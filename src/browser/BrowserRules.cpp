@@ -30,8 +30,10 @@ QString tabCaption(const QString &title, const QString &locationUrl)
     return title.leftJustified(captionWidth, QLatin1Char(' '));
 }
 
-QString searchTabCaption(const QString &siteName)
+QString searchTabCaption(const QString &siteName, const QString &pageCaption)
 {
+    if (siteName.isEmpty())
+        return pageCaption;
     return siteName.size() > captionWidth ? cutCaption(siteName) : siteName;
 }
 

@@ -26,8 +26,9 @@ inline constexpr int captionWidth = 16;
 QString tabCaption(const QString &title, const QString &locationUrl);
 
 // A search tab keeps its site's name as caption: cut to 13 and "..." when longer
-// than 16 characters, never padded.
-QString searchTabCaption(const QString &siteName);
+// than 16 characters, never padded. When its site row has gone (an update deleted
+// it) the tab keeps pageCaption, the caption its page title gives.
+QString searchTabCaption(const QString &siteName, const QString &pageCaption);
 
 // The "Progress" panel text for a progress report, given the tab's previous text;
 // nothing when the report changes nothing. Progress -1 means finished (100%).

@@ -144,7 +144,10 @@ void TabCommands::TabStrip1_RightClick(const QPoint &pos)
 
 bool TabCommands::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_browser.TabStrip1() && event->type() == QEvent::MouseButtonPress) {
+    // The platform delivers a double click as press, release, double-click, release:
+    // its second click arrives as the double-click event, not as a second press.
+    const bool click = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == m_browser.TabStrip1() && click) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPoint pos = mouse->position().toPoint();
         if (mouse->button() == Qt::LeftButton && m_browser.TabStrip1()->tabAt(pos) >= 0) {

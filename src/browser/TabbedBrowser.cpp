@@ -357,7 +357,7 @@ void TabbedBrowser::WebBrowser_TitleChange(qint32 index, const QString &Text)
     record.setPage_Title(Text);
     record.setTab_Title(caption);
     if (record.SiteIndexID() != 0)
-        caption = searchTabCaption(m_window.siteListText(record.SiteIndexID()));
+        caption = searchTabCaption(m_window.siteListText(record.SiteIndexID()), caption);
     captionTab(source, caption, Text);
     // The engine may report a title after the document completed; the window
     // caption must not keep the previous page's title then.

@@ -4,6 +4,7 @@
 #include "common/Twips.h"
 
 #include <QColor>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace bw::catalogue {
@@ -42,6 +43,9 @@ void AutoSizeColumns(QTreeWidget *listView)
 
 void PopulateBrambleworx(QTreeWidget *listView)
 {
+    // Filling is not checking: the list's own check handling would follow every
+    // new item and rebuild the batch list from a count that is not yet right.
+    const QSignalBlocker noItemCheck(listView);
     try {
         SiteListRows rows;
         listView->clear();

@@ -23,8 +23,9 @@ QTreeWidgetItem *findSiteItem(const QTreeWidget *listView, const QString &key);
 // Sizes every column to fit both its contents and its header.
 void AutoSizeColumns(QTreeWidget *listView);
 
-// Refills the list from tblSearch in the table's own order. On a failure the
-// error is shown and logged, and the items added so far stay.
+// Refills the list from tblSearch in the table's own order, without the list's
+// signals: whoever refills it restores the checks and what follows from them. On a
+// failure the error is shown and logged, and the items added so far stay.
 void PopulateBrambleworx(QTreeWidget *listView);
 
 } // namespace bw::catalogue

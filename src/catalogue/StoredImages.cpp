@@ -8,7 +8,6 @@
 #include "common/ProgramInfo.h"
 #include "common/WebAddress.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace bw::catalogue {
@@ -62,13 +61,11 @@ QImage GetImageFromDB(const QString &imageName)
         if (!row.next())
             return {};
         updateBannerLink(imageName, row.value(3));
-        const QString path = LoadImage(row.value(2), imageName);
-        if (path.isEmpty())
+        const QByteArray picture = LoadImage(row.value(2));
+        if (picture.isEmpty())
             return {};
         QImage image;
-        const bool loaded = image.load(path);
-        QFile::remove(path);
-        if (!loaded)
+        if (!image.loadFromData(picture))
             throw AppError(invalidPicture, QStringLiteral("Invalid picture"), program::productName);
         return image;
     } catch (const AppError &error) {
@@ -77,30 +74,14 @@ QImage GetImageFromDB(const QString &imageName)
     }
 }
 
-QString LoadImage(const QVariant &field, const QString &imageName)
+QByteArray LoadImage(const QVariant &field)
 {
-    try {
-        if (field.isNull())
-            throw AppError(invalidUseOfNull, QStringLiteral("Invalid use of Null"), program::productName);
-        const QByteArray bytes = field.toByteArray();
-        QFile file(QDir(QDir::tempPath()).filePath(imageName + QStringLiteral(".tmp")));
-        // The name is predictable and the folder shared: never write through a file
-        // or link someone else left there.
-        QFile::remove(file.fileName());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw fileError(file);
-        for (qint64 offset = 0; offset < bytes.size(); offset += chunkSize) {
-            const QByteArray chunk = bytes.mid(offset, chunkSize);
-            if (file.write(chunk) != chunk.size())
-                throw fileError(file);
-        }
-        if (!file.flush())
-            throw fileError(file);
-        return file.fileName();
-    } catch (const AppError &error) {
-        LogOnly(error, QStringLiteral("LoadImage"));
+    if (field.isNull()) {
+        LogOnly(AppError(invalidUseOfNull, QStringLiteral("Invalid use of Null"), program::productName),
+                QStringLiteral("LoadImage"));
         return {};
     }
+    return field.toByteArray();
 }
 
 QList<qint64> imageChunkSizes(qint64 length)

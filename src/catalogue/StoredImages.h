@@ -16,9 +16,10 @@ class Connection;
 // A null image without a row or on a failure; failures are logged only.
 QImage GetImageFromDB(const QString &imageName);
 
-// Writes a stored picture field to "<name>.tmp" in the temporary folder, in blocks
-// of 1024 bytes, and returns the file's path; "" on failure (logged only).
-QString LoadImage(const QVariant &field, const QString &imageName);
+// The bytes of a stored picture field, decoded from memory: no file of a shared
+// temporary folder, where another user's file could block it. Empty for a NULL
+// field (logged only).
+QByteArray LoadImage(const QVariant &field);
 
 // The pieces in which SaveImage reads a file of that length: the fragment of
 // length % 1024 bytes first (when there is one), then whole blocks of 1024.

@@ -79,4 +79,9 @@ QString helpDocument()
     return shippedFile(QStringLiteral("help/") + folderName + QStringLiteral(".html"));
 }
 
+QString startPage()
+{
+    return shippedFile(QStringLiteral("help/start.html"));
+}
+
 } // namespace bw::paths

@@ -31,4 +31,7 @@ QString shippedFile(const QString &relative);
 // The help document: help/brambleworx.html among the shipped files.
 QString helpDocument();
 
+// The start page shipped with the program, help/start.html: it works offline.
+QString startPage();
+
 } // namespace bw::paths

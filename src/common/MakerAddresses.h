@@ -8,8 +8,6 @@
 namespace bw::maker {
 
 inline const QString homePage = QStringLiteral("https://www.thornvale.example/");
-inline const QString startPage = QStringLiteral("https://www.thornvale.example/brambleworx/start.html?GID=");
-inline const QString helpPage = QStringLiteral("https://www.thornvale.example/brambleworx/help/catalogue.html");
 // What a click on the default banner opens; "<GUID>" becomes the installation GUID.
 inline const QString bannerLink = QStringLiteral("https://www.thornvale.example/brambleworx/banner.html?GID=<GUID>");
 inline const QString commentsPage = QStringLiteral("https://www.thornvale.example/brambleworx/comments.html");
@@ -24,11 +22,21 @@ inline const QString padInformationPage = QStringLiteral("https://www.thornvale.
 inline const QString faqPage = QStringLiteral("https://www.thornvale.example/faq.html");
 inline const QString aboutPage = QStringLiteral("https://www.thornvale.example/about.html");
 
-inline const QString updateSites = QStringLiteral("https://update.thornvale.example/brambleworx/sites.php");
-inline const QString updateDatabase = QStringLiteral("https://update.thornvale.example/brambleworx/database.php");
-inline const QString updateImages = QStringLiteral("https://update.thornvale.example/brambleworx/images.php");
+// The update server, and the paths it answers at: the program falls back to them
+// when the catalogue holds no address of its own, the default catalogue ships them,
+// and the reference update server answers there, so that running it at this host
+// needs no other change.
+inline const QString updateServer = QStringLiteral("https://update.thornvale.example");
+inline const QString updateSitesPath = QStringLiteral("/brambleworx2/update_urls.asp");
+inline const QString updateDatabasePath = QStringLiteral("/brambleworx2/update_db.asp");
+inline const QString updateImagesPath = QStringLiteral("/brambleworx2/Update_IMG.asp");
+inline const QString thankYouPath = QStringLiteral("/brambleworx2/thankyou.asp");
+
+inline const QString updateSites = updateServer + updateSitesPath;
+inline const QString updateDatabase = updateServer + updateDatabasePath;
+inline const QString updateImages = updateServer + updateImagesPath;
 // Shown after an image update when the server names no page of its own; the
 // program version follows "VER=".
-inline const QString thankYouPage = QStringLiteral("https://update.thornvale.example/brambleworx/thankyou.php?VER=");
+inline const QString thankYouPage = updateServer + thankYouPath + QStringLiteral("?VER=");
 
 } // namespace bw::maker

@@ -13,6 +13,8 @@ SearchPanel::SearchPanel(const SearchControls &controls, settings::UserOptions &
     , m_siteList(controls, options, m_siteSearch)
     , m_batchSearch(controls, options, m_flags, m_siteList, m_siteSearch)
 {
+    // Enter on the focused button searches as Enter in the search box does.
+    m_controls.cmdSearch->setAutoDefault(true);
     connect(m_controls.cmdSearch, &QPushButton::clicked, this, [this] { m_batchSearch.cmdSearch_Click(); });
     connect(m_controls.txtSearch, &QLineEdit::returnPressed, this, [this] { m_batchSearch.cmdSearch_Click(); });
     connect(&m_siteList, &SiteListControl::checkedCountChanged, this,

@@ -52,8 +52,12 @@ inline constexpr Setting<qint32> ColumnHeaderIndex {u"ColumnHeaderIndex", u"1"};
 inline constexpr Setting<QString> ColumnHeaderIcon {u"ColumnHeaderIcon", u"UP"};
 // "True" once the installation GUID is stored.
 inline constexpr Setting<bool> bGUIDSet {u"bGUIDSet", u"False"};
-// The day of the last update check the start-up question ran, as a short date.
+// The day of the last update check the start-up question ran, as ISO text (the
+// locale's short date in earlier versions).
 inline constexpr Setting<QString> MyLastUpdate {u"MyLastUpdate", u""};
+// The web address the first tab, the New Home entry and F2 start from; empty for
+// the start page shipped with the program. The installation GUID follows "GID=".
+inline constexpr Setting<QString> StartPage {u"StartPage", u""};
 } // namespace setting
 
 // Sort icons of the site list's column headers.

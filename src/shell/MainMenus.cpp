@@ -1,6 +1,7 @@
 #include "shell/MainMenus.h"
 
 #include "common/MakerAddresses.h"
+#include "common/WebAddress.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -87,12 +88,15 @@ QList<UsefulLink> usefulLinks()
     };
 }
 
-void fillUsefulLinks(QMenu *mnuUseful_links)
+void fillUsefulLinks(QMenu *mnuUseful_links, const QList<UsefulLink> &links)
 {
     mnuUseful_links->clear();
-    const QList<UsefulLink> links = usefulLinks();
-    for (int element = 0; element < links.size(); ++element)
-        addEntry(mnuUseful_links, QStringLiteral("mnuUseful_links_SubMenu"), links[element].caption)->setData(element);
+    for (int element = 0; element < links.size(); ++element) {
+        // A page not published yet would only show the browser's error page.
+        if (isPublishedAddress(links[element].address))
+            addEntry(mnuUseful_links, QStringLiteral("mnuUseful_links_SubMenu"), links[element].caption)->setData(element);
+    }
+    mnuUseful_links->menuAction()->setVisible(!mnuUseful_links->isEmpty());
 }
 
 } // namespace bw::shell

@@ -25,9 +25,9 @@ QString fourDigitYearFormat(const QString &format)
 
 } // namespace
 
-QString shortDateText(const QDate &date, const QLocale &locale)
+QString lastUpdateText(const QDate &date)
 {
-    return locale.toString(date, fourDigitYearFormat(locale.dateFormat(QLocale::ShortFormat)));
+    return date.toString(Qt::ISODate);
 }
 
 QDate dateFromShortText(const QString &text, const QLocale &locale)
@@ -41,11 +41,17 @@ QDate dateFromShortText(const QString &text, const QLocale &locale)
     return twoDigitYear.isValid() ? twoDigitYear.addYears(100) : twoDigitYear;
 }
 
+QDate lastUpdateDate(const QString &text, const QLocale &locale)
+{
+    const QDate iso = QDate::fromString(text.trimmed(), Qt::ISODate);
+    return iso.isValid() ? iso : dateFromShortText(text, locale);
+}
+
 UpdateQuestion updateQuestionFor(const QString &lastUpdate, const QDate &today)
 {
     if (lastUpdate.isEmpty())
         return UpdateQuestion::FirstUse;
-    const QDate last = dateFromShortText(lastUpdate);
+    const QDate last = lastUpdateDate(lastUpdate);
     if (!last.isValid())
         return UpdateQuestion::None;
     return last.daysTo(today) > daysBetweenChecks ? UpdateQuestion::TwoWeeks : UpdateQuestion::None;
@@ -86,7 +92,7 @@ void UpdatePrompt::PromptForUpdate()
     if (!askYesNo(updateQuestionText(question), program::productName))
         return;
     m_checkForUpdate();
-    settings::save(settings::setting::MyLastUpdate, shortDateText(Clock::today()));
+    settings::save(settings::setting::MyLastUpdate, lastUpdateText(Clock::today()));
 }
 
 } // namespace bw::shell

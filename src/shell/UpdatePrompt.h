@@ -8,13 +8,17 @@
 
 namespace bw::shell {
 
-// A date as the locale's short date, always with a four-digit year: a two-digit
-// year would read back a century early and bring the question at every start.
-QString shortDateText(const QDate &date, const QLocale &locale = QLocale::system());
+// The day of the last update check as stored: ISO text (2024-03-05), which reads
+// back the same under every locale.
+QString lastUpdateText(const QDate &date);
 
-// Reads a short date written by shortDateText, or by the locale's own short form
+// Reads a short date in the locale's short form, also with a four-digit year
 // (two-digit years count as 20xx). Invalid when the text is not a date.
 QDate dateFromShortText(const QString &text, const QLocale &locale = QLocale::system());
+
+// Reads the stored day of the last check: ISO text, or the locale's short form that
+// earlier versions stored. Invalid when the text is not a date.
+QDate lastUpdateDate(const QString &text, const QLocale &locale = QLocale::system());
 
 enum class UpdateQuestion { None, FirstUse, TwoWeeks };
 

@@ -1,7 +1,6 @@
 #include "shell/frmMDAC.h"
 
 #include "common/AppPaths.h"
-#include "common/MakerAddresses.h"
 #include "common/ProgramInfo.h"
 #include "common/LinkLabel.h"
 #include "common/OpenLink.h"
@@ -31,12 +30,13 @@ frmMDAC::frmMDAC(QWidget *parent)
 
     m_label4->setObjectName(QStringLiteral("Label4"));
     m_label4->setWordWrap(true);
-    m_label4->setText(QStringLiteral("Reinstall %1, or restore %2 into %3. Help is available at the following URL:")
+    m_label4->setText(QStringLiteral("Reinstall %1, or restore %2 into %3. Help is in the following document:")
                           .arg(program::productName, paths::catalogueFileName,
                                QDir::toNativeSeparators(paths::programFolder())));
 
     m_lblURL2->setObjectName(QStringLiteral("lblURL2"));
-    m_lblURL2->setText(maker::helpPage);
+    // The help shipped with the program: the maker's pages are not published yet.
+    m_lblURL2->setText(paths::helpDocument());
     QPalette linkPalette = m_lblURL2->palette();
     linkPalette.setColor(QPalette::WindowText, palette().color(QPalette::Link));
     m_lblURL2->setPalette(linkPalette);

@@ -9,17 +9,19 @@
 #include "catalogue/StoredImageLabel.h"
 #include "common/Hyperlink.h"
 #include "common/LinkLabel.h"
-#include "common/MakerAddresses.h"
+#include "common/AppPaths.h"
 #include "common/OpenLink.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "search/SearchPanel.h"
 #include "settings/LayoutRules.h"
+#include "settings/SettingsTable.h"
 #include "settings/frmOptions.h"
 #include "settings/WindowSettings.h"
 #include "shell/CommandSwitch.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLayout.h"
+#include "shell/StartPage.h"
 #include "shell/WindowKeys.h"
 #include "shell/WindowTwips.h"
 #include "update/frmWaitDialog.h"
@@ -51,15 +53,6 @@ namespace {
 constexpr int searchBoxWidthTwips = 2400;
 constexpr int toolbarGapTwips = 10;
 constexpr int listGapTwips = 145;
-
-// The first tab opens the maker's start page for this installation. Tests point
-// BRAMBLEWORX_START_PAGE at a page of their own; like the built-in address, its
-// value must end in "GID=", which the installation GUID follows.
-QString startPageAddress()
-{
-    const QString configured = qEnvironmentVariable("BRAMBLEWORX_START_PAGE");
-    return configured.isEmpty() ? maker::startPage : configured;
-}
 
 // The maker's logo: its name on a plain badge.
 QPixmap makerLogo()
@@ -229,9 +222,10 @@ void frmMain::createControls(QWebEngineProfile *profile)
 
 void frmMain::Form_Initialize()
 {
-    m_strHomeURL = startPageAddress() + catalogue::UserGUID();
+    m_strHomeURL = startPageAddress(settings::storedText(settings::setting::StartPage), paths::startPage(),
+                                    catalogue::UserGUID());
 
-    fillUsefulLinks(m_menus.mnuUseful_links);
+    fillUsefulLinks(m_menus.mnuUseful_links, usefulLinks());
 }
 
 void frmMain::Form_Load(const QString &commandLine)
@@ -252,7 +246,8 @@ void frmMain::Form_Load(const QString &commandLine)
     LoadWindowSettings();
 
     m_browser->setHomeUrl(m_strHomeURL);
-    m_browser->Browse_To_URL(m_strHomeURL, browser::TabTarget::First);
+    // Forced: the shipped start page is a local file, no web address.
+    m_browser->Browse_To_URL(m_strHomeURL, browser::TabTarget::First, true);
 
     if (m_lstvSearch->topLevelItemCount() > 0)
         m_lstvSearch->setCurrentItem(m_lstvSearch->topLevelItem(0));
@@ -293,6 +288,8 @@ void frmMain::mnuCheckForUpdate_Click()
         close();
         return;
     }
+    // The checks came back with the settings: the batch list follows them.
+    m_search->restoreSearchParam();
     if (!isMinimized() && !isMaximized())
         m_layout->Form_Resize();
 }

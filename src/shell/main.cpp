@@ -1,12 +1,11 @@
 #include "common/FileDialogChooser.h"
 #include "common/MessageBoxPrompt.h"
-#include "common/ProgramInfo.h"
+#include "shell/ApplicationName.h"
 #include "shell/CommandSwitch.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUp.h"
 
 #include <QApplication>
-#include <QIcon>
 
 using namespace bw;
 
@@ -15,11 +14,7 @@ int main(int argc, char *argv[])
     // Qt WebEngine asks for this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("brambleworx"));
-    QApplication::setApplicationDisplayName(program::productName);
-    // The desktop entry and icon installed with the program.
-    QGuiApplication::setDesktopFileName(QStringLiteral("brambleworx"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brambleworx.png")));
+    shell::nameApplication();
 
     // Messages, questions and file dialogs are shown on the screen. With
     // BRAMBLEWORX_PROMPTS=stderr, messages and questions keep the printing prompt:

@@ -50,12 +50,13 @@ private Q_SLOTS:
         QTest::newRow("short name not padded") << QStringLiteral("Files") << QStringLiteral("Files");
         QTest::newRow("16 characters unchanged") << QStringLiteral("Sixteen chars ok") << QStringLiteral("Sixteen chars ok");
         QTest::newRow("long name cut") << QStringLiteral("Download Archive Central") << QStringLiteral("Download Arch...");
+        QTest::newRow("site row gone: the page's caption") << QString() << QStringLiteral("Results page    ");
     }
     void searchTabsKeepTheSiteName()
     {
         QFETCH(QString, siteName);
         QFETCH(QString, caption);
-        QCOMPARE(searchTabCaption(siteName), caption);
+        QCOMPARE(searchTabCaption(siteName, QStringLiteral("Results page    ")), caption);
     }
 
     void progressRule_data()

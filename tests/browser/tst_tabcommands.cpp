@@ -90,9 +90,23 @@ struct Fixture
             result.append(browser->tab(position)->browserIndex());
         return result;
     }
-    void clickTab(int position, Qt::MouseButton button = Qt::LeftButton)
+    void rightClickTab(int position)
     {
-        QTest::mouseClick(tabs(), button, {}, tabs()->tabRect(position - 1).center());
+        QTest::mouseClick(tabs(), Qt::RightButton, {}, tabs()->tabRect(position - 1).center());
+    }
+    // Quick clicks on one tab as the platform delivers them: every second click of a
+    // run arrives as a double-click event after the first click's press and release.
+    void clickTabQuickly(int position, int clicks)
+    {
+        const QPoint at = tabs()->tabRect(position - 1).center();
+        for (int click = 1; click <= clicks; ++click) {
+            if (click % 2 == 0) {
+                QTest::mouseDClick(tabs(), Qt::LeftButton, {}, at);
+                QTest::mouseRelease(tabs(), Qt::LeftButton, {}, at);
+            } else {
+                QTest::mouseClick(tabs(), Qt::LeftButton, {}, at);
+            }
+        }
     }
     bool loaded(QWebEngineView *view, const QUrl &url) const
     {
@@ -159,16 +173,14 @@ private Q_SLOTS:
         Fixture f;
         f.openTabs(4);
         QSignalSpy ticks(&f.tmrDouble_Click_Tabs, &QTimer::timeout);
-        for (int i = 0; i < clicks; ++i)
-            f.clickTab(position);
+        f.clickTabQuickly(position, clicks);
         QCOMPARE(f.browser->lngCurrentBrowser(), position);
         QTRY_COMPARE(ticks.count(), 1);
         QCOMPARE(f.tags(), tagsAfter);
         QVERIFY(!f.tmrDouble_Click_Tabs.isActive());
 
-        // The count starts afresh: a later pair of clicks closes the tab in front.
-        f.clickTab(2);
-        f.clickTab(2);
+        // The count starts afresh: a later double click closes the tab in front.
+        f.clickTabQuickly(2, 2);
         QTRY_COMPARE(ticks.count(), 2);
         QCOMPARE(f.tabs()->count(), tagsAfter.size() - 1);
     }
@@ -194,7 +206,7 @@ private Q_SLOTS:
         if (clicked == 1)
             f.entry("mnuGoto_Last_Tab")->trigger();
 
-        f.clickTab(clicked, Qt::RightButton);
+        f.rightClickTab(clicked);
         // The tab under the pointer came to the front before the menu opened.
         QCOMPARE(f.browser->lngCurrentBrowser(), clicked);
         QTRY_VERIFY(f.mnuPopupMainTab->isVisible());

@@ -71,7 +71,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        // Pictures pass through the temporary folder; give each test its own.
+        // Each test has its own temporary folder, to show that pictures leave it alone.
         m_temp.reset();
         qunsetenv("TMPDIR");
         m_temp = std::make_unique<QTemporaryDir>();
@@ -121,9 +121,7 @@ private Q_SLOTS:
         }
         QCOMPARE(storedImage(1), picture);
 
-        const QString loaded = LoadImage(storedImage(1), QStringLiteral("RoundTrip"));
-        QCOMPARE(loaded, QDir(m_temp->path()).filePath(QStringLiteral("RoundTrip.tmp")));
-        QCOMPARE(readAll(loaded), picture);
+        QCOMPARE(LoadImage(storedImage(1)), picture);
         QVERIFY(env.errorLogLines().isEmpty());
     }
 
@@ -157,26 +155,25 @@ private Q_SLOTS:
             QVERIFY(log[0].endsWith(QStringLiteral("!#!Function Name: SaveImage")));
     }
 
-    void loadImageNeverWritesThroughAPlantedLink()
+    void anotherUsersFileInTheTemporaryFolderBlocksNothing()
     {
         test::TestEnvironment env;
-        const QString victim = env.path(QStringLiteral("victim.txt"));
-        writeFile(victim, "precious");
-        const QString planted = QDir(m_temp->path()).filePath(QStringLiteral("Banner.tmp"));
-        QVERIFY(QFile::link(victim, planted));
+        test::createTestCatalogue(env);
+        addImage(1, QStringLiteral("Banner"), readAll(test::TestEnvironment::sourcePath(QStringLiteral("data/Banner.gif"))),
+                 QVariant());
+        // What another user can leave under the name a picture once passed through.
+        QVERIFY(QDir(m_temp->path()).mkpath(QStringLiteral("Banner.tmp/kept")));
+        const QStringList before = QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
-        const QString loaded = LoadImage(QByteArray("picture"), QStringLiteral("Banner"));
-
-        QCOMPARE(loaded, planted);
-        QCOMPARE(readAll(victim), QByteArray("precious"));
-        QVERIFY(!QFileInfo(loaded).isSymLink());
-        QCOMPARE(readAll(loaded), QByteArray("picture"));
+        QCOMPARE(GetImageFromDB(QStringLiteral("Banner")).size(), QSize(468, 60));
+        QCOMPARE(QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(env.errorLogLines().isEmpty());
     }
 
     void loadImageOfNullFieldFails()
     {
         test::TestEnvironment env;
-        QCOMPARE(LoadImage(QVariant(), QStringLiteral("Banner")), QString());
+        QCOMPARE(LoadImage(QVariant()), QByteArray());
         const QStringList log = env.errorLogLines();
         QCOMPARE(log.size(), 1);
         QVERIFY(log[0].endsWith(QStringLiteral("!#!Function Name: LoadImage")));

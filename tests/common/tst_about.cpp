@@ -100,18 +100,21 @@ private Q_SLOTS:
         QCOMPARE(about.result(), int(QDialog::Accepted));
     }
 
-    void linksOpenTheirAddresses()
+    void linksOfferOnlyPublishedPages()
     {
         test::ScriptedPrompt prompt;
         frmAbout about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        for (const char *name : {"lblComments_Suggestions", "lblURL2", "lblEmail2"})
-            QTest::mouseClick(about.findChild<LinkLabel *>(QLatin1String(name)), Qt::LeftButton);
+        // The maker's pages are not published yet: their links stay out of sight.
+        QVERIFY(!about.findChild<LinkLabel *>(QStringLiteral("lblComments_Suggestions"))->isVisible());
+        QVERIFY(!about.findChild<LinkLabel *>(QStringLiteral("lblURL2"))->isVisible());
+        auto *mail = about.findChild<LinkLabel *>(QStringLiteral("lblEmail2"));
+        QVERIFY(mail->isVisible());
+        QTest::mouseClick(mail, Qt::LeftButton);
 
-        QCOMPARE(m_desktop->opened, (QList<QUrl> {QUrl(maker::commentsPage), QUrl(maker::homePage),
-                                         QUrl(QStringLiteral("mailto:") + maker::supportMail
-                                              + QStringLiteral("?subject=From Brambleworx"))}));
+        QCOMPARE(m_desktop->opened, (QList<QUrl> {QUrl(QStringLiteral("mailto:") + maker::supportMail
+                                                       + QStringLiteral("?subject=From Brambleworx"))}));
         QVERIFY(prompt.shown().isEmpty());
     }
 
@@ -137,7 +140,7 @@ private Q_SLOTS:
         frmAbout about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        auto *link = about.findChild<LinkLabel *>(QStringLiteral("lblURL2"));
+        auto *link = about.findChild<LinkLabel *>(QStringLiteral("lblEmail2"));
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), link->mapToGlobal(QPointF(1, 1)));
         QApplication::sendEvent(link, &enter);
         QVERIFY(link->font().underline());

@@ -145,8 +145,19 @@ private Q_SLOTS:
         QVERIFY(w->findChildren<search::frmWaitSearch *>().isEmpty());
     }
 
+    void searchAllThenTheLastTabComesForward_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::newRow("button clicked") << "cmdSearch" << 0;
+        QTest::newRow("Enter on the button") << "cmdSearch" << int(Qt::Key_Enter);
+        QTest::newRow("Return on the button") << "cmdSearch" << int(Qt::Key_Return);
+        QTest::newRow("Return in the search box") << "txtSearch" << int(Qt::Key_Return);
+    }
     void searchAllThenTheLastTabComesForward()
     {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
         auto w = window(2);
         w->options.NewWindow = true;
         w->tabs().setNewWindow(true);
@@ -154,9 +165,13 @@ private Q_SLOTS:
         w->cmdSelectAll->click();
         QCOMPARE(w->cmbSearchParam->currentText(), QStringLiteral("Search All Selected Sites"));
         w->txtSearch->setText(QStringLiteral("editor"));
-        w->cmdSearch->setFocus();
+        auto *focused = w->findChild<QWidget *>(focus);
+        focused->setFocus();
 
-        w->cmdSearch->click();
+        if (key == 0)
+            w->cmdSearch->click();
+        else
+            QTest::keyClick(focused, Qt::Key(key));
 
         QCOMPARE(w->tabCaptions().mid(1), (QStringList {QStringLiteral("Site 1"), QStringLiteral("Site 2")}));
         QCOMPARE(w->frontTab(), 3);

@@ -1,4 +1,5 @@
 #include "catalogue/Connection.h"
+#include "settings/RegistryStore.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -108,7 +109,12 @@ private Q_SLOTS:
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), user.filePath(QStringLiteral("run")));
         // Questions are answered No on standard error, so the start asks for no update.
         environment.insert(QStringLiteral("BRAMBLEWORX_PROMPTS"), QStringLiteral("stderr"));
-        environment.insert(QStringLiteral("BRAMBLEWORX_START_PAGE"), server.url(QStringLiteral("/start.html?GID=")).toString());
+        // The maker's own start page, set in the user's settings, takes the place of
+        // the shipped one.
+        const QByteArray testSettings = qgetenv("BRAMBLEWORX_CONFIG");
+        qputenv("BRAMBLEWORX_CONFIG", user.filePath(QStringLiteral("config/brambleworx/settings.json")).toUtf8());
+        registry::SaveSetting(QStringLiteral("StartPage"), server.url(QStringLiteral("/start.html")).toString());
+        qputenv("BRAMBLEWORX_CONFIG", testSettings);
 
         QProcess program;
         program.setProcessEnvironment(environment);

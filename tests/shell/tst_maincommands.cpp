@@ -6,6 +6,7 @@
 #include "common/MakerAddresses.h"
 #include "common/Clock.h"
 #include "settings/RegistryStore.h"
+#include "shell/MainMenus.h"
 #include "shell/UpdatePrompt.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -61,7 +63,7 @@ struct Fixture : test::MainWindowFixture
     Fixture()
     {
         env.installDefaultCatalogue();
-        registry::SaveSetting(QStringLiteral("MyLastUpdate"), shortDateText(Clock::today()));
+        registry::SaveSetting(QStringLiteral("MyLastUpdate"), lastUpdateText(Clock::today()));
         open();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -73,6 +75,34 @@ struct Fixture : test::MainWindowFixture
         for (int row = 0; row < window->lstvSearch()->topLevelItemCount(); ++row)
             names.append(window->lstvSearch()->topLevelItem(row)->text(0));
         return names;
+    }
+    // Ticks seven sites (none that an update below deletes) and chooses the batch
+    // list's second entry, "Search All Selected Sites".
+    void tickSevenSitesAndSearchAll()
+    {
+        QTreeWidget *list = window->lstvSearch();
+        int ticked = 0;
+        for (int row = 0; row < list->topLevelItemCount() && ticked < 7; ++row) {
+            if (list->topLevelItem(row)->text(0) != QStringLiteral("Softonic")) {
+                list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+                ++ticked;
+            }
+        }
+        child<QComboBox>(QStringLiteral("cmbSearchParam"))->setCurrentIndex(1);
+    }
+    void verifySevenSitesAndSearchAll() const
+    {
+        const auto *batches = child<QComboBox>(QStringLiteral("cmbSearchParam"));
+        QCOMPARE(panel(QStringLiteral("SitesChecked"))->text(), QStringLiteral("Sites Checked: 7  "));
+        QCOMPARE(batches->count(), 2);
+        QCOMPARE(batches->itemText(0), QStringLiteral("Search 5 sites at a time"));
+        QCOMPARE(batches->currentText(), QStringLiteral("Search All Selected Sites"));
+    }
+    // Points the catalogue's three update addresses at the reference server.
+    void updateFrom(const test::ReferenceServer &server)
+    {
+        updateFrom(server.url(maker::updateSitesPath), server.url(maker::updateDatabasePath),
+                   server.url(maker::updateImagesPath));
     }
     // Points the catalogue's three update addresses at a server.
     void updateFrom(const QString &sites, const QString &database, const QString &images)
@@ -138,14 +168,30 @@ private Q_SLOTS:
     void usefulLinksAndHelpOpenOutside()
     {
         Fixture f;
+        // Only published pages are offered; here the articles site and the FAQ are.
+        QList<UsefulLink> published = usefulLinks();
+        QCOMPARE(published.size(), 5);
+        published[1].address = QStringLiteral("https://articles.test.invalid.org/");
+        published[3].address = QStringLiteral("http://127.0.0.1:1/faq.html");
         QMenu *links = f.child<QMenu>(QStringLiteral("mnuUseful_links"));
-        QCOMPARE(links->actions().size(), 5);
-        for (QAction *entry : links->actions())
+        fillUsefulLinks(links, published);
+        QVERIFY(links->menuAction()->isVisible());
+        QStringList captions;
+        QList<int> elements;
+        for (QAction *entry : links->actions()) {
+            QCOMPARE(entry->objectName(), QStringLiteral("mnuUseful_links_SubMenu"));
+            captions.append(entry->text());
+            elements.append(entry->data().toInt());
             entry->trigger();
-        QCOMPARE(f.desktop.opened, (QList<QUrl> {QUrl(maker::padValidationPage), QUrl(maker::articlesSite),
-                                          QUrl(maker::padInformationPage), QUrl(maker::faqPage),
-                                          QUrl(maker::aboutPage)}));
-        QCOMPARE(links->actions().at(1)->text(), maker::articlesSiteName + QStringLiteral(" - articles for authors"));
+        }
+        QCOMPARE(captions, (QStringList {maker::articlesSiteName + QStringLiteral(" - articles for authors"),
+                                         QStringLiteral("Thornvale FAQ")}));
+        QCOMPARE(elements, (QList<int> {1, 3}));
+        // An entry opens the program's address of its element.
+        QCOMPARE(f.desktop.opened, (QList<QUrl> {QUrl(maker::articlesSite), QUrl(maker::faqPage)}));
+        fillUsefulLinks(links, usefulLinks());
+        QVERIFY(links->actions().isEmpty());
+        QVERIFY(!links->menuAction()->isVisible());
 
         // The help beside the program; a missing one is passed over in silence.
         f.desktop.opened.clear();
@@ -209,9 +255,9 @@ private Q_SLOTS:
     {
         Fixture f;
         test::ReferenceServer server(serverFolder(f.env));
-        f.updateFrom(server.url(QStringLiteral("/brambleworx/sites")), server.url(QStringLiteral("/brambleworx/database")),
-                     server.url(QStringLiteral("/brambleworx/images")));
+        f.updateFrom(server);
         const QStringList sitesBefore = f.siteNames();
+        f.tickSevenSitesAndSearchAll();
 
         QList<int> progress;
         QTimer::singleShot(0, this, [&] {
@@ -228,8 +274,9 @@ private Q_SLOTS:
         QCOMPARE(f.tabs().TabStrip1()->count(), 2);
         QCOMPARE(f.tabs().lngCurrentBrowser(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(f.tabs().frontBrowser()->url().toString(),
-                                  server.url(QStringLiteral("/brambleworx/thankyou?VER=1.0.0")), 20000);
+                                  server.url(maker::thankYouPath + QStringLiteral("?VER=1.0.0")), 20000);
         QCOMPARE(f.siteNames(), sitesBefore);
+        f.verifySevenSitesAndSearchAll();
         QVERIFY(f.window->isVisible());
     }
 
@@ -239,7 +286,7 @@ private Q_SLOTS:
         f.updateFrom(QStringLiteral("http://127.0.0.1:1/sites"), QStringLiteral("http://127.0.0.1:1/db"),
                      QStringLiteral("http://127.0.0.1:1/img"));
         QTreeWidget *list = f.window->lstvSearch();
-        list->topLevelItem(2)->setCheckState(0, Qt::Checked);
+        f.tickSevenSitesAndSearchAll();
         const QStringList sitesBefore = f.siteNames();
         const QImage bannerBefore = f.child<QLabel>(QStringLiteral("picBanner"))->pixmap().toImage();
         const QByteArray catalogueBefore = fileHash(f.env.path(QStringLiteral("cSearch.vqd")));
@@ -249,6 +296,7 @@ private Q_SLOTS:
         QVERIFY(f.prompt.shown().at(1).text.endsWith(QStringLiteral("please contact us for help.(2)")));
         QCOMPARE(f.siteNames(), sitesBefore);
         QCOMPARE(list->topLevelItem(2)->checkState(0), Qt::Checked);
+        f.verifySevenSitesAndSearchAll();
         QCOMPARE(f.child<QLabel>(QStringLiteral("picBanner"))->pixmap().toImage(), bannerBefore);
         QCOMPARE(fileHash(f.env.path(QStringLiteral("cSearch.vqd"))), catalogueBefore);
         QCOMPARE(f.tabs().TabStrip1()->count(), 1);
@@ -259,8 +307,7 @@ private Q_SLOTS:
     {
         Fixture f;
         test::ReferenceServer server(serverFolder(f.env, "9.0.0"));
-        f.updateFrom(server.url(QStringLiteral("/brambleworx/sites")), server.url(QStringLiteral("/brambleworx/database")),
-                     server.url(QStringLiteral("/brambleworx/images")));
+        f.updateFrom(server);
         const QByteArray catalogueBefore = fileHash(f.env.path(QStringLiteral("cSearch.vqd")));
         QSignalSpy unloaded(f.window.get(), &frmMain::unloaded);
 
@@ -283,20 +330,21 @@ private Q_SLOTS:
                   "77\tZeta Downloads\tzeta.example\t1\t\thttps://zeta.example/?q=NAKITA\t2026-01-02 10:00:00\n");
         writeFile(folder + QStringLiteral("/deleted.tsv"), "SearchID\tDeletedAt\n5\t2026-01-03 08:00:00\n");
         test::ReferenceServer server(folder);
-        f.updateFrom(server.url(QStringLiteral("/brambleworx/sites")), server.url(QStringLiteral("/brambleworx/database")),
-                     server.url(QStringLiteral("/brambleworx/images")));
+        f.updateFrom(server);
         QStringList expected = f.siteNames();
         QVERIFY(expected.contains(QStringLiteral("GitHub")));
         QVERIFY(expected.removeOne(QStringLiteral("Softonic")));
         expected.replace(expected.indexOf(QStringLiteral("GitHub")), QStringLiteral("GitHub Renamed"));
         expected.append(QStringLiteral("Zeta Downloads"));
         expected.sort(Qt::CaseInsensitive);
+        f.tickSevenSitesAndSearchAll();
 
         f.child<QAction>(QStringLiteral("mnuCheckForUpdate"))->trigger();
         QCOMPARE(f.prompt.shown().size(), 1);
         QStringList shown = f.siteNames();
         shown.sort(Qt::CaseInsensitive);
         QCOMPARE(shown, expected);
+        f.verifySevenSitesAndSearchAll();
     }
 };
 

@@ -2,6 +2,7 @@
 #include "browser/TabbedBrowser.h"
 #include "catalogue/Connection.h"
 #include "catalogue/ProgramState.h"
+#include "common/AppPaths.h"
 #include "common/Hyperlink.h"
 #include "settings/LayoutRules.h"
 #include "settings/RegistryStore.h"
@@ -13,6 +14,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -185,17 +188,9 @@ private Q_SLOTS:
         QVERIFY(f.child<QAction>(u"mnuShowScriptErrors"_qs)->isCheckable());
         QCOMPARE(f.child<QAction>(u"mnuHelpDoc"_qs)->shortcut(), QKeySequence(Qt::Key_F1));
 
-        QStringList usefulLinks;
-        for (const QAction *entry : f.child<QMenu>(u"mnuUseful_links"_qs)->actions()) {
-            QCOMPARE(entry->objectName(), u"mnuUseful_links_SubMenu"_qs);
-            QCOMPARE(entry->data().toInt(), usefulLinks.size());
-            usefulLinks.append(entry->text());
-        }
-        QCOMPARE(usefulLinks.size(), 5);
-        QCOMPARE(usefulLinks[0], u"PAD File Validation Tool"_qs);
-        QVERIFY(usefulLinks[1].endsWith(u" - articles for authors"_qs));
-        QCOMPARE(usefulLinks.mid(2),
-                 (QStringList {u"PAD General Information"_qs, u"Thornvale FAQ"_qs, u"About Thornvale"_qs}));
+        // None of the Useful links pages is published yet: the menu stays out of sight.
+        QVERIFY(f.child<QMenu>(u"mnuUseful_links"_qs)->actions().isEmpty());
+        QVERIFY(!f.child<QMenu>(u"mnuUseful_links"_qs)->menuAction()->isVisible());
 
         QStringList panels;
         for (const QLabel *panel : window.statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
@@ -221,6 +216,28 @@ private Q_SLOTS:
         QVERIFY(f.child<QAction>(u"Refresh"_qs)->isEnabled());
         QVERIFY(!f.child<QAction>(u"Back"_qs)->isEnabled());
         QTRY_COMPARE(f.panel(u"Progress"_qs)->text(), u"100%"_qs);
+    }
+
+    void withoutAStartPageSetTheShippedPageShows()
+    {
+        test::MainWindowFixture f;
+        f.env.installDefaultCatalogue();
+        registry::SaveSetting(u"StartPage"_qs, QString());
+        // Where an installed program keeps its shipped pages.
+        const QString shipped = paths::startPage();
+        QVERIFY(QDir().mkpath(QFileInfo(shipped).path()));
+        QFile::remove(shipped);
+        QVERIFY(QFile::copy(test::TestEnvironment::sourcePath(u"help/start.html"_qs), shipped));
+        f.open();
+        const QString home = QUrl::fromLocalFile(shipped).toString() + u"?GID="_qs + f.guid;
+        QCOMPARE(f.window->strHomeURL(), home);
+        QTRY_COMPARE_WITH_TIMEOUT(f.window->windowTitle(), u"Brambleworx - [Welcome to Brambleworx]"_qs, 30000);
+
+        // The New Home entry opens the same page.
+        f.child<QAction>(u"NewHome"_qs)->trigger();
+        QCOMPARE(f.tabs().TabStrip1()->count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(f.tabs().frontBrowser()->url(), QUrl(home), 30000);
+        QFile::remove(shipped);
     }
 
     void f2OpensTheFrontPageOutsideOnce()
@@ -443,7 +460,7 @@ private Q_SLOTS:
         QVERIFY(f.prompt.shown()[0].text.startsWith(u"It appears that you have not used this software before."_qs));
         QCOMPARE(f.prompt.shown()[1].text, u"Please make sure that you are connected to the internet."_qs);
         QVERIFY(f.prompt.shown()[2].text.endsWith(u"please contact us for help.(2)"_qs));
-        QCOMPARE(registry::GetSetting(QStringLiteral("MyLastUpdate"), QString()), shortDateText(QDate(2024, 3, 5)));
+        QCOMPARE(registry::GetSetting(QStringLiteral("MyLastUpdate"), QString()), lastUpdateText(QDate(2024, 3, 5)));
 
         QWidget other;
         other.show();

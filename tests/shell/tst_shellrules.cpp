@@ -1,6 +1,8 @@
 #include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
+#include "common/WebAddress.h"
 #include "shell/CommandSwitch.h"
+#include "shell/StartPage.h"
 #include "shell/UpdatePrompt.h"
 #include "support/ScopedTestClock.h"
 #include "support/ScriptedPrompt.h"
@@ -53,40 +55,76 @@ private Q_SLOTS:
         QCOMPARE(commandSwitchFrom(commandLineOf(arguments)), switchOn);
     }
 
-    void shortDates_data()
+    void startPage_data()
     {
-        QTest::addColumn<QString>("locale");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QDate>("date");
-        QTest::newRow("US") << u"en_US"_qs << u"3/5/2024"_qs << QDate(2024, 3, 5);
-        QTest::newRow("German") << u"de_DE"_qs << u"05.03.2024"_qs << QDate(2024, 3, 5);
-        QTest::newRow("British") << u"en_GB"_qs << u"05/03/2024"_qs << QDate(2024, 3, 5);
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<QString>("address");
+        const QString guid = u"{0F8E3A52-7C1D-4B6E-9A20-5D44C3B1E7F9}"_qs;
+        QTest::newRow("nothing set: the shipped page")
+            << QString() << u"file:///usr/share/brambleworx/help/start.html?GID="_qs + guid;
+        QTest::newRow("ends in GID=") << u"https://maker.org/start.html?GID="_qs << u"https://maker.org/start.html?GID="_qs + guid;
+        QTest::newRow("no query") << u" https://maker.org/start "_qs << u"https://maker.org/start?GID="_qs + guid;
+        QTest::newRow("another query") << u"http://maker.org/?lang=en"_qs << u"http://maker.org/?lang=en&GID="_qs + guid;
+        QTest::newRow("not a web address: the shipped page")
+            << u"file:///etc/passwd"_qs << u"file:///usr/share/brambleworx/help/start.html?GID="_qs + guid;
     }
-    void shortDates()
+    void startPage()
     {
-        QFETCH(QString, locale);
-        QFETCH(QString, text);
-        QFETCH(QDate, date);
-        QCOMPARE(shortDateText(date, QLocale(locale)), text);
-        QCOMPARE(dateFromShortText(text, QLocale(locale)), date);
+        QFETCH(QString, configured);
+        QFETCH(QString, address);
+        QCOMPARE(startPageAddress(configured, u"/usr/share/brambleworx/help/start.html"_qs,
+                                  u"{0F8E3A52-7C1D-4B6E-9A20-5D44C3B1E7F9}"_qs),
+                 address);
     }
 
-    void shortDatesReadLeniently_data()
+    void publishedAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("published");
+        QTest::newRow("real host") << u"https://www.maker.org/faq.html"_qs << true;
+        QTest::newRow("loopback") << u"http://127.0.0.1:8080/"_qs << true;
+        QTest::newRow("reserved domain") << u"https://www.thornvale.example/faq.html"_qs << false;
+        QTest::newRow("reserved domain, capitals") << u"HTTPS://WWW.THORNVALE.EXAMPLE/"_qs << false;
+        QTest::newRow("host named like it") << u"https://example.org/"_qs << true;
+        QTest::newRow("not a web address") << u"ftp://www.maker.org/"_qs << false;
+    }
+    void publishedAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, published);
+        QCOMPARE(isPublishedAddress(address), published);
+    }
+
+    void storedLastUpdate_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDate>("date");
+        QTest::newRow("ISO under US") << u"en_US"_qs << u"2024-03-05"_qs << QDate(2024, 3, 5);
+        QTest::newRow("ISO under German") << u"de_DE"_qs << u"2024-03-05"_qs << QDate(2024, 3, 5);
+        QTest::newRow("earlier US short date") << u"en_US"_qs << u"3/5/2024"_qs << QDate(2024, 3, 5);
+        QTest::newRow("earlier German short date") << u"de_DE"_qs << u"05.03.2024"_qs << QDate(2024, 3, 5);
+        QTest::newRow("earlier British short date") << u"en_GB"_qs << u"05/03/2024"_qs << QDate(2024, 3, 5);
         QTest::newRow("two-digit year is this century") << u"en_US"_qs << u"3/5/24"_qs << QDate(2024, 3, 5);
         QTest::newRow("blanks around") << u"de_DE"_qs << u" 05.03.24 "_qs << QDate(2024, 3, 5);
         QTest::newRow("no such day") << u"en_US"_qs << u"13/45/2024"_qs << QDate();
+        QTest::newRow("no such ISO day") << u"en_US"_qs << u"2024-02-30"_qs << QDate();
         QTest::newRow("words") << u"en_US"_qs << u"last week"_qs << QDate();
     }
-    void shortDatesReadLeniently()
+    void storedLastUpdate()
     {
         QFETCH(QString, locale);
         QFETCH(QString, text);
         QFETCH(QDate, date);
-        QCOMPARE(dateFromShortText(text, QLocale(locale)), date);
+        QCOMPARE(lastUpdateDate(text, QLocale(locale)), date);
+    }
+
+    void lastUpdateReadsBackUnderAnyLocale()
+    {
+        const QString stored = lastUpdateText(QDate(2024, 3, 5));
+        QCOMPARE(stored, u"2024-03-05"_qs);
+        for (const char *locale : {"en_US", "de_DE", "en_GB", "ja_JP", "C"})
+            QCOMPARE(lastUpdateDate(stored, QLocale(QString::fromLatin1(locale))), QDate(2024, 3, 5));
     }
 
     void updateQuestion_data()
@@ -97,8 +135,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("storedAfter");
 
-        const QString checked = shortDateText(checkDay);
-        const QString today = shortDateText(QDate(2024, 3, 20));
+        const QString checked = lastUpdateText(checkDay);
+        const QString today = lastUpdateText(QDate(2024, 3, 20));
+        const QString earlierShortDate = QLocale::system().toString(checkDay, QLocale::ShortFormat);
         QTest::newRow("first use, No") << QString() << at(checkDay, 10, 0) << false << firstUseQuestion << QString();
         QTest::newRow("first use, Yes late in the evening")
             << QString() << at(checkDay, 23, 50) << true << firstUseQuestion << checked;
@@ -108,8 +147,12 @@ private Q_SLOTS:
             << checked << at(checkDay.addDays(15), 0, 5) << true << twoWeeksQuestion << today;
         QTest::newRow("15 days, No leaves the value")
             << checked << at(checkDay.addDays(15), 12, 0) << false << twoWeeksQuestion << checked;
-        QTest::newRow("a date in the future") << shortDateText(checkDay.addDays(30)) << at(checkDay, 12, 0) << true
-                                              << QString() << shortDateText(checkDay.addDays(30));
+        QTest::newRow("earlier short date, 15 days, Yes")
+            << earlierShortDate << at(checkDay.addDays(15), 12, 0) << true << twoWeeksQuestion << today;
+        QTest::newRow("earlier short date, 14 days")
+            << earlierShortDate << at(checkDay.addDays(14), 12, 0) << true << QString() << earlierShortDate;
+        QTest::newRow("a date in the future") << lastUpdateText(checkDay.addDays(30)) << at(checkDay, 12, 0) << true
+                                              << QString() << lastUpdateText(checkDay.addDays(30));
         QTest::newRow("not a date") << u"sometime"_qs << at(checkDay, 12, 0) << true << QString() << u"sometime"_qs;
     }
     void updateQuestion()

@@ -15,8 +15,8 @@ namespace {
 const QByteArray refusal = "Brambleworx: Brambleworx is already running, check your task bar.";
 
 // The program itself, started on the test's catalogue and runtime folder. Messages
-// go to standard error and are answered at once; the start page is a closed local
-// port, so nothing leaves the machine.
+// go to standard error and are answered at once; the start page is the one shipped
+// with the program, so nothing leaves the machine.
 class Program
 {
 public:
@@ -25,7 +25,6 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
         environment.insert(QStringLiteral("BRAMBLEWORX_PROMPTS"), QStringLiteral("stderr"));
-        environment.insert(QStringLiteral("BRAMBLEWORX_START_PAGE"), QStringLiteral("http://127.0.0.1:1/?GID="));
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(TestEnvironment::buildPath(QStringLiteral("brambleworx")));
     }

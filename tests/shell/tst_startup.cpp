@@ -1,6 +1,7 @@
 #include "catalogue/ProgramState.h"
+#include "common/AppPaths.h"
 #include "common/Hyperlink.h"
-#include "common/MakerAddresses.h"
+#include "settings/RegistryStore.h"
 #include "shell/CommandSwitch.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUp.h"
@@ -12,7 +13,9 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -86,7 +89,7 @@ private Q_SLOTS:
             + mdac->findChild<QLabel *>(QStringLiteral("Label4"))->text();
         QVERIFY(explanation.contains(QStringLiteral("cSearch.vqd")));
         QVERIFY(explanation.contains(QStringLiteral("Reinstall")));
-        QCOMPARE(mdac->findChild<QLabel *>(QStringLiteral("lblURL2"))->text(), maker::helpPage);
+        QCOMPARE(mdac->findChild<QLabel *>(QStringLiteral("lblURL2"))->text(), paths::helpDocument());
         // The program never got as far as the instance check.
         QVERIFY(!QFile::exists(runtime.filePath(QStringLiteral("brambleworx.lock"))));
         QVERIFY(catalogue::UserGUID().isEmpty());
@@ -100,12 +103,18 @@ private Q_SLOTS:
         test::TestEnvironment env;
         test::ScriptedPrompt prompt;
         DesktopOpener desktop;
+        // The help shipped with the program, where an installed program keeps it.
+        const QString help = paths::helpDocument();
+        QVERIFY(QDir().mkpath(QFileInfo(help).path()));
+        QFile::remove(help);
+        QVERIFY(QFile::copy(test::TestEnvironment::sourcePath(QStringLiteral("help/brambleworx.html")), help));
         frmMDAC mdac;
         mdac.show();
         auto *link = mdac.findChild<QLabel *>(QStringLiteral("lblURL2"));
 
         QTest::mouseClick(link, Qt::LeftButton);
-        QCOMPARE(desktop.opened, QList<QUrl> {QUrl(maker::helpPage)});
+        QFile::remove(help);
+        QCOMPARE(desktop.opened, QList<QUrl> {QUrl::fromLocalFile(help)});
         QVERIFY(prompt.shown().isEmpty());
 
         desktop.opens = false;
@@ -171,7 +180,7 @@ private Q_SLOTS:
         test::TestEnvironment env;
         env.installDefaultCatalogue();
         test::ScriptedPrompt prompt;
-        qputenv("BRAMBLEWORX_START_PAGE", "http://127.0.0.1:1/start.html?GID=");
+        registry::SaveSetting(QStringLiteral("StartPage"), QStringLiteral("http://127.0.0.1:1/start.html?GID="));
         QTemporaryDir runtime;
         SingleInstanceGuard guard(runtime.filePath(QStringLiteral("brambleworx.lock")));
 
@@ -187,7 +196,6 @@ private Q_SLOTS:
         QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.mainWindow()});
         QVERIFY(startUp.mainWindow()->bCommandSwitch());
         QCOMPARE(startUp.mainWindow()->strHomeURL(), u"http://127.0.0.1:1/start.html?GID="_qs + catalogue::UserGUID());
-        qunsetenv("BRAMBLEWORX_START_PAGE");
     }
 
     void unusableRuntimeFolderDoesNotKeepTheUserOut()

@@ -2,6 +2,7 @@
 
 #include "browser/TabbedBrowser.h"
 #include "catalogue/ProgramState.h"
+#include "settings/RegistryStore.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -20,14 +21,13 @@ const QString MainWindowFixture::guid = QStringLiteral("{0F8E3A52-7C1D-4B6E-9A20
 MainWindowFixture::MainWindowFixture()
 {
     server.setPage(startPagePath, startPage);
-    qputenv("BRAMBLEWORX_START_PAGE", server.url(startPagePath + QStringLiteral("?GID=")).toString().toUtf8());
+    registry::SaveSetting(QStringLiteral("StartPage"), server.url(startPagePath + QStringLiteral("?GID=")).toString());
     catalogue::setUserGUID(guid);
 }
 
 MainWindowFixture::~MainWindowFixture()
 {
     window.reset();
-    qunsetenv("BRAMBLEWORX_START_PAGE");
 }
 
 shell::frmMain &MainWindowFixture::open(const QString &commandLine)

@@ -1,4 +1,5 @@
 #include "catalogue/ProgramState.h"
+#include "common/MakerAddresses.h"
 #include "settings/RegistryStore.h"
 #include "update/ApplyUpdates.h"
 #include "update/UpdateClient.h"
@@ -21,6 +22,12 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
+// The server's address for the path of one of the program's default addresses.
+QString atServer(const test::ReferenceServer &server, const QString &defaultAddress)
+{
+    return server.url(QUrl(defaultAddress).path());
+}
+
 QStringList sites()
 {
     QStringList names;
@@ -37,6 +44,8 @@ class TestReferenceServer : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The server answers at the program's default paths, and sends each change once,
+    // although the changes carry seconds and the requests only minutes.
     void threeStepsBringTheCatalogueUpToDate()
     {
         test::TestEnvironment env;
@@ -44,21 +53,21 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/pictures")));
         writeFile(folder + QStringLiteral("/server.ini"),
                   "[program]\nversion=1.0.0\ndownload=https://www.thornvale.example/brambleworx/download.html\n"
-                  "[addresses]\nchanged=2024-02-20 12:00:00\n");
+                  "[addresses]\nchanged=2024-02-20 12:00:40\n");
         writeFile(folder + QStringLiteral("/sites.tsv"),
                   "# sites\nSearchID\tSearchName\tSearchURL\tSearchType\tPostData\tActionURL\tLastUpdate\n"
                   "5\tAlpha Renamed\talpha.example\t1\t\thttps://alpha.example/?q=NAKITA\t2024-03-01 10:00:00\n"
                   "12\tGamma\tgamma.example\t2\t\thttps://gamma.example/?s=NAKITA\t2023-12-24 00:00:00\n"
-                  "40\tDelta\tdelta.example\t1\t\thttps://delta.example/find?a=1&q=NAKITA\t2024-03-02 11:30:00\n");
-        writeFile(folder + QStringLiteral("/deleted.tsv"), "SearchID\tDeletedAt\n9\t2024-03-05 08:15:00\n");
+                  "40\tDelta\tdelta.example\t1\t\thttps://delta.example/find?a=1&q=NAKITA\t2024-03-02 11:30:45\n");
+        writeFile(folder + QStringLiteral("/deleted.tsv"), "SearchID\tDeletedAt\n9\t2024-03-05 08:15:20\n");
         writeFile(folder + QStringLiteral("/images.tsv"),
                   "IMGID\tImageName\tFile\tImageLink\tLastUpdate\n"
-                  "1\tBanner\tbanner.png\thttps://www.thornvale.example/b?g=<GUID>\t2024-03-03 00:00:00\n");
+                  "1\tBanner\tbanner.png\thttps://www.thornvale.example/b?g=<GUID>\t2024-03-03 00:00:30\n");
         const QByteArray banner = test::pictureBytes(Qt::darkGreen);
         writeFile(folder + QStringLiteral("/pictures/banner.png"), banner);
 
         test::ReferenceServer server(folder);
-        test::createFilledCatalogue(env, server.url(QStringLiteral("/brambleworx/sites")),
+        test::createFilledCatalogue(env, atServer(server, maker::updateSites),
                                     QStringLiteral("http://127.0.0.1:1/stale"), QStringLiteral("http://127.0.0.1:1/stale"));
         catalogue::setUserGUID(QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"));
         test::OpenedPages pages;
@@ -66,23 +75,23 @@ private Q_SLOTS:
 
         QCOMPARE(client.UpdateSites(), 1);
         QCOMPARE(test::rows(QStringLiteral("SELECT * FROM tblSiteData"), 4),
-                 (QList<QStringList> {{server.url(QStringLiteral("/brambleworx/database")),
-                                       server.url(QStringLiteral("/brambleworx/images")),
-                                       server.url(QStringLiteral("/brambleworx/sites")),
-                                       QStringLiteral("2024-02-20 12:00:00")}}));
+                 (QList<QStringList> {{atServer(server, maker::updateDatabase),
+                                       atServer(server, maker::updateImages),
+                                       atServer(server, maker::updateSites),
+                                       QStringLiteral("2024-02-20 12:00:40")}}));
         QCOMPARE(client.UpdateSites(), 0);
 
         QCOMPARE(client.UpdateDatabase(), 2);
         QCOMPARE(sites(), (QStringList {QStringLiteral("5|Alpha Renamed|https://alpha.example/?q=NAKITA"),
                                         QStringLiteral("12|Gamma|https://gamma.example/?s=NAKITA"),
                                         QStringLiteral("40|Delta|https://delta.example/find?a=1&q=NAKITA")}));
-        QCOMPARE(registry::GetSetting(update::lastUpdateDeleteSetting, {}), QStringLiteral("2024-03-05 08:15:00"));
+        QCOMPARE(registry::GetSetting(update::lastUpdateDeleteSetting, {}), QStringLiteral("2024-03-05 08:15:20"));
         QCOMPARE(client.UpdateDatabase(), 0);
 
         QCOMPARE(client.UpdateImages(), 0);
         QCOMPARE(test::pictureOf(1), banner);
         QCOMPARE(client.UpdateImages(), 0);
-        QCOMPARE(pages.inTabs, QStringList(2, server.url(QStringLiteral("/brambleworx/thankyou?VER=1.0.0"))));
+        QCOMPARE(pages.inTabs, QStringList(2, atServer(server, maker::thankYouPage) + QStringLiteral("?VER=1.0.0")));
         QVERIFY(pages.outside.isEmpty());
         QVERIFY(env.errorLogLines().isEmpty());
 

@@ -51,6 +51,15 @@ QDateTime isoDate(const QString &text)
     return when;
 }
 
+// Requests carry their since date to the minute only.
+bool newerToTheMinute(const QDateTime &changed, const QDateTime &since)
+{
+    if (!changed.isValid())
+        return false;
+    const QTime time = changed.time();
+    return QDateTime(changed.date(), QTime(time.hour(), time.minute()), Qt::UTC) > since;
+}
+
 // Clients turn "&amp;" back into "&".
 QString escaped(QString field)
 {
@@ -111,7 +120,7 @@ QString ServerCatalogue::sitesReply(const QUrlQuery &query) const
         return envelope + QStringLiteral("UPDATE_AVAILABLE=") + settings.value(QStringLiteral("program/download")).toString();
 
     const QDateTime changed = isoDate(settings.value(QStringLiteral("addresses/changed")).toString());
-    if (!changed.isValid() || changed <= *since)
+    if (!newerToTheMinute(changed, *since))
         return envelope + noUpdate;
     return envelope
         + joinFields({QStringLiteral("0"), m_publicUrl + databasePath, m_publicUrl + imagesPath,
@@ -128,7 +137,7 @@ QString ServerCatalogue::databaseReply(const QUrlQuery &query) const
     QStringList records;
     for (const Row &site : readTable(m_folder + QStringLiteral("/sites.tsv"))) {
         const QDateTime changed = isoDate(site.value(QStringLiteral("LastUpdate")));
-        if (changed.isValid() && changed > *changedSince) {
+        if (newerToTheMinute(changed, *changedSince)) {
             records.append(joinFields({site.value(QStringLiteral("SearchID")), site.value(QStringLiteral("SearchURL")),
                                        site.value(QStringLiteral("SearchName")),
                                        site.value(QStringLiteral("SearchType")), site.value(QStringLiteral("PostData")),
@@ -140,7 +149,7 @@ QString ServerCatalogue::databaseReply(const QUrlQuery &query) const
     QDateTime newestDeletion;
     for (const Row &deletion : readTable(m_folder + QStringLiteral("/deleted.tsv"))) {
         const QDateTime when = isoDate(deletion.value(QStringLiteral("DeletedAt")));
-        if (when.isValid() && when > *deletedSince) {
+        if (newerToTheMinute(when, *deletedSince)) {
             deleted.append(escaped(deletion.value(QStringLiteral("SearchID"))));
             if (!newestDeletion.isValid() || when > newestDeletion)
                 newestDeletion = when;
@@ -162,7 +171,7 @@ QString ServerCatalogue::imagesReply(const QUrlQuery &query) const
     QStringList records;
     for (const Row &image : readTable(m_folder + QStringLiteral("/images.tsv"))) {
         const QDateTime changed = isoDate(image.value(QStringLiteral("LastUpdate")));
-        if (changed.isValid() && changed > *since) {
+        if (newerToTheMinute(changed, *since)) {
             records.append(joinFields({image.value(QStringLiteral("IMGID")), image.value(QStringLiteral("ImageName")),
                                        m_publicUrl + picturesPath + image.value(QStringLiteral("File")),
                                        image.value(QStringLiteral("ImageLink")), replyDate(changed)}));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/MakerAddresses.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUrlQuery>
@@ -19,18 +21,21 @@ namespace bw::updateserver {
 //                in the folder's pictures/ folder
 //
 // The .tsv files are tab-separated with a header line naming the columns (any
-// order); lines starting with "#" are comments. Dates are ISO 8601. The folder is
-// read anew for every request, so it can be edited while the server runs.
+// order); lines starting with "#" are comments. Dates are ISO 8601; they are
+// compared with a request's since date to the minute, as requests carry it, so a
+// change made at 10:00:30 is sent once and not again to a client that has it. The
+// folder is read anew for every request, so it can be edited while the server runs.
 class ServerCatalogue
 {
 public:
     // publicUrl: how clients reach this server, e.g. "http://127.0.0.1:8080".
     ServerCatalogue(QString folder, QString publicUrl);
 
-    static inline const QString sitesPath = QStringLiteral("/brambleworx/sites");
-    static inline const QString databasePath = QStringLiteral("/brambleworx/database");
-    static inline const QString imagesPath = QStringLiteral("/brambleworx/images");
-    static inline const QString thankYouPath = QStringLiteral("/brambleworx/thankyou");
+    // The paths of the program's own default addresses.
+    static inline const QString sitesPath = maker::updateSitesPath;
+    static inline const QString databasePath = maker::updateDatabasePath;
+    static inline const QString imagesPath = maker::updateImagesPath;
+    static inline const QString thankYouPath = maker::thankYouPath;
     static inline const QString picturesPath = QStringLiteral("/pictures/");
 
     // Replies to the three requests, envelope included.
