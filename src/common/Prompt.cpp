@@ -1,5 +1,7 @@
 #include "common/Prompt.h"
 
+#include "common/GuiThread.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -11,6 +13,8 @@ Prompt *installedPrompt = nullptr;
 
 Prompt &Prompt::current()
 {
+    // Also with a scripted prompt installed, so that tests catch such a call.
+    assertOnGuiThread("Prompt::current");
     static MessageBoxPrompt messageBoxPrompt;
     return installedPrompt ? *installedPrompt : messageBoxPrompt;
 }
@@ -42,6 +46,8 @@ Prompt::Answer MessageBoxPrompt::ask(const QString &text, const QString &caption
     QMessageBox box(boxIcon, caption, text, standardButtons, QApplication::activeWindow());
     if (buttons == Buttons::YesNoDefaultNo)
         box.setDefaultButton(QMessageBox::No);
+    // An address in a message can be copied from it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     const int result = box.exec();
     if (buttons == Buttons::Ok)
         return Answer::Ok;

@@ -39,9 +39,13 @@ private:
 
 } // namespace
 
-QString updateFailureMessage(UpdateOutcome outcome)
+QString updateOutcomeMessage(UpdateOutcome outcome, const QString &newVersionPage)
 {
     switch (outcome) {
+    case UpdateOutcome::NewVersionNotOpened:
+        return QStringLiteral("A new version of %1 is available, but its download page could not be opened. Please "
+                              "open this address in your web browser:\r\n%2")
+            .arg(program::productName, newVersionPage);
     case UpdateOutcome::SitesFailed:
         return failureText.arg(2);
     case UpdateOutcome::DatabaseFailed:
@@ -59,7 +63,7 @@ UpdateOutcome runUpdateSteps(UpdateClient &client)
 {
     const long sites = client.UpdateSites();
     if (sites == 88)
-        return UpdateOutcome::NewVersion;
+        return client.newVersionPageOpened() ? UpdateOutcome::NewVersion : UpdateOutcome::NewVersionNotOpened;
     if (sites < 0)
         return UpdateOutcome::SitesFailed;
     if (client.UpdateDatabase() < 0)
@@ -130,6 +134,7 @@ void frmWaitDialog::CheckForUpdate()
             progress.setValue(100);
         // Read only once the thread has finished.
         m_outcome = outcome;
+        m_newVersionPage = client.newVersionPage();
     }));
     connect(m_steps.get(), &QThread::finished, this, &frmWaitDialog::stepsFinished);
     m_steps->start();
@@ -137,7 +142,7 @@ void frmWaitDialog::CheckForUpdate()
 
 void frmWaitDialog::stepsFinished()
 {
-    const QString message = updateFailureMessage(m_outcome);
+    const QString message = updateOutcomeMessage(m_outcome, m_newVersionPage);
     if (!message.isEmpty())
         showMessage(message, program::productName);
     accept();

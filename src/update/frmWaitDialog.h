@@ -18,14 +18,16 @@ class UpdateClient;
 // How an update check ended.
 enum class UpdateOutcome {
     Completed,
-    NewVersion,     // the server announced a new program version: the program ends
-    SitesFailed,    // message (2)
-    DatabaseFailed, // message (1)
-    ImagesFailed,   // message (0)
+    NewVersion,          // a new program version, its page with the desktop: the program ends
+    NewVersionNotOpened, // a new version whose page the desktop refused: the address is shown
+    SitesFailed,         // message (2)
+    DatabaseFailed,      // message (1)
+    ImagesFailed,        // message (0)
 };
 
-// The message a failed check shows; empty when there is none to show.
-QString updateFailureMessage(UpdateOutcome outcome);
+// The message a check ends with; empty when there is none to show. newVersionPage
+// is the page the message names when the desktop refused it.
+QString updateOutcomeMessage(UpdateOutcome outcome, const QString &newVersionPage = {});
 
 // Runs UpdateSites, UpdateDatabase and UpdateImages in turn. A new version or a
 // failing step ends the sequence: the steps after it do not run.
@@ -34,8 +36,9 @@ UpdateOutcome runUpdateSteps(UpdateClient &client);
 // The update check dialog. A moment after it appears it runs the three update
 // steps with its progress bar, away from the user-interface thread so that the
 // window repaints and the bar moves while the server is asked; a failure is
-// reported with its numbered message, and then the dialog closes itself. It cannot
-// be closed while the steps run. Created afresh for every check.
+// reported with its numbered message, a new version's page that the desktop
+// refused with its address, and then the dialog closes itself. It cannot be closed
+// while the steps run. Created afresh for every check.
 class frmWaitDialog : public QDialog
 {
     Q_OBJECT
@@ -49,6 +52,8 @@ public:
     // Run by Timer1: the three steps, their message, the dialog's end.
     void CheckForUpdate();
 
+    // A new version whose download page is open: the program is to end. A page the
+    // desktop refused leaves the program running, its address shown.
     bool NewVersionAvailable() const { return m_outcome == UpdateOutcome::NewVersion; }
     UpdateOutcome outcome() const { return m_outcome; }
 
@@ -69,6 +74,7 @@ private:
     std::function<void()> m_selectLastTab;
     std::unique_ptr<QThread> m_steps;
     UpdateOutcome m_outcome = UpdateOutcome::Completed;
+    QString m_newVersionPage;
 };
 
 } // namespace bw::update
