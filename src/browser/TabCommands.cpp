@@ -146,7 +146,9 @@ void TabCommands::TabStrip1_RightClick(const QPoint &pos)
 
 bool TabCommands::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_browser.TabStrip1() && event->type() == QEvent::MouseButtonPress) {
+    // The event type first: the tab strip's own events while the browser is being
+    // destroyed must not reach into the half-destroyed browser.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_browser.TabStrip1()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPoint pos = mouse->position().toPoint();
         if (mouse->button() == Qt::LeftButton && m_browser.TabStrip1()->tabAt(pos) >= 0) {
