@@ -144,10 +144,12 @@ void TabCommands::TabStrip1_RightClick(const QPoint &pos)
 
 bool TabCommands::eventFilter(QObject *watched, QEvent *event)
 {
-    // The platform delivers a double click as press, release, double-click, release:
-    // its second click arrives as the double-click event, not as a second press.
+    // The event type first: the tab strip's own events while the browser is being
+    // destroyed must not reach into the half-destroyed browser. The platform delivers
+    // a double click as press, release, double-click, release: its second click
+    // arrives as the double-click event, not as a second press.
     const bool click = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    if (watched == m_browser.TabStrip1() && click) {
+    if (click && watched == m_browser.TabStrip1()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPoint pos = mouse->position().toPoint();
         if (mouse->button() == Qt::LeftButton && m_browser.TabStrip1()->tabAt(pos) >= 0) {

@@ -1,6 +1,7 @@
 #include "common/CDialog.h"
 
 #include "common/AppError.h"
+#include "common/GuiThread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +57,7 @@ QStringList CDialog::nameFilters(const QString &filter)
 
 QString CDialog::Action()
 {
+    assertOnGuiThread("CDialog::Action");
     if (m_filter.isEmpty())
         m_filter = defaultFilter;
     // A drive root means nothing here; the user's home folder takes its place.
@@ -84,6 +86,7 @@ QString CDialog::Action()
 
 QString CDialog::BrowseFolder(const QString &title, QWidget *ownerWindow, QString &startFolder)
 {
+    assertOnGuiThread("CDialog::BrowseFolder");
     if (startFolder.isEmpty() || !QFileInfo(startFolder).isDir())
         startFolder = QDir::currentPath();
 

@@ -18,6 +18,52 @@ namespace bw {
 namespace {
 
 constexpr quint32 servicePackLimit = 128;
+constexpr qsizetype descriptionLimit = 1000;
+
+// Control characters, line and paragraph separators as escapes, and the backslash
+// doubled so that the escapes read back unambiguously: whatever a text holds, its
+// record stays one line.
+QString escapedForLog(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case u'\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        case u'\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+                || c.category() == QChar::Separator_Paragraph)
+                escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// A description longer than any of the program's own holds outside text (a server's
+// body, an address, a field): its start is enough to tell what went wrong.
+QString boundedDescription(const QString &description)
+{
+    if (description.size() <= descriptionLimit)
+        return description;
+    qsizetype kept = descriptionLimit;
+    if (description.at(kept - 1).isHighSurrogate())
+        --kept;
+    return description.left(kept)
+        + QStringLiteral(" [... cut, %1 characters in all]").arg(description.size());
+}
 
 QString loggedOnUser()
 {
@@ -84,15 +130,15 @@ QString platformText(const OsVersionRecord &record)
 
 QString formatLogRecord(const LogRecord &record)
 {
-    return QLocale::system().toString(record.when, QLocale::ShortFormat)
-        + QStringLiteral("!#!Current User: ") + record.userName
-        + QStringLiteral("!#!Platform Build: ") + record.platformBuild
-        + QStringLiteral("!#!OS Name: ") + record.osName
-        + QStringLiteral("!#!Program: ") + record.program
-        + QStringLiteral("!#!Program Title: ") + record.programTitle
-        + QStringLiteral("!#!Error Number: ") + QString::number(record.errorNumber)
-        + QStringLiteral("!#!Error Description: ") + record.errorDescription
-        + QStringLiteral("!#!Function Name: ") + record.functionName;
+    return escapedForLog(QLocale::system().toString(record.when, QLocale::ShortFormat)
+                         + QStringLiteral("!#!Current User: ") + record.userName
+                         + QStringLiteral("!#!Platform Build: ") + record.platformBuild
+                         + QStringLiteral("!#!OS Name: ") + record.osName
+                         + QStringLiteral("!#!Program: ") + record.program
+                         + QStringLiteral("!#!Program Title: ") + record.programTitle
+                         + QStringLiteral("!#!Error Number: ") + QString::number(record.errorNumber)
+                         + QStringLiteral("!#!Error Description: ") + boundedDescription(record.errorDescription)
+                         + QStringLiteral("!#!Function Name: ") + record.functionName);
 }
 
 void LogError(const AppError &error, const QString &procedureName, const QString &programTitle)

@@ -45,6 +45,10 @@ struct LogRecord
     QString functionName;
 };
 
+// The record as one line. Control characters are written as escapes (\r, \n, \t,
+// \u001b ...) and a backslash as two, so no text can break the line or forge the
+// next record; a description beyond 1,000 characters is cut there, with a marker
+// that gives its full length.
 QString formatLogRecord(const LogRecord &record);
 
 // Appends one record about the error to errors.log in the program folder; nothing

@@ -13,6 +13,12 @@ inline constexpr long hyperlinkOpened = 33;
 inline constexpr long hyperlinkFileNotFound = 2;
 inline constexpr long hyperlinkNoAssociation = 31;
 
+// Whether a LaunchHyperlink result says the address was opened.
+inline constexpr bool hyperlinkLaunched(long result)
+{
+    return result >= hyperlinkOpenedInTab;
+}
+
 // Opens a web address in a new tab of the main window; the main window installs it.
 using NewTabHandler = std::function<void(const QString &address)>;
 // An empty handler removes it; web addresses then go to the desktop.

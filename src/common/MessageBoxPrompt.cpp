@@ -16,6 +16,8 @@ Prompt::Answer MessageBoxPrompt::ask(const QString &text, const QString &caption
     QMessageBox box(boxIcon, caption, text, standardButtons, QApplication::activeWindow());
     if (buttons == Buttons::YesNoDefaultNo)
         box.setDefaultButton(QMessageBox::No);
+    // An address in a message can be copied from it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     const int result = box.exec();
     if (buttons == Buttons::Ok)
         return Answer::Ok;

@@ -9,7 +9,6 @@ namespace bw {
 
 namespace {
 constexpr long showNormal = 1;
-constexpr long firstSuccessResult = 32;
 } // namespace
 
 bool openLink(const QString &address, bool bOpenOutside, long showCommand, const QString &failureCaption)
@@ -17,7 +16,7 @@ bool openLink(const QString &address, bool bOpenOutside, long showCommand, const
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const long result = LaunchHyperlink(address, bOpenOutside, showCommand);
     QApplication::restoreOverrideCursor();
-    const bool launched = result >= firstSuccessResult;
+    const bool launched = hyperlinkLaunched(result);
     if (!launched && !failureCaption.isEmpty())
         showMessage(QStringLiteral("Unable to launch hyperlink."), failureCaption);
     return launched;

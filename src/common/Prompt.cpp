@@ -1,5 +1,6 @@
 #include "common/Prompt.h"
 
+#include "common/GuiThread.h"
 #include "common/PrintingPrompt.h"
 
 namespace bw {
@@ -10,6 +11,8 @@ Prompt *installedPrompt = nullptr;
 
 Prompt &Prompt::current()
 {
+    // Also with a scripted prompt installed, so that tests catch such a call.
+    assertOnGuiThread("Prompt::current");
     static PrintingPrompt printingPrompt;
     return installedPrompt ? *installedPrompt : printingPrompt;
 }

@@ -1,6 +1,7 @@
 #include "http/HTTP.h"
 
 #include "common/CDialog.h"
+#include "common/GuiThread.h"
 #include "http/ReplyText.h"
 
 #include <QDir>
@@ -107,6 +108,7 @@ QString HTTP::FileDialog(const QString &InitialFileName, const QString &DialogTi
                          const QString &DefaultExtension, const QString &StartInDirectory, bool OpenMode,
                          QWidget *owner)
 {
+    assertOnGuiThread("HTTP::FileDialog");
     CDialog dialog;
     dialog.setHWnd(owner);
     dialog.setModeOpen(OpenMode);
@@ -225,6 +227,14 @@ QString HTTP::HTML()
         }
         return {};
     }
+    return Text();
+}
+
+QString HTTP::Text()
+{
+    requireRequest(QStringLiteral("Text"), connectThenOpen);
+    if (!m_requestSent)
+        SendRequest();
 
     bool known = false;
     m_size = QueryInfo(queryContentLength, -1).toLongLong(&known);

@@ -16,7 +16,7 @@ namespace bw {
 
 // One HTTP exchange at a time over libcurl, in the shape of an internet-handle,
 // connection and request object: InternetStart, Connect, OpenRequest, AddHeaders,
-// SendRequest, then QueryInfo / HTML / Download, then Disconnect. Every call is
+// SendRequest, then QueryInfo / HTML / Text / Download, then Disconnect. Every call is
 // synchronous; the reply is received whole by the sending call and then read.
 // With RaiseInternetAPIErrors a failing network call throws AppError with the
 // WinInet number of the failure; without it failures show only as empty results.
@@ -87,6 +87,10 @@ public:
     // The whole reply as text. A reply that is not text is offered for saving
     // through Download instead, and the result is "".
     QString HTML();
+    // The whole reply as text, whatever its Content-Type says or whether it has one:
+    // for callers that take text or nothing and must never be asked for a file (the
+    // update steps, which run away from the user-interface thread).
+    QString Text();
 
     // A reply header or status by its WinInet level. An absent value gives
     // IgnoreErrAndReturnValueIfNull when one is passed, otherwise a null QVariant,

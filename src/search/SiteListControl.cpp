@@ -237,6 +237,10 @@ void SiteListControl::sortByColumn(int column, const QString &icon)
 
 bool SiteListControl::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only mouse events matter. The others include those a widget sends while it is
+    // destroyed, when the list must not be asked for its viewport.
+    if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonDblClick)
+        return QObject::eventFilter(watched, event);
     if (watched == m_controls.txtSearch && event->type() == QEvent::MouseButtonDblClick) {
         txtSearch_DblClick();
         return true;

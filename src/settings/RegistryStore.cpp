@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSaveFile>
 
 namespace bw::registry {
@@ -72,6 +73,10 @@ std::optional<QString> ReadRegValue(const QString &root, const QString &subKeyPa
 
 void WriteRegValue(const QString &root, const QString &subKeyPath, const QString &valueName, const QString &text)
 {
+    // A write reads the whole file and replaces it: two writers at once (the
+    // update steps run on a thread of their own) would lose one another's value.
+    static QMutex writing;
+    const QMutexLocker locked(&writing);
     const QString file = paths::settingsFile();
     bool damaged = false;
     QJsonObject store = loadStore(file, &damaged);

@@ -23,7 +23,8 @@ inline const QString settingsSection = QStringLiteral("Settings");
 std::optional<QString> ReadRegValue(const QString &root, const QString &subKeyPath, const QString &valueName);
 
 // Creates every missing key on the path and sets the text value. A write that
-// fails is lost silently; the settings file is left as it was.
+// fails is lost silently; the settings file is left as it was. Callable from any
+// thread: writes are made one at a time.
 void WriteRegValue(const QString &root, const QString &subKeyPath, const QString &valueName, const QString &text);
 
 // The key path of an application's section: SOFTWARE\<maker>\<appName>\<section>.

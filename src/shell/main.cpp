@@ -2,6 +2,7 @@
 #include "common/MessageBoxPrompt.h"
 #include "shell/ApplicationName.h"
 #include "shell/CommandSwitch.h"
+#include "shell/RootSandbox.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUp.h"
 
@@ -11,6 +12,8 @@ using namespace bw;
 
 int main(int argc, char *argv[])
 {
+    if (shell::refuseRootWithSandbox(argc, argv))
+        return 1;
     // Qt WebEngine asks for this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

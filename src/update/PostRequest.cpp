@@ -15,7 +15,7 @@ QString PostRequest(const QString &address, const QString &formData)
         http.OpenRequest(HTTP::verbPost);
         const QString headers = http.HTTPPostHeaders();
         if (http.AddHeaders(headers, HTTP::addHeader) && http.SendRequest(formData))
-            reply = http.HTML();
+            reply = http.Text();
     } catch (const AppError &error) {
         reply = QStringLiteral("Error: %1 - %2").arg(error.number()).arg(error.description());
     }

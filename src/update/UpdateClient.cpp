@@ -108,7 +108,14 @@ long UpdateClient::UpdateSites()
             const QString page = body.remove(updateAvailable, Qt::CaseInsensitive).trimmed();
             if (!isWebAddress(page))
                 raiseUpdateError(QStringLiteral("The new version's page is not a web address : ") + page, step);
-            LaunchHyperlink(page, true, showNormal);
+            m_newVersionPage = page;
+            m_newVersionPageOpened = hyperlinkLaunched(LaunchHyperlink(page, true, showNormal));
+            if (!m_newVersionPageOpened) {
+                LogOnly(AppError(updateErrorNumber,
+                                 QStringLiteral("The new version's page could not be handed to the desktop : ") + page,
+                                 step),
+                        step);
+            }
             report(m_progress, 20);
             return 88;
         }

@@ -1,5 +1,6 @@
 #include "update/UpdateSteps.h"
 
+#include "common/ProgramInfo.h"
 #include "update/UpdateClient.h"
 
 namespace bw::update {
@@ -12,9 +13,13 @@ const QString failureText = QStringLiteral(
 
 } // namespace
 
-QString updateFailureMessage(UpdateOutcome outcome)
+QString updateOutcomeMessage(UpdateOutcome outcome, const QString &newVersionPage)
 {
     switch (outcome) {
+    case UpdateOutcome::NewVersionNotOpened:
+        return QStringLiteral("A new version of %1 is available, but its download page could not be opened. Please "
+                              "open this address in your web browser:\r\n%2")
+            .arg(program::productName, newVersionPage);
     case UpdateOutcome::SitesFailed:
         return failureText.arg(2);
     case UpdateOutcome::DatabaseFailed:
@@ -32,7 +37,7 @@ UpdateOutcome runUpdateSteps(UpdateClient &client)
 {
     const long sites = client.UpdateSites();
     if (sites == 88)
-        return UpdateOutcome::NewVersion;
+        return client.newVersionPageOpened() ? UpdateOutcome::NewVersion : UpdateOutcome::NewVersionNotOpened;
     if (sites < 0)
         return UpdateOutcome::SitesFailed;
     if (client.UpdateDatabase() < 0)

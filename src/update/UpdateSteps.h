@@ -9,14 +9,16 @@ class UpdateClient;
 // How an update check ended.
 enum class UpdateOutcome {
     Completed,
-    NewVersion,     // the server announced a new program version: the program ends
-    SitesFailed,    // message (2)
-    DatabaseFailed, // message (1)
-    ImagesFailed,   // message (0)
+    NewVersion,          // a new program version, its page with the desktop: the program ends
+    NewVersionNotOpened, // a new version whose page the desktop refused: the address is shown
+    SitesFailed,         // message (2)
+    DatabaseFailed,      // message (1)
+    ImagesFailed,        // message (0)
 };
 
-// The message a failed check shows; empty when there is none to show.
-QString updateFailureMessage(UpdateOutcome outcome);
+// The message a check ends with; empty when there is none to show. newVersionPage
+// is the page the message names when the desktop refused it.
+QString updateOutcomeMessage(UpdateOutcome outcome, const QString &newVersionPage = {});
 
 // Runs UpdateSites, UpdateDatabase and UpdateImages in turn. A new version or a
 // failing step ends the sequence: the steps after it do not run.

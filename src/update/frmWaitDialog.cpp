@@ -98,6 +98,7 @@ void frmWaitDialog::CheckForUpdate()
             progress.setValue(100);
         // Read only once the thread has finished.
         m_outcome = outcome;
+        m_newVersionPage = client.newVersionPage();
     }));
     connect(m_steps.get(), &QThread::finished, this, &frmWaitDialog::stepsFinished);
     m_steps->start();
@@ -105,7 +106,7 @@ void frmWaitDialog::CheckForUpdate()
 
 void frmWaitDialog::stepsFinished()
 {
-    const QString message = updateFailureMessage(m_outcome);
+    const QString message = updateOutcomeMessage(m_outcome, m_newVersionPage);
     if (!message.isEmpty())
         showMessage(message, program::productName);
     accept();

@@ -103,6 +103,51 @@ private Q_SLOTS:
         QCOMPARE(fields[8], QStringLiteral("Function Name: SaveWindowSettings"));
     }
 
+    void recordStaysOneLineWhateverTheText_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("written");
+        const QString marker = QStringLiteral(" [... cut, %1 characters in all]");
+        QTest::newRow("plain") << "Site could be down (2)." << "Site could be down (2).";
+        QTest::newRow("forged record")
+            << "There was and error because of x\r\n1/1/26 0:00!#!Current User: root\n"
+            << "There was and error because of x\\r\\n1/1/26 0:00!#!Current User: root\\n";
+        QTest::newRow("NUL, escape, tab, DEL") << QStringLiteral("a") + QChar(u'\0') + "b\x1b[2Jc\td\x7f"
+                                               << "a\\u0000b\\u001b[2Jc\\td\\u007f";
+        QTest::newRow("line separators") << QStringLiteral("a\u2028b\u2029c\u0085d")
+                                         << "a\\u2028b\\u2029c\\u0085d";
+        QTest::newRow("backslash before an n") << "C:\\new\\" << "C:\\\\new\\\\";
+        QTest::newRow("1,000 characters") << QString(1000, u'x') << QString(1000, u'x');
+        QTest::newRow("1,001 characters") << QString(1001, u'x') << QString(1000, u'x') + marker.arg(1001);
+        QTest::newRow("a megabyte of server body")
+            << QString(1024 * 1024, u'\n') << QString(1000, u'\n').replace(u'\n', QStringLiteral("\\n"))
+                   + marker.arg(1024 * 1024);
+        QTest::newRow("cut before a character pair")
+            << QString(999, u'x') + QStringLiteral("\U0001F600") << QString(999, u'x') + marker.arg(1001);
+    }
+
+    void recordStaysOneLineWhateverTheText()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, written);
+        test::TestEnvironment env;
+        LogOnly(AppError(-2147220991, description, QStringLiteral("UpdateDatabase")), QStringLiteral("UpdateDatabase"));
+        LogOnly(AppError(5, QStringLiteral("second"), QStringLiteral("B")), QStringLiteral("Two"));
+
+        QFile log(env.path(QStringLiteral("errors.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = log.readAll().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[2].isEmpty());
+        const QString first = QString::fromLocal8Bit(lines[0]);
+        QVERIFY(first.endsWith(QStringLiteral("\r")));
+        QCOMPARE(first.count(QLatin1Char('\r')), 1);
+        const qsizetype start = first.indexOf(QStringLiteral("!#!Error Description: ")) + 22;
+        const qsizetype end = first.lastIndexOf(QStringLiteral("!#!Function Name: UpdateDatabase"));
+        QCOMPARE(first.mid(start, end - start), written);
+        QVERIFY(lines[1].endsWith("!#!Error Description: second!#!Function Name: Two\r"));
+    }
+
     void numberZeroWritesNothing()
     {
         test::TestEnvironment env;

@@ -330,6 +330,19 @@ private Q_SLOTS:
         QVERIFY(status.isEmpty());
     }
 
+    void textReadsAFileReplyAsText()
+    {
+        ThreadedHttpServer server;
+        server.setPage(QStringLiteral("/files/setup.zip"), "PK\x03\x04-zip", "application/zip");
+        HTTP http;
+        http.Connect(server.url(QStringLiteral("/files/setup.zip")));
+        http.OpenRequest(HTTP::verbGet);
+        QSignalSpy status(&http, &HTTP::StatusChanged);
+        QCOMPARE(http.Text(), QStringLiteral("PK\x03\x04-zip"));
+        QVERIFY(status.isEmpty());
+        QCOMPARE(server.requests().size(), 1);
+    }
+
     void uploadProgress_data()
     {
         QTest::addColumn<int>("length");

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -175,6 +176,27 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
         QCOMPARE(GetRegSetting(app, section, QStringLiteral("Height"), QString()), QStringLiteral("8000"));
+    }
+
+    void writersOnTwoThreadsLoseNothing()
+    {
+        // The update steps store LastUpdateDelete on their own thread while the
+        // window may be saving its settings.
+        test::TestEnvironment env;
+        constexpr int perWriter = 100;
+        const auto writeKeys = [](const QString &prefix) {
+            for (int i = 0; i < perWriter; ++i)
+                SaveRegSetting(app, section, prefix + QString::number(i), QString::number(i));
+        };
+        std::unique_ptr<QThread> worker(QThread::create(writeKeys, QStringLiteral("Update")));
+        worker->start();
+        writeKeys(QStringLiteral("Window"));
+        QVERIFY(worker->wait());
+
+        const QJsonObject stored = storedFile(env).value(keyPath).toObject();
+        QCOMPARE(stored.size(), 2 * perWriter);
+        QCOMPARE(stored.value(QStringLiteral("Update99")), QJsonValue(QStringLiteral("99")));
+        QCOMPARE(stored.value(QStringLiteral("Window0")), QJsonValue(QStringLiteral("0")));
     }
 
     void damagedFileIsKeptAside()

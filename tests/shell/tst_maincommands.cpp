@@ -303,20 +303,33 @@ private Q_SLOTS:
         QVERIFY(f.window->isVisible());
     }
 
-    void newVersionEndsTheProgram()
+    void newVersionEndsTheProgramOnceItsPageIsOpen_data()
     {
+        QTest::addColumn<bool>("desktopOpens");
+        QTest::newRow("page handed to the desktop") << true;
+        QTest::newRow("page the desktop refuses") << false;
+    }
+
+    void newVersionEndsTheProgramOnceItsPageIsOpen()
+    {
+        QFETCH(bool, desktopOpens);
         Fixture f;
+        f.desktop.opens = desktopOpens;
         test::ReferenceServer server(serverFolder(f.env, "9.0.0"));
         f.updateFrom(server);
         const QByteArray catalogueBefore = fileHash(f.env.path(QStringLiteral("cSearch.vqd")));
         QSignalSpy unloaded(f.window.get(), &frmMain::unloaded);
 
         f.child<QAction>(QStringLiteral("mnuCheckForUpdate"))->trigger();
-        QCOMPARE(unloaded.size(), 1);
-        QVERIFY(!f.window->isVisible());
-        QCOMPARE(f.desktop.opened, QList<QUrl> {QUrl(QStringLiteral("https://www.thornvale.example/brambleworx/download.html"))});
+        const QString page = QStringLiteral("https://www.thornvale.example/brambleworx/download.html");
+        QCOMPARE(f.desktop.opened, QList<QUrl> {QUrl(page)});
         QCOMPARE(fileHash(f.env.path(QStringLiteral("cSearch.vqd"))), catalogueBefore);
-        QCOMPARE(f.prompt.shown().size(), 1);
+        QCOMPARE(unloaded.size(), desktopOpens ? 1 : 0);
+        QCOMPARE(f.window->isVisible(), !desktopOpens);
+        // Otherwise the address is shown, for the user to open.
+        QCOMPARE(f.prompt.shown().size(), desktopOpens ? 1 : 2);
+        if (!desktopOpens)
+            QVERIFY(f.prompt.shown().last().text.endsWith(QStringLiteral("\r\n") + page));
     }
 
     void catalogueUpdateShowsInTheList()

@@ -85,6 +85,8 @@ bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
 
     QHttpServerResponse response(reply.contentType, reply.body,
                                  static_cast<QHttpServerResponse::StatusCode>(reply.status));
+    if (reply.contentType.isEmpty())
+        response.clearHeader("Content-Type");
     for (const auto &[name, value] : reply.headers)
         response.addHeader(name, value);
     response.write(makeResponder(request, socket));

@@ -39,7 +39,7 @@ public:
     struct Reply
     {
         int status = 200;
-        QByteArray contentType = "text/html; charset=utf-8";
+        QByteArray contentType = "text/html; charset=utf-8"; // empty: no Content-Type header
         QByteArray body;
         HeaderList headers;
     };

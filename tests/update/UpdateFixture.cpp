@@ -91,7 +91,7 @@ OpenedPages::OpenedPages()
 {
     setUrlOpener([this](const QUrl &url) {
         outside.append(url.toString());
-        return true;
+        return desktopOpens;
     });
     setNewTabHandler([this](const QString &address) { inTabs.append(address); });
 }

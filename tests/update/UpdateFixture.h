@@ -42,7 +42,8 @@ public:
 };
 
 // Records the addresses the program opens, outside and in new tabs, instead of
-// opening them; restores the real openers when it ends.
+// opening them; restores the real openers when it ends. The desktop takes each
+// address while desktopOpens holds, and refuses it otherwise.
 class OpenedPages
 {
 public:
@@ -50,6 +51,7 @@ public:
     ~OpenedPages();
     QStringList outside;
     QStringList inTabs;
+    bool desktopOpens = true;
 };
 
 } // namespace bw::test

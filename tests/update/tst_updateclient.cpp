@@ -387,20 +387,32 @@ private Q_SLOTS:
     void hostileServers_data()
     {
         QTest::addColumn<QString>("server");
-        QTest::newRow("answers 500") << "500";
-        QTest::newRow("closes the connection") << "closing";
-        QTest::newRow("never answers") << "silent";
-        QTest::newRow("10 MB body") << "huge";
-        QTest::newRow("nothing listening") << "none";
-        QTest::newRow("address without a host") << "bad address";
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("answers 500") << "500" << QByteArray() << QByteArray();
+        QTest::newRow("closes the connection") << "closing" << QByteArray() << QByteArray();
+        QTest::newRow("never answers") << "silent" << QByteArray() << QByteArray();
+        QTest::newRow("10 MB body") << "huge" << QByteArray() << QByteArray();
+        QTest::newRow("nothing listening") << "none" << QByteArray() << QByteArray();
+        QTest::newRow("address without a host") << "bad address" << QByteArray() << QByteArray();
+        // Replies that are no text: read as text all the same, never offered as a file.
+        QTest::newRow("octet-stream") << "typed" << QByteArray("application/octet-stream")
+                                      << QByteArray("\x00\x01\xff\xfe binary\x00", 12);
+        QTest::newRow("JSON") << "typed" << QByteArray("application/json") << QByteArray(R"({"sites": []})");
+        QTest::newRow("a picture") << "typed" << QByteArray("image/png") << test::pictureBytes(Qt::green);
+        QTest::newRow("no Content-Type") << "typed" << QByteArray() << QByteArray("<html>Moved</html>");
     }
 
     void hostileServers()
     {
         QFETCH(QString, server);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
         Harness h(*m_server, catalogueFile());
         std::unique_ptr<test::ServerThread> raw;
-        if (server == QStringLiteral("500")) {
+        if (server == QStringLiteral("typed")) {
+            h.server.setPage(QStringLiteral("/db"), body, contentType);
+        } else if (server == QStringLiteral("500")) {
             h.server.setHandler(QStringLiteral("/db"), [](const test::TestHttpServer::Request &) {
                 test::TestHttpServer::Reply reply;
                 reply.status = 500;
@@ -428,6 +440,27 @@ private Q_SLOTS:
         QCOMPARE(client.UpdateDatabase(), -1);
         QCOMPARE(h.logged(), QStringLiteral("Site could be down or no internet connection (2). @ UpdateDatabase"));
         QCOMPARE(siteNames(), originalSites);
+    }
+
+    void replyOfAnyTypeIsReadAsText_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("octet-stream") << QByteArray("application/octet-stream");
+        QTest::newRow("JSON") << QByteArray("application/json");
+        QTest::newRow("a picture") << QByteArray("image/gif");
+        QTest::newRow("no Content-Type") << QByteArray();
+    }
+
+    void replyOfAnyTypeIsReadAsText()
+    {
+        QFETCH(QByteArray, contentType);
+        Harness h(*m_server, catalogueFile());
+        h.server.setPage(QStringLiteral("/db"), (envelope + site("40", "Delta") + sets + "NO UPDATE").toUtf8(),
+                         contentType);
+        update::UpdateClient client(&h.progress);
+        QCOMPARE(client.UpdateDatabase(), 1);
+        QCOMPARE(h.logged(), QString());
+        QCOMPARE(siteNames(), originalSites + QStringList {QStringLiteral("40|Delta")});
     }
 
     void bytesThatAreNotUtf8AreStoredAsCharacters()

@@ -118,18 +118,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("message");
         QTest::addColumn<QStringList>("asked");
         QTest::addColumn<int>("lastValue");
+        QTest::addColumn<QByteArray>("contentType");
+        const QByteArray html = "text/html; charset=utf-8";
 
         QTest::newRow("server down") << false << QByteArray() << QByteArray() << QByteArray() << 2 << QStringList {}
-                                     << 20;
+                                     << 20 << html;
         QTest::newRow("sites answer garbage")
             << true << QByteArray("<html>Down for maintenance</html>") << QByteArray() << QByteArray() << 2
-            << QStringList {QStringLiteral("/sites")} << 20;
+            << QStringList {QStringLiteral("/sites")} << 20 << html;
         QTest::newRow("catalogue answer garbage")
             << true << envelope + "NO UPDATE" << QByteArray("\x01\x02 garbage") << QByteArray() << 1
-            << QStringList {QStringLiteral("/sites"), QStringLiteral("/db")} << 65;
+            << QStringList {QStringLiteral("/sites"), QStringLiteral("/db")} << 65 << html;
+        // Read as text on the steps' thread: no file dialog is ever made there.
+        QTest::newRow("catalogue answer as octet-stream")
+            << true << envelope + "NO UPDATE" << QByteArray("\x01\x02 garbage") << QByteArray() << 1
+            << QStringList {QStringLiteral("/sites"), QStringLiteral("/db")} << 65
+            << QByteArray("application/octet-stream");
         QTest::newRow("images without two sets")
             << true << envelope + "NO UPDATE" << envelope + "NO UPDATE" << envelope + "NO UPDATE" << 0
-            << QStringList {QStringLiteral("/sites"), QStringLiteral("/db"), QStringLiteral("/img")} << 100;
+            << QStringList {QStringLiteral("/sites"), QStringLiteral("/db"), QStringLiteral("/img")} << 100 << html;
     }
     void failuresStopTheSequenceWithTheirMessage()
     {
@@ -140,11 +147,12 @@ private Q_SLOTS:
         QFETCH(int, message);
         QFETCH(QStringList, asked);
         QFETCH(int, lastValue);
+        QFETCH(QByteArray, contentType);
 
         Fixture f(serverUp);
-        f.server.setPage(QStringLiteral("/sites"), sites);
-        f.server.setPage(QStringLiteral("/db"), database);
-        f.server.setPage(QStringLiteral("/img"), images);
+        f.server.setPage(QStringLiteral("/sites"), sites, contentType);
+        f.server.setPage(QStringLiteral("/db"), database, contentType);
+        f.server.setPage(QStringLiteral("/img"), images, contentType);
         const QByteArray before = f.catalogueHash();
 
         update::frmWaitDialog dialog(false, [&f] { ++f.lastTabSelected; });
@@ -164,19 +172,48 @@ private Q_SLOTS:
         QVERIFY(!dialog.NewVersionAvailable());
     }
 
+    void newVersionEndsTheCheckWithoutTouchingTheCatalogue_data()
+    {
+        QTest::addColumn<bool>("desktopOpens");
+        QTest::addColumn<UpdateOutcome>("outcome");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("page handed to the desktop") << true << UpdateOutcome::NewVersion << QStringList {} << "";
+        // The program then keeps running, with the address where the user can take it.
+        QTest::newRow("page the desktop refuses")
+            << false << UpdateOutcome::NewVersionNotOpened
+            << QStringList {"A new version of Brambleworx is available, but its download page could not be opened. "
+                            "Please open this address in your web browser:\r\nhttps://www.thornvale.example/new.html"}
+            << "!#!Error Description: The new version's page could not be handed to the desktop : "
+               "https://www.thornvale.example/new.html!#!Function Name: UpdateSites";
+    }
+
     void newVersionEndsTheCheckWithoutTouchingTheCatalogue()
     {
+        QFETCH(bool, desktopOpens);
+        QFETCH(UpdateOutcome, outcome);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, logged);
         Fixture f;
+        f.pages.desktopOpens = desktopOpens;
         f.server.setPage(QStringLiteral("/sites"), envelope + "UPDATE_AVAILABLE=https://www.thornvale.example/new.html");
         const QByteArray before = f.catalogueHash();
 
         update::frmWaitDialog dialog(false, {});
         f.check(dialog);
-        QVERIFY(dialog.NewVersionAvailable());
-        QVERIFY(f.prompt.shown().isEmpty());
+        QCOMPARE(dialog.outcome(), outcome);
+        QCOMPARE(dialog.NewVersionAvailable(), desktopOpens);
+        QStringList texts;
+        for (const auto &message : f.prompt.shown())
+            texts.append(message.text);
+        QCOMPARE(texts, shown);
         QCOMPARE(f.pages.outside, QStringList {QStringLiteral("https://www.thornvale.example/new.html")});
         QCOMPARE(f.server.requests().size(), 1);
         QCOMPARE(f.catalogueHash(), before);
+        const QStringList log = f.env.errorLogLines();
+        QCOMPARE(log.size(), logged.isEmpty() ? 0 : 1);
+        if (!logged.isEmpty())
+            QVERIFY(log[0].endsWith(logged));
     }
 
     void cannotBeClosedWhileTheStepsRun()
