@@ -1,0 +1,179 @@
+#include "browser/FindBar.h"
+
+#include "browser/BrowserPage.h"
+#include "browser/BrowserTab.h"
+#include "browser/PageZoomRules.h"
+#include "browser/TabbedBrowser.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QToolButton>
+#include <QWebEngineFindTextResult>
+#include <QWebEngineView>
+
+namespace bw::browser {
+
+namespace {
+
+QToolButton *addButton(QWidget *bar, const QString &name, const QString &caption, const QString &toolTip)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    bar->layout()->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+FindBar::FindBar(TabbedBrowser &browser, QWidget *parent)
+    : QWidget(parent)
+    , m_browser(browser)
+    , m_txtFind(new QLineEdit(this))
+    , m_lblFindResult(new QLabel(this))
+{
+    setObjectName(QStringLiteral("FindBar"));
+    m_txtFind->setObjectName(QStringLiteral("txtFind"));
+    m_txtFind->setClearButtonEnabled(true);
+    m_txtFind->installEventFilter(this);
+    m_lblFindResult->setObjectName(QStringLiteral("lblFindResult"));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto *caption = new QLabel(QStringLiteral("Find:"), this);
+    caption->setBuddy(m_txtFind);
+    layout->addWidget(caption);
+    layout->addWidget(m_txtFind, 1);
+    connect(addButton(this, QStringLiteral("cmdFindPrevious"), QStringLiteral("Previous"),
+                      QStringLiteral("Previous match (Shift+Enter, Shift+F3)")),
+            &QToolButton::clicked, this, &FindBar::findPrevious);
+    connect(addButton(this, QStringLiteral("cmdFindNext"), QStringLiteral("Next"),
+                      QStringLiteral("Next match (Enter, F3)")),
+            &QToolButton::clicked, this, &FindBar::findNext);
+    layout->addWidget(m_lblFindResult, 1);
+    connect(addButton(this, QStringLiteral("cmdFindClose"), QStringLiteral("Close"), QStringLiteral("Close (Esc)")),
+            &QToolButton::clicked, this, &FindBar::closeBar);
+    hide();
+
+    // Finding as the text is typed, from the first match on.
+    connect(m_txtFind, &QLineEdit::textEdited, this, [this] { find(false); });
+    // Queued: while a tab closes, the strip moves before the front tab is settled.
+    connect(m_browser.TabStrip1(), &QTabBar::currentChanged, this, &FindBar::frontTabChanged, Qt::QueuedConnection);
+}
+
+QString FindBar::resultText() const
+{
+    return m_lblFindResult->text();
+}
+
+void FindBar::openBar()
+{
+    if (showBar())
+        find(false);
+}
+
+void FindBar::findNext()
+{
+    showBar();
+    find(false);
+}
+
+void FindBar::findPrevious()
+{
+    showBar();
+    find(true);
+}
+
+bool FindBar::showBar()
+{
+    const BrowserTab *front = m_browser.tab(m_browser.lngCurrentBrowser());
+    if (!front)
+        return false;
+    if (!isHidden()) {
+        m_txtFind->setFocus(Qt::ShortcutFocusReason);
+        m_txtFind->selectAll();
+        return false;
+    }
+    QString text = front->findText();
+    if (text.isEmpty())
+        text = front->searchedTitle();
+    m_txtFind->setText(text);
+    show();
+    m_txtFind->setFocus(Qt::ShortcutFocusReason);
+    m_txtFind->selectAll();
+    Q_EMIT openChanged(true);
+    return true;
+}
+
+void FindBar::closeBar()
+{
+    if (isHidden())
+        return;
+    hide();
+    m_lblFindResult->clear();
+    if (QWebEngineView *front = m_browser.frontBrowser()) {
+        front->page()->findText(QString());
+        front->setFocus(Qt::OtherFocusReason);
+    }
+    Q_EMIT openChanged(false);
+}
+
+void FindBar::find(bool backward)
+{
+    BrowserTab *front = m_browser.tab(m_browser.lngCurrentBrowser());
+    if (!front)
+        return;
+    const QString text = m_txtFind->text();
+    front->setFindText(text);
+    m_lblFindResult->setText(findResultText(text, 0, 0));
+    const QPointer<FindBar> bar(this);
+    const QPointer<QWebEnginePage> page(front->page());
+    const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
+    front->page()->findText(text, flags, [bar, page, text](const QWebEngineFindTextResult &result) {
+        // A late answer for a tab no longer in front, or for older text, says nothing.
+        if (!bar || !page || !bar->m_browser.frontBrowser() || bar->m_browser.frontBrowser()->page() != page
+            || bar->m_txtFind->text() != text)
+            return;
+        bar->m_lblFindResult->setText(findResultText(text, result.activeMatch(), result.numberOfMatches()));
+    });
+}
+
+void FindBar::frontTabChanged()
+{
+    if (isHidden())
+        return;
+    const BrowserTab *front = m_browser.tab(m_browser.lngCurrentBrowser());
+    m_txtFind->setText(front ? front->findText() : QString());
+    find(false);
+}
+
+bool FindBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_txtFind)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Esc in the bar closes the bar, before any window shortcut sees it.
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            closeBar();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            find(key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace bw::browser
