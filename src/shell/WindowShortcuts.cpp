@@ -141,8 +141,12 @@ void WindowShortcuts::bindKeys(QMenu *mnuView)
         {findPrevious, {QKeySequence(Qt::SHIFT | Qt::Key_F3)}},
         {searchBox, {QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6)}},
     };
-    for (const KeyBinding &binding : table)
+    for (const KeyBinding &binding : table) {
         binding.action->setShortcuts(binding.keys);
+        // Entries of menus that are not on screen (the tab menu, the New button's
+        // menu) answer their keys only as actions of the window.
+        m_window.addAction(binding.action);
+    }
     for (QAction *button : {m_toolbars.Refresh, m_toolbars.Back, m_toolbars.Forward})
         showKeysInToolTip(button, button->shortcuts());
     // Esc reaches Stop through the window's own Esc, which the find bar goes before.

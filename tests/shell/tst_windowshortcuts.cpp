@@ -4,6 +4,7 @@
 #include "common/CDialog.h"
 #include "common/Clock.h"
 #include "settings/RegistryStore.h"
+#include "shell/UpdatePrompt.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
 
@@ -50,8 +51,10 @@ struct Fixture : test::MainWindowFixture
         server.setPage(QStringLiteral("/fruit.html"), findPage());
         test::writeCatalogue({{1, QStringLiteral("Fruit Site"), server.url(QStringLiteral("/")).toString(), 1, {},
                                server.url(QStringLiteral("/fruit.html?q=NAKITA")).toString()}});
-        registry::SaveSetting(QStringLiteral("MyLastUpdate"), shortDateText(Clock::today()));
+        registry::SaveSetting(QStringLiteral("MyLastUpdate"), shell::shortDateText(Clock::today()));
         open();
+        // New tabs come to the front; closing one goes to the tab on its left.
+        tabs().setNewWindow(false);
         tabs().setWhenClosingTab(false);
         window->show();
         window->activateWindow();
@@ -67,8 +70,7 @@ struct Fixture : test::MainWindowFixture
 
     static bool showsTitle(const QWebEngineView *view, const QString &title)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(view->title(), title, 20000);
-        return true;
+        return QTest::qWaitFor([view, &title] { return view->title() == title; }, 20000);
     }
 
     // Opens a tab on a page and waits until it shows.
@@ -133,37 +135,36 @@ private Q_SLOTS:
         const QString page = QStringLiteral("page");
         const QString search = QStringLiteral("txtSearch");
         const QString start = QStringLiteral("Start page");
-        auto row = [](const char *name) { return QTest::newRow(name); };
 
-        row("Ctrl+T") << int(Qt::Key_T) << ctrl << page << 4 << 4 << start << 1.0 << QString() << false;
-        row("Ctrl+W") << int(Qt::Key_W) << ctrl << page << 2 << 1 << start << 1.0 << QString() << false;
-        row("Ctrl+F4") << int(Qt::Key_F4) << ctrl << page << 2 << 1 << start << 1.0 << QString() << false;
-        row("Ctrl+W in the search box") << int(Qt::Key_W) << ctrl << search << 2 << 1 << start << 1.0 << search
+        QTest::newRow("Ctrl+T") << int(Qt::Key_T) << ctrl << page << 4 << 4 << start << 1.0 << QString() << false;
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << ctrl << page << 2 << 1 << start << 1.0 << QString() << false;
+        QTest::newRow("Ctrl+F4") << int(Qt::Key_F4) << ctrl << page << 2 << 1 << start << 1.0 << QString() << false;
+        QTest::newRow("Ctrl+W in the search box") << int(Qt::Key_W) << ctrl << search << 2 << 1 << start << 1.0 << search
                                         << false;
-        row("Ctrl+Tab") << int(Qt::Key_Tab) << ctrl << page << 3 << 3 << u"X"_qs << 1.0 << QString() << false;
-        row("Ctrl+PgDown") << int(Qt::Key_PageDown) << ctrl << page << 3 << 3 << u"X"_qs << 1.0 << QString() << false;
-        row("Ctrl+Shift+Tab") << int(Qt::Key_Tab) << ctrlShift << page << 3 << 1 << start << 1.0 << QString()
+        QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << ctrl << page << 3 << 3 << u"X"_qs << 1.0 << QString() << false;
+        QTest::newRow("Ctrl+PgDown") << int(Qt::Key_PageDown) << ctrl << page << 3 << 3 << u"X"_qs << 1.0 << QString() << false;
+        QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Tab) << ctrlShift << page << 3 << 1 << start << 1.0 << QString()
                               << false;
-        row("Ctrl+Shift+Tab as X11 sends it") << int(Qt::Key_Backtab) << ctrlShift << page << 3 << 1 << start << 1.0
+        QTest::newRow("Ctrl+Shift+Tab as X11 sends it") << int(Qt::Key_Backtab) << ctrlShift << page << 3 << 1 << start << 1.0
                                               << QString() << false;
-        row("Ctrl+PgUp") << int(Qt::Key_PageUp) << ctrl << search << 3 << 1 << start << 1.0 << search << false;
-        row("Ctrl+1") << int(Qt::Key_1) << ctrl << page << 3 << 1 << start << 1.0 << QString() << false;
-        row("Ctrl+3") << int(Qt::Key_3) << ctrl << page << 3 << 3 << u"X"_qs << 1.0 << QString() << false;
-        row("Ctrl+8 without an eighth tab") << int(Qt::Key_8) << ctrl << page << 3 << 2 << u"B"_qs << 1.0
+        QTest::newRow("Ctrl+PgUp") << int(Qt::Key_PageUp) << ctrl << search << 3 << 1 << start << 1.0 << search << false;
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << page << 3 << 1 << start << 1.0 << QString() << false;
+        QTest::newRow("Ctrl+3") << int(Qt::Key_3) << ctrl << page << 3 << 3 << u"X"_qs << 1.0 << QString() << false;
+        QTest::newRow("Ctrl+8 without an eighth tab") << int(Qt::Key_8) << ctrl << page << 3 << 2 << u"B"_qs << 1.0
                                             << QString() << false;
-        row("Ctrl+9") << int(Qt::Key_9) << ctrl << search << 3 << 3 << u"X"_qs << 1.0 << search << false;
-        row("F5") << int(Qt::Key_F5) << none << page << 3 << 2 << u"B"_qs << 1.0 << QString() << true;
-        row("Ctrl+R") << int(Qt::Key_R) << ctrl << search << 3 << 2 << u"B"_qs << 1.0 << search << true;
-        row("Alt+Left") << int(Qt::Key_Left) << alt << page << 3 << 2 << u"A"_qs << 1.0 << QString() << false;
-        row("Alt+Right") << int(Qt::Key_Right) << alt << page << 3 << 2 << u"C"_qs << 1.0 << QString() << false;
-        row("Ctrl+Plus") << int(Qt::Key_Plus) << ctrl << page << 3 << 2 << u"B"_qs << 1.1 << QString() << false;
-        row("Ctrl+=") << int(Qt::Key_Equal) << ctrl << page << 3 << 2 << u"B"_qs << 1.1 << QString() << false;
-        row("Ctrl+Plus on the keypad") << int(Qt::Key_Plus) << (ctrl | Qt::KeypadModifier) << page << 3 << 2
+        QTest::newRow("Ctrl+9") << int(Qt::Key_9) << ctrl << search << 3 << 3 << u"X"_qs << 1.0 << search << false;
+        QTest::newRow("F5") << int(Qt::Key_F5) << none << page << 3 << 2 << u"B"_qs << 1.0 << QString() << true;
+        QTest::newRow("Ctrl+R") << int(Qt::Key_R) << ctrl << search << 3 << 2 << u"B"_qs << 1.0 << search << true;
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << alt << page << 3 << 2 << u"A"_qs << 1.0 << QString() << false;
+        QTest::newRow("Alt+Right") << int(Qt::Key_Right) << alt << page << 3 << 2 << u"C"_qs << 1.0 << QString() << false;
+        QTest::newRow("Ctrl+Plus") << int(Qt::Key_Plus) << ctrl << page << 3 << 2 << u"B"_qs << 1.1 << QString() << false;
+        QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << page << 3 << 2 << u"B"_qs << 1.1 << QString() << false;
+        QTest::newRow("Ctrl+Plus on the keypad") << int(Qt::Key_Plus) << (ctrl | Qt::KeypadModifier) << page << 3 << 2
                                        << u"B"_qs << 1.1 << QString() << false;
-        row("Ctrl+Minus") << int(Qt::Key_Minus) << ctrl << search << 3 << 2 << u"B"_qs << 0.9 << search << false;
-        row("Ctrl+L") << int(Qt::Key_L) << ctrl << page << 3 << 2 << u"B"_qs << 1.0 << search << false;
-        row("F6") << int(Qt::Key_F6) << none << page << 3 << 2 << u"B"_qs << 1.0 << search << false;
-        row("Ctrl+F") << int(Qt::Key_F) << ctrl << page << 3 << 2 << u"B"_qs << 1.0 << u"txtFind"_qs << false;
+        QTest::newRow("Ctrl+Minus") << int(Qt::Key_Minus) << ctrl << search << 3 << 2 << u"B"_qs << 0.9 << search << false;
+        QTest::newRow("Ctrl+L") << int(Qt::Key_L) << ctrl << page << 3 << 2 << u"B"_qs << 1.0 << search << false;
+        QTest::newRow("F6") << int(Qt::Key_F6) << none << page << 3 << 2 << u"B"_qs << 1.0 << search << false;
+        QTest::newRow("Ctrl+F") << int(Qt::Key_F) << ctrl << page << 3 << 2 << u"B"_qs << 1.0 << u"txtFind"_qs << false;
     }
     void keysActOnTheFrontTab()
     {
@@ -179,6 +180,8 @@ private Q_SLOTS:
 
         Fixture f;
         f.openThreeTabs();
+        if (QTest::currentTestFailed())
+            return;
         const qsizetype requestsOfB = f.server.requestsFor(QStringLiteral("/B.html")).size();
         if (focusIn == QLatin1String("page")) {
             f.pressInPage(key, modifiers);
