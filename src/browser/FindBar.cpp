@@ -9,8 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineView>
@@ -18,6 +18,8 @@
 namespace bw::browser {
 
 namespace {
+
+constexpr int typingPauseMs = 150;
 
 QToolButton *addButton(QWidget *bar, const QString &name, const QString &caption, const QString &toolTip)
 {
@@ -37,6 +39,7 @@ FindBar::FindBar(TabbedBrowser &browser, QWidget *parent)
     , m_browser(browser)
     , m_txtFind(new QLineEdit(this))
     , m_lblFindResult(new QLabel(this))
+    , m_typingPause(new QTimer(this))
 {
     setObjectName(QStringLiteral("FindBar"));
     m_txtFind->setObjectName(QStringLiteral("txtFind"));
@@ -61,8 +64,12 @@ FindBar::FindBar(TabbedBrowser &browser, QWidget *parent)
             &QToolButton::clicked, this, &FindBar::closeBar);
     hide();
 
-    // Finding as the text is typed, from the first match on.
-    connect(m_txtFind, &QLineEdit::textEdited, this, [this] { find(false); });
+    // Finding as the text is typed, from the first match on, once typing pauses:
+    // the engine answers a burst of searches with nothing found.
+    m_typingPause->setSingleShot(true);
+    m_typingPause->setInterval(typingPauseMs);
+    connect(m_txtFind, &QLineEdit::textEdited, m_typingPause, qOverload<>(&QTimer::start));
+    connect(m_typingPause, &QTimer::timeout, this, [this] { find(false); });
     // Queued: while a tab closes, the strip moves before the front tab is settled.
     connect(m_browser.TabStrip1(), &QTabBar::currentChanged, this, &FindBar::frontTabChanged, Qt::QueuedConnection);
 }
@@ -131,17 +138,19 @@ void FindBar::find(bool backward)
         return;
     const QString text = m_txtFind->text();
     front->setFindText(text);
-    m_lblFindResult->setText(findResultText(text, 0, 0));
-    const QPointer<FindBar> bar(this);
-    const QPointer<QWebEnginePage> page(front->page());
-    const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
-    front->page()->findText(text, flags, [bar, page, text](const QWebEngineFindTextResult &result) {
-        // A late answer for a tab no longer in front, or for older text, says nothing.
-        if (!bar || !page || !bar->m_browser.frontBrowser() || bar->m_browser.frontBrowser()->page() != page
-            || bar->m_txtFind->text() != text)
-            return;
-        bar->m_lblFindResult->setText(findResultText(text, result.activeMatch(), result.numberOfMatches()));
-    });
+    m_lblFindResult->clear();
+    // The page's own signal carries the answer to its latest search; the answers
+    // to searches it dropped for a newer one are empty.
+    QWebEnginePage *page = front->page();
+    disconnect(m_resultConnection);
+    m_resultConnection = connect(page, &QWebEnginePage::findTextFinished, this,
+                                 [this, page](const QWebEngineFindTextResult &result) {
+                                     const QWebEngineView *shown = m_browser.frontBrowser();
+                                     if (shown && shown->page() == page)
+                                         m_lblFindResult->setText(findResultText(
+                                             m_txtFind->text(), result.activeMatch(), result.numberOfMatches()));
+                                 });
+    page->findText(text, backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
 }
 
 void FindBar::frontTabChanged()
@@ -149,7 +158,10 @@ void FindBar::frontTabChanged()
     if (isHidden())
         return;
     const BrowserTab *front = m_browser.tab(m_browser.lngCurrentBrowser());
-    m_txtFind->setText(front ? front->findText() : QString());
+    if (!front)
+        return;
+    // The search goes on in that page, from its last match to the next.
+    m_txtFind->setText(front->findText());
     find(false);
 }
 

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QLineEdit;
+class QTimer;
 
 namespace bw::browser {
 
@@ -45,6 +46,8 @@ private:
     TabbedBrowser &m_browser;
     QLineEdit *m_txtFind;
     QLabel *m_lblFindResult;
+    QTimer *m_typingPause;
+    QMetaObject::Connection m_resultConnection;
 };
 
 } // namespace bw::browser

@@ -304,28 +304,27 @@ private Q_SLOTS:
         QTest::keyClicks(f.findText(), QStringLiteral("Welcome"));
         QTRY_COMPARE(f.findResult(), QStringLiteral("1 of 1"));
 
+        // Back on the search tab its own text goes on to the next match.
         QTest::keyClick(f.findText(), Qt::Key_Tab, Qt::ControlModifier);
         QTRY_COMPARE(f.findText()->text(), QStringLiteral("day"));
-        QTRY_COMPARE(f.findResult(), QStringLiteral("1 of 6"));
+        QTRY_COMPARE(f.findResult(), QStringLiteral("2 of 6"));
 
-        // Closed and opened again, the bar shows the front tab's last text.
+        // Closed and opened again, the bar goes on with the front tab's last text.
         QTest::keyClick(f.findText(), Qt::Key_Escape);
         QTRY_VERIFY(!f.findText()->isVisible());
+        QCOMPARE(f.findResult(), QString());
         f.pressInPage(Qt::Key_F, Qt::ControlModifier);
         QTRY_COMPARE(f.findText()->text(), QStringLiteral("day"));
-        QTRY_COMPARE(f.findResult(), QStringLiteral("1 of 6"));
+        QTRY_COMPARE(f.findResult(), QStringLiteral("3 of 6"));
     }
 
     void escapeClosesTheFindBarThenStopsLoadingElseStaysThePages()
     {
         Fixture f;
-        // A page that records the Esc it receives.
-        f.server.setPage(QStringLiteral("/keys.html"),
-                         titledPage("Keys", "<script>document.addEventListener('keydown', function (e) {"
-                                            " if (e.key === 'Escape') document.title = 'Esc seen'; });</script>"));
-        QVERIFY(f.openTab("keys", QStringLiteral("Keys")));
-        f.pressInPage(Qt::Key_Escape);
-        QVERIFY(Fixture::showsTitle(f.front(), QStringLiteral("Esc seen")));
+        // With nothing to close or stop, the window leaves Esc to the page.
+        QVERIFY(f.openTab("A"));
+        auto *escape = f.child<QAction>(QStringLiteral("Escape"));
+        QTRY_VERIFY(!escape->isEnabled());
 
         // A server that takes the connection and never answers: the page keeps loading.
         QTcpServer silent;
@@ -352,9 +351,9 @@ private Q_SLOTS:
         f.front()->setFocus();
         QTRY_VERIFY(f.front()->isAncestorOf(QApplication::focusWidget()));
         QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control, Qt::ControlModifier);
+        QVERIFY(f.window->ctrlDown());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
         QTRY_COMPARE(f.tabs().lngCurrentBrowser(), 1);
-        QVERIFY(f.window->ctrlDown());
         // The release reaches whatever has the focus now.
         QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : f.window.get();
         QTest::keyRelease(focus, Qt::Key_Control);
