@@ -2,7 +2,7 @@
 
 #include "browser/BrowserPage.h"
 #include "browser/BrowserTab.h"
-#include "browser/PageZoomRules.h"
+#include "browser/FindResult.h"
 #include "browser/TabbedBrowser.h"
 
 #include <QHBoxLayout>
@@ -74,11 +74,6 @@ FindBar::FindBar(TabbedBrowser &browser, QWidget *parent)
     connect(m_browser.TabStrip1(), &QTabBar::currentChanged, this, &FindBar::frontTabChanged, Qt::QueuedConnection);
 }
 
-QString FindBar::resultText() const
-{
-    return m_lblFindResult->text();
-}
-
 void FindBar::openBar()
 {
     if (showBar())
@@ -123,6 +118,9 @@ void FindBar::closeBar()
     if (isHidden())
         return;
     hide();
+    m_typingPause->stop();
+    // The engine answers the end of the search too; the closed bar shows nothing.
+    disconnect(m_resultConnection);
     m_lblFindResult->clear();
     if (QWebEngineView *front = m_browser.frontBrowser()) {
         front->page()->findText(QString());
@@ -136,6 +134,7 @@ void FindBar::find(bool backward)
     BrowserTab *front = m_browser.tab(m_browser.lngCurrentBrowser());
     if (!front)
         return;
+    m_typingPause->stop();
     const QString text = m_txtFind->text();
     front->setFindText(text);
     m_lblFindResult->clear();

@@ -29,8 +29,6 @@ public:
     // Hides the bar and takes the highlights out of the front tab's page.
     void closeBar();
 
-    QString resultText() const;
-
 Q_SIGNALS:
     void openChanged(bool open);
 

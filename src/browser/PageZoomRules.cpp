@@ -38,13 +38,4 @@ void ZoomMemory::remember(const QUrl &url, double factor)
     m_factors.insert(url.host().toLower(), factor);
 }
 
-QString findResultText(const QString &findText, int activeMatch, int numberOfMatches)
-{
-    if (findText.isEmpty())
-        return QString();
-    if (numberOfMatches <= 0)
-        return QStringLiteral("Not found");
-    return QStringLiteral("%1 of %2").arg(activeMatch).arg(numberOfMatches);
-}
-
 } // namespace bw::browser

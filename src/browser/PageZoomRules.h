@@ -23,8 +23,4 @@ private:
     QHash<QString, double> m_factors;
 };
 
-// What the find bar says of a search in the page: "3 of 12" (activeMatch of
-// numberOfMatches), "Not found", or nothing while there is no text to find.
-QString findResultText(const QString &findText, int activeMatch, int numberOfMatches);
-
 } // namespace bw::browser

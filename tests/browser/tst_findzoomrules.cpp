@@ -1,10 +1,11 @@
+#include "browser/FindResult.h"
 #include "browser/PageZoomRules.h"
 
 #include <QTest>
 
 using namespace bw::browser;
 
-class tst_PageZoomRules : public QObject
+class tst_FindZoomRules : public QObject
 {
     Q_OBJECT
 
@@ -67,5 +68,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_PageZoomRules)
-#include "tst_pagezoomrules.moc"
+QTEST_GUILESS_MAIN(tst_FindZoomRules)
+#include "tst_findzoomrules.moc"
