@@ -42,6 +42,13 @@ public:
     QWebEngineView *view() const { return m_view; }
     BrowserPage *page() const { return m_page; }
 
+    // What the find bar last looked for in this tab.
+    const QString &findText() const { return m_findText; }
+    void setFindText(const QString &text) { m_findText = text; }
+    // The product title a search tab was opened for; empty for other tabs.
+    const QString &searchedTitle() const { return m_searchedTitle; }
+    void setSearchedTitle(const QString &title) { m_searchedTitle = title; }
+
     // Loads url; a POST with postData as its body when given, with the header lines
     // of headers (see headerLines).
     void navigate(const QUrl &url, const std::optional<QByteArray> &postData = std::nullopt,
@@ -75,6 +82,8 @@ private:
     BrowserRecord m_record;
     QWebEngineView *m_view;
     BrowserPage *m_page;
+    QString m_findText;
+    QString m_searchedTitle;
 };
 
 } // namespace bw::browser

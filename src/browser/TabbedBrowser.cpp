@@ -120,6 +120,7 @@ BrowserTab *TabbedBrowser::appendTab(qint32 browserIndex, const QString &tabTitl
     m_views->addWidget(added);
     m_tabs.append(added);
     connectTab(added);
+    Q_EMIT tabOpened(added);
     return added;
 }
 
@@ -292,6 +293,11 @@ void TabbedBrowser::SetupButtonAndCaptions(qint32 lngTab)
     m_window.setToolbarButtonEnabled(keyBack, record.Back_Button());
     m_window.setPanelText(keyStatusText, record.Status_Text());
     m_window.setPanelText(keyProgress, record.Progress_Text());
+}
+
+void TabbedBrowser::addBarBelowStrip(QWidget *bar)
+{
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, bar);
 }
 
 void TabbedBrowser::TabStrip1_Click()

@@ -90,6 +90,9 @@ public:
     // Brings the selected tab to the front; runs whenever a tab is selected.
     void TabStrip1_Click();
 
+    // Puts a bar (the find bar) between the tab strip and the pages.
+    void addBarBelowStrip(QWidget *bar);
+
     QTabBar *TabStrip1() const { return m_tabStrip; }
     // The tab records in tab order, each under its browser index followed by "_".
     // The records are the tabs' own, so what is written to one shows in its tab;
@@ -118,6 +121,10 @@ public:
     void WebBrowser_NavigateError(qint32 index, qint32 StatusCode);
     void WebBrowser_CertificateError(qint32 index, QWebEngineCertificateError error);
     void WebBrowser_RenderProcessTerminated(qint32 index, QWebEnginePage::RenderProcessTerminationStatus status);
+
+Q_SIGNALS:
+    // A tab was opened (never for the first tab, which exists from the start).
+    void tabOpened(bw::browser::BrowserTab *tab);
 
 private:
     // Tab positions, the strip's 0-based indexes and browser indexes meet here.

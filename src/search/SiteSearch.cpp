@@ -1,6 +1,7 @@
 #include "search/SiteSearch.h"
 
 #include "browser/BrowserProperties.h"
+#include "browser/BrowserTab.h"
 #include "browser/TabbedBrowser.h"
 #include "catalogue/SearchSite.h"
 #include "catalogue/SiteList.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTabBar>
 #include <QTreeWidget>
 
 namespace bw::search {
@@ -50,7 +52,7 @@ void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
         for (const QString &part : strSites.split(QLatin1Char(','))) {
             // The term is encoded for each site from the box as it is then.
             try {
-                searchSite(part.trimmed().toInt(), encodeSearchTerm(m_controls.txtSearch->text()), wait);
+                searchSite(part.trimmed().toInt(), m_controls.txtSearch->text(), wait);
             } catch (const AppError &error) {
                 if (error.number() != browser::colBrowser_Properties::errDuplicateKey)
                     throw;
@@ -73,7 +75,7 @@ void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
         m_controls.clearCtrlDown();
 }
 
-void SiteSearch::searchSite(int position, const QString &encodedTerm, frmWaitSearch *wait)
+void SiteSearch::searchSite(int position, const QString &title, frmWaitSearch *wait)
 {
     // A position without a row, like a site gone from the catalogue, sends nothing.
     const QTreeWidgetItem *item = position >= 1 ? m_controls.lstvSearch->topLevelItem(position - 1) : nullptr;
@@ -95,6 +97,7 @@ void SiteSearch::searchSite(int position, const QString &encodedTerm, frmWaitSea
     if (!typeKnown)
         return;
     // Only the term is encoded: the address and the form data are used as stored.
+    const QString encodedTerm = encodeSearchTerm(title);
     if (searchType == searchByForm) {
         // UTF-8, the character set the encoded term already speaks; ASCII stays as it is.
         const QByteArray body = fillPlaceholder(site->postData.toString(), encodedTerm).toUtf8();
@@ -104,7 +107,12 @@ void SiteSearch::searchSite(int position, const QString &encodedTerm, frmWaitSea
         m_controls.tabs->Browse_To_URL(fillPlaceholder(site->actionUrl.toString(), encodedTerm),
                                        browser::TabTarget::NewSearch, false, siteName, std::nullopt,
                                        searchRequestHeaders, position);
+    } else {
+        return;
     }
+    // The search opened the last tab; its find bar starts from the title.
+    if (browser::BrowserTab *opened = m_controls.tabs->tab(m_controls.tabs->TabStrip1()->count()))
+        opened->setSearchedTitle(title.trimmed());
 }
 
 } // namespace bw::search

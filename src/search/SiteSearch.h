@@ -23,7 +23,7 @@ public:
     void Actual_Search(const QString &strSites, frmWaitSearch *wait = nullptr);
 
 private:
-    void searchSite(int position, const QString &encodedTerm, frmWaitSearch *wait);
+    void searchSite(int position, const QString &title, frmWaitSearch *wait);
 
     SearchControls m_controls;
     SearchFlags &m_flags;

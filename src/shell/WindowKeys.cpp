@@ -23,6 +23,10 @@ WindowKeys::~WindowKeys()
 
 bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    // Keys released in another window (a dialog a shortcut opened, another
+    // program) never reach this one: Ctrl counts as up once the window is left.
+    if (watched == &m_window && event->type() == QEvent::WindowDeactivate)
+        m_bCtrlDown = false;
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != &m_window)

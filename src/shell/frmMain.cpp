@@ -23,6 +23,7 @@
 #include "shell/MainLayout.h"
 #include "shell/StartPage.h"
 #include "shell/WindowKeys.h"
+#include "shell/WindowShortcuts.h"
 #include "shell/WindowTwips.h"
 #include "update/frmWaitDialog.h"
 
@@ -450,6 +451,7 @@ void frmMain::createCommands(QWebEngineProfile *profile)
     new browser::TabCommands(*m_browser, m_toolbars.tbMain, m_menus.mnuPopupMainTab,
                              namedTimer(QStringLiteral("tmrDouble_Click_Tabs"), 300, this), this);
     new MainCommands(*this, m_menus, *m_browser);
+    new WindowShortcuts(*this, m_menus, m_toolbars, *m_browser, m_txtSearch);
     connect(m_menus.mnuCheckForUpdate, &QAction::triggered, this, &frmMain::mnuCheckForUpdate_Click);
     connect(m_menus.mnuExit, &QAction::triggered, this, &QWidget::close);
 }

@@ -166,7 +166,7 @@ private Q_SLOTS:
 
         QCOMPARE(f.child<QAction>(u"Google"_qs)->toolTip(), u"Search Google"_qs);
         QCOMPARE(f.child<QAction>(u"popup_button"_qs)->toolTip(), u"PopUp Blocker Active"_qs);
-        QCOMPARE(f.child<QAction>(u"Back"_qs)->toolTip(), u"Back"_qs);
+        QCOMPARE(f.child<QAction>(u"Back"_qs)->toolTip(), u"Back (Alt+Left)"_qs);
         QCOMPARE(objectNames(f.child<QToolBar>(u"tbMain"_qs)->actions()),
                  (QStringList {u"New"_qs, u"Back"_qs, u"Forward"_qs, u"Stop"_qs, u"Refresh"_qs}));
         QCOMPARE(objectNames(f.child<QAction>(u"New"_qs)->menu()->actions()),
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QStringList menuBar;
         for (const QAction *entry : window.menuBar()->actions())
             menuBar.append(entry->menu()->objectName());
-        QCOMPARE(menuBar, (QStringList {u"mnuFile"_qs, u"mnuUseful_links"_qs, u"mnuHelp"_qs}));
+        QCOMPARE(menuBar, (QStringList {u"mnuFile"_qs, u"mnuView"_qs, u"mnuUseful_links"_qs, u"mnuHelp"_qs}));
         QVERIFY(!window.menuBar()->actions().contains(f.child<QMenu>(u"mnuPopupMainTab"_qs)->menuAction()));
         QVERIFY(f.child<QAction>(u"mnuPopUpStopper"_qs)->isChecked());
         QVERIFY(!f.child<QAction>(u"mnuShowScriptErrors"_qs)->isChecked());
