@@ -94,6 +94,9 @@ int main(int argc, char *argv[])
     // The engine's sandbox refuses to run as root.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The tests' catalogue writer reads the schema from the source tree.
+    if (qEnvironmentVariableIsEmpty("BW_SOURCE_DIR"))
+        qputenv("BW_SOURCE_DIR", BW_SOURCE_DIR);
     QApplication app(argc, argv);
     test::TestEnvironment env;
     test::ScriptedPrompt prompt;
