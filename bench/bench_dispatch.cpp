@@ -1,12 +1,13 @@
 // A real batch of 60 sites, "Search All Selected Sites", against pages on a local
-// server: the span from the first site's tab to the last against the ideal of
-// 59 s (one site a second), and the longest stall of the event loop meanwhile,
+// server: the span from the click on Search to the last site's tab against the
+// ideal of 59 s (one site a second, the first at once), and the longest stall of the event loop meanwhile,
 // taken from how late a 10 ms timer on the window's thread fires.
 //
 //   QT_QPA_PLATFORM=offscreen bench_dispatch     three batches
 
 #include "SearchFixture.h"
 #include "browser/TabbedBrowser.h"
+#include "catalogue/Connection.h"
 #include "search/SearchParamList.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -33,8 +35,10 @@ constexpr int tickMs = 10;
 
 struct Figures
 {
-    double spanSeconds = 0;
+    double spanSeconds = 0; // from the click on Search to the last site's tab
     double longestStallMs = 0;
+    int stallsAbove100Ms = 0;
+    int ofThemWhileATabOpened = 0; // the tab count changed during the stall
 };
 
 Figures runBatch(const test::TestHttpServer &server)
@@ -44,6 +48,7 @@ Figures runBatch(const test::TestHttpServer &server)
         sites.append({id, QStringLiteral("Site %1").arg(id), {}, 1, {},
                       server.url(QStringLiteral("/find?site=%1&q=NAKITA").arg(id)).toString()});
     }
+    QFile::remove(catalogue::cataloguePath());
     test::writeCatalogue(sites);
     test::SearchWindow window;
     window.options.AllowAllSearch = true;
@@ -60,28 +65,33 @@ Figures runBatch(const test::TestHttpServer &server)
     Figures figures;
     QElapsedTimer clock;
     qint64 lastTick = 0;
-    qint64 firstTab = -1;
+    int lastTabs = window.tabs().TabStrip1()->count();
     qint64 lastTab = -1;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(tickMs);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        figures.longestStallMs = std::max(figures.longestStallMs, double(now - lastTick - tickMs));
+        const double stall = double(now - lastTick - tickMs);
+        figures.longestStallMs = std::max(figures.longestStallMs, stall);
+        const int tabs = window.tabs().TabStrip1()->count();
+        if (stall > 100) {
+            ++figures.stallsAbove100Ms;
+            if (tabs != lastTabs)
+                ++figures.ofThemWhileATabOpened;
+        }
         lastTick = now;
-        const int searchTabs = window.tabs().TabStrip1()->count() - 1;
-        if (searchTabs >= 1 && firstTab < 0)
-            firstTab = now;
-        if (searchTabs == siteCount && lastTab < 0)
+        lastTabs = tabs;
+        if (window.tabs().TabStrip1()->count() - 1 == siteCount && lastTab < 0)
             lastTab = now;
     });
     clock.start();
     ticker.start();
     window.cmdSearch->click(); // returns when the batch is over
     ticker.stop();
-    if (firstTab < 0 || lastTab < 0)
+    if (lastTab < 0)
         qFatal("the batch opened %d tabs", int(window.tabs().TabStrip1()->count() - 1));
-    figures.spanSeconds = (lastTab - firstTab) / 1e3;
+    figures.spanSeconds = lastTab / 1e3;
     return figures;
 }
 
@@ -107,8 +117,9 @@ int main(int argc, char *argv[])
     for (int run = 1; run <= 3; ++run) {
         const Figures figures = runBatch(server);
         std::printf("run %d: %d sites dispatched in %.2f s, ideal %.0f s, ratio %.3f; longest event-loop stall "
-                    "%.0f ms\n",
-                    run, siteCount, figures.spanSeconds, ideal, figures.spanSeconds / ideal, figures.longestStallMs);
+                    "%.0f ms, stalls above 100 ms: %d (%d of them while a tab opened)\n",
+                    run, siteCount, figures.spanSeconds, ideal, figures.spanSeconds / ideal, figures.longestStallMs,
+                    figures.stallsAbove100Ms, figures.ofThemWhileATabOpened);
         std::fflush(stdout);
     }
     return 0;
