@@ -9,10 +9,11 @@
 #include "common/ErrorLog.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
+#include "common/Waits.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QThread>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
 #include <QWebEngineNewWindowRequest>
@@ -249,10 +250,13 @@ void TabbedBrowser::Browse_To_URL(const QString &strURL, TabTarget target, bool 
         navigate(positionOf(tabOfBrowser(1)), strURL);
         return;
     case TabTarget::NewSearch: {
-        const qint32 position = Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage, strTargetFrame, lngSiteIndexID);
-        // A plain pause, as between the tabs of a search; nothing else runs meanwhile.
-        QThread::msleep(100);
-        navigate(position, strURL, PostData, strHeaders);
+        const QPointer<BrowserTab> added =
+            tab(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage, strTargetFrame, lngSiteIndexID));
+        // The new tab settles for a moment before it navigates; the window keeps
+        // running meanwhile, so a tab closed during the pause is not navigated.
+        WaitWithEventsUntil(QDeadlineTimer(searchTabSettleMs));
+        if (const qint32 position = positionOf(added); position > 0)
+            navigate(position, strURL, PostData, strHeaders);
         return;
     }
     case TabTarget::New:

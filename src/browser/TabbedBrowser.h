@@ -45,6 +45,9 @@ enum class TabTarget : qint32 {
     NewSearch = 2, // a new tab for a site's search request
 };
 
+// How long a new search tab waits before it navigates.
+inline constexpr int searchTabSettleMs = 100;
+
 // The right-hand side of the main window: the tab strip TabStrip1 above one
 // BrowserTab per tab, in tab order, and the tab operations. Tab 1 with browser 1
 // exists from the start and never closes. Positions are 1-based; browser indexes

@@ -2,6 +2,7 @@
 
 #include "catalogue/SiteListRows.h"
 
+#include <QHash>
 #include <QString>
 
 class QTreeWidget;
@@ -19,6 +20,13 @@ inline constexpr int ghostedRole = siteKeyRole + 1;
 
 // The item with that key, or nullptr.
 QTreeWidgetItem *findSiteItem(const QTreeWidget *listView, const QString &key);
+
+// Every item by its key, for finding many items in one pass over the list.
+QHash<QString, QTreeWidgetItem *> siteItemsByKey(const QTreeWidget *listView);
+
+// Sets the check box of many items without the handling of a user's check (no
+// itemChanged), and repaints the list once.
+void setSitesChecked(QTreeWidget *listView, const QList<QTreeWidgetItem *> &items, bool checked);
 
 // Sizes every column to fit both its contents and its header.
 void AutoSizeColumns(QTreeWidget *listView);

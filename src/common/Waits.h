@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QDeadlineTimer>
 
 namespace bw {
 
@@ -14,5 +14,9 @@ int oneSecondWaitsFor(qint64 milliseconds);
 
 // Waits at least the given time in steps of one second, running events meanwhile.
 void WaitWithEvents(qint64 milliseconds);
+
+// Runs the program's events until the deadline; when it has passed already, runs
+// the pending events once and returns.
+void WaitWithEventsUntil(const QDeadlineTimer &deadline);
 
 } // namespace bw

@@ -169,13 +169,13 @@ QStringList SiteListControl::checkedSearchIds() const
 
 void SiteListControl::checkSearchIds(const QStringList &searchIds)
 {
-    {
-        const QSignalBlocker noItemCheck(m_controls.lstvSearch);
-        for (const QString &searchId : searchIds) {
-            if (QTreeWidgetItem *item = catalogue::findSiteItem(m_controls.lstvSearch, catalogue::siteKey(searchId)))
-                item->setCheckState(0, Qt::Checked);
-        }
+    const QHash<QString, QTreeWidgetItem *> byKey = catalogue::siteItemsByKey(m_controls.lstvSearch);
+    QList<QTreeWidgetItem *> items;
+    for (const QString &searchId : searchIds) {
+        if (QTreeWidgetItem *item = byKey.value(catalogue::siteKey(searchId)))
+            items.append(item);
     }
+    catalogue::setSitesChecked(m_controls.lstvSearch, items, true);
     m_lngSitesChecked = countChecked();
     showCheckedCount();
 }
@@ -183,11 +183,11 @@ void SiteListControl::checkSearchIds(const QStringList &searchIds)
 void SiteListControl::SetAllSitesChecked(bool bChecked)
 {
     QTreeWidget *list = m_controls.lstvSearch;
-    {
-        const QSignalBlocker noItemCheck(list);
-        for (int index = 0; index < list->topLevelItemCount(); ++index)
-            list->topLevelItem(index)->setCheckState(0, bChecked ? Qt::Checked : Qt::Unchecked);
-    }
+    QList<QTreeWidgetItem *> items;
+    items.reserve(list->topLevelItemCount());
+    for (int index = 0; index < list->topLevelItemCount(); ++index)
+        items.append(list->topLevelItem(index));
+    catalogue::setSitesChecked(list, items, bChecked);
     m_lngSitesChecked = bChecked ? list->topLevelItemCount() : 0;
     Q_EMIT checkedCountChanged(m_lngSitesChecked);
     showCheckedCount();

@@ -8,9 +8,11 @@
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
 #include "common/Waits.h"
+#include "search/BatchPace.h"
 #include "search/SearchTerm.h"
 #include "search/frmWaitSearch.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -48,6 +50,9 @@ void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
     if (m_controls.clearCtrlDown)
         m_controls.clearCtrlDown();
 
+    QElapsedTimer batchClock;
+    batchClock.start();
+    int sent = 0;
     try {
         for (const QString &part : strSites.split(QLatin1Char(','))) {
             // The term is encoded for each site from the box as it is then.
@@ -62,7 +67,8 @@ void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
                 m_flags.bCancelSearch = false;
                 break;
             }
-            WaitWithEvents(1);
+            ++sent;
+            WaitWithEventsUntil(QDeadlineTimer(paceWaitMs(sent, batchClock.elapsed())));
         }
     } catch (const AppError &error) {
         ShowAndLogError(error, QStringLiteral("Actual_Search"), QStringLiteral("Actual_Search "));

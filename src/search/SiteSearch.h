@@ -16,9 +16,9 @@ class SiteSearch
 public:
     SiteSearch(const SearchControls &controls, SearchFlags &flags);
 
-    // strSites: 1-based list positions separated by commas ("3,7,12"). Between two
-    // sites the events run for about a second, so tabs start loading and the wait
-    // dialog's Cancel works. wait is the dialog of a batch search, nullptr for a
+    // strSites: 1-based list positions separated by commas ("3,7,12"). The sites go
+    // out a second apart, counted from the first, and the events run in between, so
+    // tabs start loading and the wait dialog's Cancel works. wait is the dialog of a batch search, nullptr for a
     // single site searched from the list.
     void Actual_Search(const QString &strSites, frmWaitSearch *wait = nullptr);
 

@@ -12,7 +12,8 @@
 //
 // Every key on a path exists as an object of its own. A value that is a JSON
 // string is a text value; any other JSON value is a value of another type, which
-// reads as absent. Every write replaces the file atomically.
+// reads as absent. Every write replaces the file atomically. The file is read once
+// and kept in memory; it is read again only when it changed from outside.
 namespace bw::registry {
 
 inline const QString localMachine = QStringLiteral("HKEY_LOCAL_MACHINE");
@@ -21,6 +22,17 @@ inline const QString settingsSection = QStringLiteral("Settings");
 // The text of a text value, cut at its first NUL; nothing when the value is
 // missing, is not text, or the file cannot be read.
 std::optional<QString> ReadRegValue(const QString &root, const QString &subKeyPath, const QString &valueName);
+
+// While one is alive, writes change the settings in memory only; the file is
+// written once, when the last one ends. Reads see the writes at once.
+class WriteBatch
+{
+public:
+    WriteBatch();
+    ~WriteBatch();
+    WriteBatch(const WriteBatch &) = delete;
+    WriteBatch &operator=(const WriteBatch &) = delete;
+};
 
 // Creates every missing key on the path and sets the text value. A write that
 // fails is lost silently; the settings file is left as it was. Callable from any

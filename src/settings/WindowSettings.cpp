@@ -5,6 +5,7 @@
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "settings/LayoutRules.h"
+#include "settings/RegistryStore.h"
 #include "settings/SettingsTable.h"
 
 #include <QComboBox>
@@ -138,6 +139,7 @@ void applyDefaultPlacement(QWidget &window, const DefaultPlacement &placement, c
 
 void SaveWindowSettings(const MainWindowSettings &main)
 {
+    const registry::WriteBatch oneWrite;
     try {
         const TwipsScale scale(*main.window);
         const QRect geometry = main.window->geometry();
@@ -191,6 +193,7 @@ void mnuReinitialize_Settings_Click(const MainWindowSettings &main, const QSize 
     if (!askYesNo(reinitialiseQuestion, program::productName))
         return;
     // The options, the batch choice and the update dates stay.
+    const registry::WriteBatch oneWrite;
     for (const StoredValue &value : std::initializer_list<StoredValue> {
              setting::Height, setting::Width, setting::Left, setting::Top, setting::WindowState, setting::LastSearch,
              setting::ColumnHeaderSorted, setting::ColumnHeaderIndex, setting::ColumnHeaderIcon, setting::lstvSelected})

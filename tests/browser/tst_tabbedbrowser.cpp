@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -221,6 +222,30 @@ private Q_SLOTS:
         QCOMPARE(f.browser.lngCurrentBrowser(), 4);
         QCOMPARE(f.tabs()->currentIndex(), 3);
         QCOMPARE(f.shownView(), f.browser.WebBrowser(7));
+    }
+
+    // The pause before a search tab navigates lets the window work; a tab closed
+    // meanwhile sends nothing, and the next search tab still goes out.
+    void searchTabClosedDuringItsPauseSendsNothing()
+    {
+        Fixture f;
+        f.server.setPage(QStringLiteral("/closed"), titledPage("Closed"));
+        f.server.setPage(QStringLiteral("/kept"), titledPage("Kept"));
+        bool closedDuringPause = false;
+        QTimer::singleShot(0, &f.browser, [&] {
+            f.select(2);
+            closedDuringPause = f.closeFrontTab() == 1;
+        });
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/closed")), TabTarget::NewSearch, false,
+                                QStringLiteral("Alpha"), std::nullopt, QString(), 1);
+        QVERIFY(closedDuringPause);
+        QCOMPARE(f.tabs()->count(), 1);
+
+        f.browser.Browse_To_URL(f.address(QStringLiteral("/kept")), TabTarget::NewSearch, false,
+                                QStringLiteral("Beta"), std::nullopt, QString(), 2);
+        QTRY_COMPARE(f.server.requestsFor(QStringLiteral("/kept")).size(), 1);
+        QVERIFY(f.server.requestsFor(QStringLiteral("/closed")).isEmpty());
+        QCOMPARE(f.tabs()->count(), 2);
     }
 
     void aClosedTabsLateSignalsReachNothing()

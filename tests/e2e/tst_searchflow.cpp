@@ -128,7 +128,7 @@ class TestSearchFlow : public QObject
     }
 
     // The requests of one press: the sites in list order, each request as the site
-    // expects it, about one second apart.
+    // expects it, a second apart on the batch's clock.
     void verifyBatch(qsizetype from, const QList<int> &sites, const QString &term)
     {
         QTRY_COMPARE_WITH_TIMEOUT(arrivedSites(from), sites, 10000);
@@ -151,8 +151,13 @@ class TestSearchFlow : public QObject
                 QCOMPARE(formDecoded(formValue(query, "q")), term);
             }
             if (index > 0) {
+                // The sites go out on a one-second clock from the batch start: a late
+                // request shortens the gap to the next, but never brings it forward.
+                const qint64 sinceFirst = arrival.atMs - m_arrivals[from].atMs;
                 const qint64 gap = arrival.atMs - m_arrivals[from + index - 1].atMs;
-                QVERIFY2(gap >= 800 && gap <= 5000, qPrintable(QStringLiteral("gap of %1 ms").arg(gap)));
+                QVERIFY2(sinceFirst >= index * 1000 - 400,
+                         qPrintable(QStringLiteral("site %1 after %2 ms").arg(index + 1).arg(sinceFirst)));
+                QVERIFY2(gap <= 5000, qPrintable(QStringLiteral("gap of %1 ms").arg(gap)));
             }
         }
     }

@@ -1,3 +1,4 @@
+#include "search/BatchPace.h"
 #include "search/SearchCycle.h"
 #include "search/SearchParamList.h"
 #include "search/SearchTerm.h"
@@ -187,6 +188,26 @@ private Q_SLOTS:
         QVERIFY(needsMemoryWarning(50, 100'000'000));
         QVERIFY(!needsMemoryWarning(49, 100'000'000));
         QVERIFY(!needsMemoryWarning(50, 128'000'000));
+    }
+
+    void paceCountsFromTheBatchStart_data()
+    {
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<qint64>("wait");
+        QTest::newRow("first site opened at once") << 1 << qint64(0) << qint64(1000);
+        QTest::newRow("slow tab shortens the wait") << 1 << qint64(300) << qint64(700);
+        QTest::newRow("tenth site on time") << 10 << qint64(9050) << qint64(950);
+        QTest::newRow("late site goes at once") << 3 << qint64(3400) << qint64(0);
+        QTest::newRow("due exactly") << 2 << qint64(2000) << qint64(0);
+    }
+
+    void paceCountsFromTheBatchStart()
+    {
+        QFETCH(int, sent);
+        QFETCH(qint64, elapsed);
+        QFETCH(qint64, wait);
+        QCOMPARE(paceWaitMs(sent, elapsed), wait);
     }
 
     void twelveSitesInBatchesOfFive()

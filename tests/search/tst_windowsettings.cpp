@@ -4,6 +4,7 @@
 #include "settings/SettingsTable.h"
 #include "settings/WindowSettings.h"
 #include "settings/frmOptions.h"
+#include "support/FileWrites.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 
@@ -262,6 +263,19 @@ private Q_SLOTS:
         }
         QCOMPARE(stored(u"ColumnHeaderIndex"_qs), QStringLiteral("2"));
         QCOMPARE(stored(u"ColumnHeaderIcon"_qs), QStringLiteral("DOWN"));
+    }
+
+    void saveWritesTheFileOnce()
+    {
+        store({{u"lstvSelected"_qs, QStringLiteral("11,13")}});
+        auto window = freshWindow();
+        LoadWindowSettings(window->panel().windowSettings());
+        window->check(1); // Alpha Files, SearchID 12
+        test::FileWrites writes(m_env->settingsFile());
+        SaveWindowSettings(window->panel().windowSettings());
+        QCOMPARE(writes.count(), 1);
+        QCOMPARE(stored(u"lstvSelected"_qs), QStringLiteral("12,11,13"));
+        QCOMPARE(stored(u"ColumnHeaderIcon"_qs), QStringLiteral("UP"));
     }
 
     void savingWithNoSiteChecked()

@@ -1,5 +1,6 @@
 #include "common/AppError.h"
 #include "settings/RegistryStore.h"
+#include "support/FileWrites.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -197,6 +198,39 @@ private Q_SLOTS:
         QCOMPARE(stored.size(), 2 * perWriter);
         QCOMPARE(stored.value(QStringLiteral("Update99")), QJsonValue(QStringLiteral("99")));
         QCOMPARE(stored.value(QStringLiteral("Window0")), QJsonValue(QStringLiteral("0")));
+    }
+
+    void batchWritesOnceAndReadsItsOwnWrites()
+    {
+        test::TestEnvironment env;
+        SaveRegSetting(app, section, QStringLiteral("Height"), QStringLiteral("8000"));
+        test::FileWrites writes(env.settingsFile());
+        {
+            const WriteBatch batch;
+            SaveRegSetting(app, section, QStringLiteral("Height"), QStringLiteral("7000"));
+            SaveRegSetting(app, section, QStringLiteral("Width"), QStringLiteral("9000"));
+            QCOMPARE(GetRegSetting(app, section, QStringLiteral("Height"), QString()), QStringLiteral("7000"));
+            QCOMPARE(writes.count(), 0);
+            QCOMPARE(storedFile(env).value(keyPath).toObject().value(QStringLiteral("Height")), QJsonValue("8000"));
+        }
+        QCOMPARE(writes.count(), 1);
+        const QJsonObject key = storedFile(env).value(keyPath).toObject();
+        QCOMPARE(key.value(QStringLiteral("Height")), QJsonValue("7000"));
+        QCOMPARE(key.value(QStringLiteral("Width")), QJsonValue("9000"));
+    }
+
+    // The file is kept in memory, but a change made to it from outside is seen.
+    void outsideChangeIsRead()
+    {
+        test::TestEnvironment env;
+        writeFile(env, QJsonObject {{keyPath, QJsonObject {{QStringLiteral("Height"), QStringLiteral("6000")}}}});
+        QCOMPARE(GetRegSetting(app, section, QStringLiteral("Height"), QString()), QStringLiteral("6000"));
+        writeFile(env, QJsonObject {{keyPath, QJsonObject {{QStringLiteral("Height"), QStringLiteral("12500")}}}});
+        QCOMPARE(GetRegSetting(app, section, QStringLiteral("Height"), QString()), QStringLiteral("12500"));
+        SaveRegSetting(app, section, QStringLiteral("Width"), QStringLiteral("9000"));
+        const QJsonObject key = storedFile(env).value(keyPath).toObject();
+        QCOMPARE(key.value(QStringLiteral("Height")), QJsonValue("12500"));
+        QCOMPARE(key.value(QStringLiteral("Width")), QJsonValue("9000"));
     }
 
     void damagedFileIsKeptAside()

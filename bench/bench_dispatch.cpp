@@ -1,0 +1,126 @@
+// A real batch of 60 sites, "Search All Selected Sites", against pages on a local
+// server: the span from the click on Search to the last site's tab against the
+// ideal of 59 s (one site a second, the first at once), and the longest stall of the event loop meanwhile,
+// taken from how late a 10 ms timer on the window's thread fires.
+//
+//   QT_QPA_PLATFORM=offscreen bench_dispatch     three batches
+
+#include "SearchFixture.h"
+#include "browser/TabbedBrowser.h"
+#include "catalogue/Connection.h"
+#include "search/SearchParamList.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace bw;
+
+namespace {
+
+constexpr int siteCount = 60;
+constexpr int tickMs = 10;
+
+struct Figures
+{
+    double spanSeconds = 0; // from the click on Search to the last site's tab
+    double longestStallMs = 0;
+    int stallsAbove100Ms = 0;
+    int ofThemWhileATabOpened = 0; // the tab count changed during the stall
+};
+
+Figures runBatch(const test::TestHttpServer &server)
+{
+    QList<test::TestSite> sites;
+    for (int id = 1; id <= siteCount; ++id) {
+        sites.append({id, QStringLiteral("Site %1").arg(id), {}, 1, {},
+                      server.url(QStringLiteral("/find?site=%1&q=NAKITA").arg(id)).toString()});
+    }
+    QFile::remove(catalogue::cataloguePath());
+    test::writeCatalogue(sites);
+    test::SearchWindow window;
+    window.options.AllowAllSearch = true;
+    window.populate();
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("The window did not become active");
+    window.txtSearch->setText(QStringLiteral("Editor"));
+    window.cmdSelectAll->click();
+    window.cmbSearchParam->setCurrentIndex(window.cmbSearchParam->findData(search::searchAllEntry));
+    window.cmdSearch->setFocus();
+
+    Figures figures;
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    int lastTabs = window.tabs().TabStrip1()->count();
+    qint64 lastTab = -1;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(tickMs);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        const double stall = double(now - lastTick - tickMs);
+        figures.longestStallMs = std::max(figures.longestStallMs, stall);
+        const int tabs = window.tabs().TabStrip1()->count();
+        if (stall > 100) {
+            ++figures.stallsAbove100Ms;
+            if (tabs != lastTabs)
+                ++figures.ofThemWhileATabOpened;
+        }
+        lastTick = now;
+        lastTabs = tabs;
+        if (window.tabs().TabStrip1()->count() - 1 == siteCount && lastTab < 0)
+            lastTab = now;
+    });
+    clock.start();
+    ticker.start();
+    window.cmdSearch->click(); // returns when the batch is over
+    ticker.stop();
+    if (lastTab < 0)
+        qFatal("the batch opened %d tabs", int(window.tabs().TabStrip1()->count() - 1));
+    figures.spanSeconds = lastTab / 1e3;
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The engine's sandbox refuses to run as root.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The tests' catalogue writer reads the schema from the source tree.
+    if (qEnvironmentVariableIsEmpty("BW_SOURCE_DIR"))
+        qputenv("BW_SOURCE_DIR", BW_SOURCE_DIR);
+    QApplication app(argc, argv);
+    test::TestEnvironment env;
+    test::ScriptedPrompt prompt;
+    test::TestHttpServer server;
+    server.setPage(QStringLiteral("/find"), "<html><head><title>Results</title></head><body>Results</body></html>");
+
+    const double ideal = siteCount - 1;
+    for (int run = 1; run <= 3; ++run) {
+        const Figures figures = runBatch(server);
+        std::printf("run %d: %d sites dispatched in %.2f s, ideal %.0f s, ratio %.3f; longest event-loop stall "
+                    "%.0f ms, stalls above 100 ms: %d (%d of them while a tab opened)\n",
+                    run, siteCount, figures.spanSeconds, ideal, figures.spanSeconds / ideal, figures.longestStallMs,
+                    figures.stallsAbove100Ms, figures.ofThemWhileATabOpened);
+        std::fflush(stdout);
+    }
+    return 0;
+}
