@@ -251,6 +251,8 @@ void TabbedBrowser::Browse_To_URL(const QString &strURL, TabTarget target, bool 
         const qint32 position = Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage, strTargetFrame, lngSiteIndexID);
         // A plain pause, as between the tabs of a search; nothing else runs meanwhile.
         QThread::msleep(100);
+        if (BrowserTab *opened = tab(position))
+            Q_EMIT searchTabOpened(opened, QUrl::fromUserInput(strURL));
         navigate(position, strURL, PostData, strHeaders);
         return;
     }
@@ -273,6 +275,12 @@ void TabbedBrowser::navigate(qint32 position, const QString &strURL, const std::
     if (!target)
         throw noSuchTab(QStringLiteral("Browse_To_URL"));
     target->navigate(QUrl::fromUserInput(strURL), PostData, strHeaders);
+}
+
+void TabbedBrowser::setTabIcon(const BrowserTab *tab, const QIcon &icon)
+{
+    if (const qint32 position = positionOf(tab); position >= 1)
+        m_tabStrip->setTabIcon(position - 1, icon);
 }
 
 void TabbedBrowser::SetupButtonAndCaptions(qint32 lngTab)

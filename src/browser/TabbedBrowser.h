@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QIcon;
 class QStackedWidget;
 class QTabBar;
 class QWebEngineCertificateError;
@@ -86,6 +87,8 @@ public:
 
     // Shows the state of tab lngTab in the window when it is the front tab.
     void SetupButtonAndCaptions(qint32 lngTab);
+    // The icon of a tab, found by the tab itself since positions change as tabs close.
+    void setTabIcon(const BrowserTab *tab, const QIcon &icon);
 
     // Brings the selected tab to the front; runs whenever a tab is selected.
     void TabStrip1_Click();
@@ -118,6 +121,10 @@ public:
     void WebBrowser_NavigateError(qint32 index, qint32 StatusCode);
     void WebBrowser_CertificateError(qint32 index, QWebEngineCertificateError error);
     void WebBrowser_RenderProcessTerminated(qint32 index, QWebEnginePage::RenderProcessTerminationStatus status);
+
+Q_SIGNALS:
+    // A new search tab is about to load its site's search request, address.
+    void searchTabOpened(bw::browser::BrowserTab *tab, const QUrl &address);
 
 private:
     // Tab positions, the strip's 0-based indexes and browser indexes meet here.

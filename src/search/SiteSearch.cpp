@@ -7,6 +7,7 @@
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
 #include "common/Waits.h"
+#include "search/SearchRequest.h"
 #include "search/SearchTerm.h"
 #include "search/frmWaitSearch.h"
 
@@ -18,9 +19,6 @@
 namespace bw::search {
 
 namespace {
-
-constexpr int searchByForm = 0;
-constexpr int searchByAddress = 1;
 
 void advanceProgress(frmWaitSearch *wait)
 {
@@ -90,21 +88,9 @@ void SiteSearch::searchSite(int position, const QString &encodedTerm, frmWaitSea
     if (wait)
         wait->lblCurrentDomain()->setText(siteName);
 
-    bool typeKnown = false;
-    const int searchType = site->searchType.toInt(&typeKnown);
-    if (!typeKnown)
-        return;
-    // Only the term is encoded: the address and the form data are used as stored.
-    if (searchType == searchByForm) {
-        // UTF-8, the character set the encoded term already speaks; ASCII stays as it is.
-        const QByteArray body = fillPlaceholder(site->postData.toString(), encodedTerm).toUtf8();
-        m_controls.tabs->Browse_To_URL(site->actionUrl.toString(), browser::TabTarget::NewSearch, false, siteName,
-                                       body, searchRequestHeaders, position);
-    } else if (searchType == searchByAddress) {
-        m_controls.tabs->Browse_To_URL(fillPlaceholder(site->actionUrl.toString(), encodedTerm),
-                                       browser::TabTarget::NewSearch, false, siteName, std::nullopt,
-                                       searchRequestHeaders, position);
-    }
+    if (const std::optional<SearchRequest> request = searchRequest(*site, encodedTerm))
+        m_controls.tabs->Browse_To_URL(request->address, browser::TabTarget::NewSearch, false, siteName,
+                                       request->postData, searchRequestHeaders, position);
 }
 
 } // namespace bw::search

@@ -14,12 +14,14 @@
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "search/SearchPanel.h"
+#include "search/SearchVerdicts.h"
 #include "settings/LayoutRules.h"
 #include "settings/frmOptions.h"
 #include "settings/WindowSettings.h"
 #include "shell/CommandSwitch.h"
 #include "shell/MainCommands.h"
 #include "shell/MainLayout.h"
+#include "shell/ResultsCommands.h"
 #include "shell/WindowKeys.h"
 #include "shell/WindowTwips.h"
 #include "update/frmWaitDialog.h"
@@ -190,10 +192,11 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_lstvSearch->setObjectName(QStringLiteral("lstvSearch"));
     m_lstvSearch->setRootIsDecorated(false);
     m_lstvSearch->setUniformRowHeights(true);
-    m_lstvSearch->setColumnCount(2);
-    m_lstvSearch->setHeaderLabels({QStringLiteral("Site Name"), QStringLiteral("Search URL")});
+    m_lstvSearch->setColumnCount(3);
+    m_lstvSearch->setHeaderLabels({QStringLiteral("Site Name"), QStringLiteral("Search URL"), QStringLiteral("Verdict")});
     m_lstvSearch->headerItem()->setData(0, columnKeyRole, QStringLiteral("SearchName"));
     m_lstvSearch->headerItem()->setData(1, columnKeyRole, QStringLiteral("SearchURL"));
+    m_lstvSearch->headerItem()->setData(search::verdictColumn, columnKeyRole, QStringLiteral("Verdict"));
     m_lstvSearch->setColumnHidden(1, true);
     // The name column keeps the width that fits the names; the divider's limit
     // depends on it.
@@ -391,6 +394,7 @@ void frmMain::createSearch()
     // Its clicks run GoogleSiteSearch through the search panel.
     controls.googleButton = m_toolbars.Google;
     controls.sitesCheckedPanel = m_panels.SitesChecked;
+    controls.verdictsPanel = m_panels.Verdicts;
     controls.tabs = m_browser;
     controls.clearCtrlDown = [this] { m_keys->clearCtrlDown(); };
     m_search = new search::SearchPanel(controls, m_options, this);
@@ -453,6 +457,7 @@ void frmMain::createCommands(QWebEngineProfile *profile)
     new browser::TabCommands(*m_browser, m_toolbars.tbMain, m_menus.mnuPopupMainTab,
                              namedTimer(QStringLiteral("tmrDouble_Click_Tabs"), 300, this), this);
     new MainCommands(*this, m_menus, *m_browser);
+    new ResultsCommands(*this, m_menus, *m_browser, m_search->verdicts()->store());
     connect(m_menus.mnuCheckForUpdate, &QAction::triggered, this, &frmMain::mnuCheckForUpdate_Click);
     connect(m_menus.mnuExit, &QAction::triggered, this, &QWidget::close);
 }

@@ -1,7 +1,9 @@
 #include "common/FileDialogChooser.h"
 #include "common/MessageBoxPrompt.h"
 #include "common/ProgramInfo.h"
+#include "shell/CheckArguments.h"
 #include "shell/CommandSwitch.h"
+#include "shell/HeadlessCheck.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUp.h"
 
@@ -12,6 +14,9 @@ using namespace bw;
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == shell::checkSwitch)
+        return shell::runCheckCommand(argc, argv);
+
     // Qt WebEngine asks for this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
