@@ -1,5 +1,6 @@
 #include "search/SearchVerdicts.h"
 
+#include "browser/BrowserPage.h"
 #include "browser/BrowserTab.h"
 #include "browser/TabbedBrowser.h"
 #include "catalogue/SiteList.h"

@@ -1,12 +1,12 @@
 #include "shell/HeadlessCheck.h"
 
-#include "browser/BrowserRules.h"
 #include "browser/PageRequest.h"
 #include "catalogue/SearchSite.h"
 #include "catalogue/SiteListRows.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/Waits.h"
+#include "common/WebAddress.h"
 #include "search/PageProbe.h"
 #include "search/ResultsExport.h"
 #include "search/ResultsStore.h"
@@ -120,7 +120,7 @@ private:
             return;
         }
         ++m_started;
-        if (!browser::isWebAddress(request->address)) {
+        if (!isWebAddress(request->address)) {
             search::PageVerdict verdict;
             verdict.verdict = search::Verdict::Error;
             verdict.address = request->address;

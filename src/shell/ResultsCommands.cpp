@@ -8,6 +8,7 @@
 #include "common/Prompt.h"
 #include "search/ResultsExport.h"
 #include "search/ResultsStore.h"
+#include "search/SiteListControl.h"
 #include "shell/MainMenus.h"
 
 #include <QAction>
@@ -35,11 +36,14 @@ void ResultsCommands::mnuResultsReport_Click()
         return;
     }
     const QString html = search::resultsReportHtml(*run, m_store.previousRun(*run));
-    const qint32 position =
-        m_browser.Add_Remove_Tab(browser::TabAction::Add, browser::NewTabKind::BlankPage, QStringLiteral("Results"));
+    const qint32 position = m_browser.Add_Remove_Tab(browser::TabAction::Add, browser::NewTabKind::BlankPage);
+    browser::BrowserTab *tab = m_browser.tab(position);
+    if (!tab)
+        return;
     // A local base address: the report's links lead out, nothing else loads from it.
-    if (browser::BrowserTab *tab = m_browser.tab(position))
-        tab->page()->setHtml(html, QUrl(QStringLiteral("about:blank")));
+    tab->page()->setHtml(html, QUrl(QStringLiteral("about:blank")));
+    // Asked for, so shown, whatever the option for new tabs says.
+    search::selectLastTab(m_browser);
 }
 
 void ResultsCommands::mnuExportResults_Click()
