@@ -15,10 +15,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <memory>
 
 using namespace bw;
 using bw::test::TestHttpServer;
@@ -56,12 +59,13 @@ class TestVerdicts : public QObject
         return found;
     }
 
-    QStringList verdictColumn() const
+    // Site name -> the word in its verdict column.
+    QMap<QString, QString> verdictColumn() const
     {
         auto *list = child<QTreeWidget>(QStringLiteral("lstvSearch"));
-        QStringList words;
+        QMap<QString, QString> words;
         for (int row = 0; row < list->topLevelItemCount(); ++row)
-            words << list->topLevelItem(row)->text(search::verdictColumn);
+            words.insert(list->topLevelItem(row)->text(0), list->topLevelItem(row)->text(search::verdictColumn));
         return words;
     }
 
@@ -111,10 +115,10 @@ private Q_SLOTS:
 
         search();
 
-        QTRY_COMPARE_WITH_TIMEOUT(verdictColumn(),
-                                  (QStringList {QStringLiteral("Listed"), QStringLiteral("Not listed"),
-                                                QStringLiteral("Blocked")}),
-                                  60000);
+        const QMap<QString, QString> expected {{QStringLiteral("Site listing"), QStringLiteral("Listed")},
+                                               {QStringLiteral("Site empty"), QStringLiteral("Not listed")},
+                                               {QStringLiteral("Site denied"), QStringLiteral("Blocked")}};
+        QTRY_COMPARE_WITH_TIMEOUT(verdictColumn(), expected, 60000);
         for (int row = 0; row < list->topLevelItemCount(); ++row)
             QVERIFY(!list->topLevelItem(row)->icon(search::verdictColumn).isNull());
         QCOMPARE(m_main.panel(QStringLiteral("Verdicts"))->text(),
@@ -140,17 +144,19 @@ private Q_SLOTS:
         browser::BrowserTab *report = m_main.tabs().tab(tabsBefore + 1);
         QVERIFY(report);
 
-        QString html;
+        // Answers still pending when the page goes away arrive then: they must not
+        // write into this function's frame.
+        const auto html = std::make_shared<QString>();
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                report->page()->toHtml([&html](const QString &text) { html = text; });
-                return html.contains(QStringLiteral("Site listing"));
+                report->page()->toHtml([html](const QString &text) { *html = text; });
+                return html->contains(QStringLiteral("Site listing"));
             }(),
             20000);
         for (const QString &expected :
              {QStringLiteral("Site empty"), QStringLiteral("Site denied"), QStringLiteral("not listed"),
               QStringLiteral("blocked"), m_main.server.url(QStringLiteral("/listing/search")).toString()})
-            QVERIFY2(html.contains(expected), qPrintable(expected));
+            QVERIFY2(html->contains(expected), qPrintable(expected));
     }
 
     void exportWritesTheRunAsCsv()
