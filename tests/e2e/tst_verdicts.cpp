@@ -50,19 +50,10 @@ class TestVerdicts : public QObject
 
     test::MainWindowFixture m_main;
 
-    template<typename T>
-    T *child(const QString &name) const
-    {
-        T *found = m_main.child<T>(name);
-        if (!found)
-            qFatal("No control %s", qPrintable(name));
-        return found;
-    }
-
     // Site name -> the word in its verdict column.
     QMap<QString, QString> verdictColumn() const
     {
-        auto *list = child<QTreeWidget>(QStringLiteral("lstvSearch"));
+        auto *list = m_main.control<QTreeWidget>(QStringLiteral("lstvSearch"));
         QMap<QString, QString> words;
         for (int row = 0; row < list->topLevelItemCount(); ++row)
             words.insert(list->topLevelItem(row)->text(0), list->topLevelItem(row)->text(search::verdictColumn));
@@ -71,12 +62,12 @@ class TestVerdicts : public QObject
 
     void search()
     {
-        auto *batchList = child<QComboBox>(QStringLiteral("cmbSearchParam"));
+        auto *batchList = m_main.control<QComboBox>(QStringLiteral("cmbSearchParam"));
         batchList->setCurrentIndex(batchList->findText(QStringLiteral("Search All Selected Sites")));
         QVERIFY(batchList->currentIndex() >= 0);
-        child<QLineEdit>(QStringLiteral("txtSearch"))->setText(term);
-        child<QPushButton>(QStringLiteral("cmdSearch"))->setFocus();
-        child<QPushButton>(QStringLiteral("cmdSearch"))->click();
+        m_main.control<QLineEdit>(QStringLiteral("txtSearch"))->setText(term);
+        m_main.control<QPushButton>(QStringLiteral("cmdSearch"))->setFocus();
+        m_main.control<QPushButton>(QStringLiteral("cmdSearch"))->click();
     }
 
 private Q_SLOTS:
@@ -105,7 +96,7 @@ private Q_SLOTS:
 
     void verdictsShowInTheListTabsAndStatusBar()
     {
-        auto *list = child<QTreeWidget>(QStringLiteral("lstvSearch"));
+        auto *list = m_main.control<QTreeWidget>(QStringLiteral("lstvSearch"));
         QCOMPARE(list->headerItem()->text(search::verdictColumn), QStringLiteral("Verdict"));
         QVERIFY(!list->isColumnHidden(search::verdictColumn));
         QVERIFY(list->isColumnHidden(1));
@@ -139,7 +130,7 @@ private Q_SLOTS:
     void reportOpensInANewTab()
     {
         const int tabsBefore = m_main.tabs().TabStrip1()->count();
-        child<QAction>(QStringLiteral("mnuResultsReport"))->trigger();
+        m_main.control<QAction>(QStringLiteral("mnuResultsReport"))->trigger();
         QCOMPARE(m_main.tabs().TabStrip1()->count(), tabsBefore + 1);
         browser::BrowserTab *report = m_main.tabs().tab(tabsBefore + 1);
         QVERIFY(report);
@@ -163,7 +154,7 @@ private Q_SLOTS:
     {
         const QString path = m_main.env.path(QStringLiteral("exported.csv"));
         CDialog::setNextFileName(path);
-        child<QAction>(QStringLiteral("mnuExportResults"))->trigger();
+        m_main.control<QAction>(QStringLiteral("mnuExportResults"))->trigger();
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
