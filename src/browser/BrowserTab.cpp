@@ -1,12 +1,11 @@
 #include "browser/BrowserTab.h"
 
 #include "browser/BrowserPage.h"
-#include "browser/BrowserRules.h"
+#include "browser/PageRequest.h"
 
 #include <QAction>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
-#include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
@@ -66,15 +65,7 @@ void BrowserTab::followPage()
 
 void BrowserTab::navigate(const QUrl &url, const std::optional<QByteArray> &postData, const QString &headers)
 {
-    QWebEngineHttpRequest request(url);
-    if (postData)
-        request.setMethod(QWebEngineHttpRequest::Post);
-    for (const auto &[name, value] : headerLines(headers))
-        request.setHeader(name, value);
-    // The body goes last: a request copied after setPostData loses it.
-    if (postData)
-        request.setPostData(*postData);
-    m_page->load(request);
+    loadRequest(*m_page, url, postData, headers);
 }
 
 } // namespace bw::browser

@@ -255,8 +255,10 @@ void TabbedBrowser::Browse_To_URL(const QString &strURL, TabTarget target, bool 
         // The new tab settles for a moment before it navigates; the window keeps
         // running meanwhile, so a tab closed during the pause is not navigated.
         WaitWithEventsUntil(QDeadlineTimer(searchTabSettleMs));
-        if (const qint32 position = positionOf(added); position > 0)
+        if (const qint32 position = positionOf(added); position > 0) {
+            Q_EMIT searchTabOpened(added, QUrl::fromUserInput(strURL));
             navigate(position, strURL, PostData, strHeaders);
+        }
         return;
     }
     case TabTarget::New:
@@ -278,6 +280,12 @@ void TabbedBrowser::navigate(qint32 position, const QString &strURL, const std::
     if (!target)
         throw noSuchTab(QStringLiteral("Browse_To_URL"));
     target->navigate(QUrl::fromUserInput(strURL), PostData, strHeaders);
+}
+
+void TabbedBrowser::setTabIcon(const BrowserTab *tab, const QIcon &icon)
+{
+    if (const qint32 position = positionOf(tab); position >= 1)
+        m_tabStrip->setTabIcon(position - 1, icon);
 }
 
 void TabbedBrowser::SetupButtonAndCaptions(qint32 lngTab)

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QIcon;
 class QStackedWidget;
 class QTabBar;
 class QWebEngineCertificateError;
@@ -89,6 +90,8 @@ public:
 
     // Shows the state of tab lngTab in the window when it is the front tab.
     void SetupButtonAndCaptions(qint32 lngTab);
+    // The icon of a tab, found by the tab itself since positions change as tabs close.
+    void setTabIcon(const BrowserTab *tab, const QIcon &icon);
 
     // Brings the selected tab to the front; runs whenever a tab is selected.
     void TabStrip1_Click();
@@ -128,6 +131,8 @@ public:
 Q_SIGNALS:
     // A tab was opened (never for the first tab, which exists from the start).
     void tabOpened(bw::browser::BrowserTab *tab);
+    // A new search tab is about to load its site's search request, address.
+    void searchTabOpened(bw::browser::BrowserTab *tab, const QUrl &address);
 
 private:
     // Tab positions, the strip's 0-based indexes and browser indexes meet here.

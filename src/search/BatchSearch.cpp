@@ -105,13 +105,23 @@ void BatchSearch::Search_The_Sites(frmWaitSearch &wait)
 
         if (m_options.GoToLastPage)
             selectLastTab(*m_controls.tabs);
-        if (!more)
+        if (!more) {
+            if (m_cycleEnded)
+                m_cycleEnded();
             showMessage(allSearchedMessage, program::productName);
+        }
     } catch (const AppError &error) {
         if (error.number() == browser::colBrowser_Properties::errDuplicateKey)
             return;
         ShowAndLogError(error, QStringLiteral("Search_The_Sites"), QStringLiteral("Search_The_Sites "));
     }
+}
+
+void BatchSearch::endCycle()
+{
+    m_cycle.reset();
+    if (m_cycleEnded)
+        m_cycleEnded();
 }
 
 SearchCycle::Batch BatchSearch::Next_Set_Search()

@@ -42,7 +42,9 @@ public:
     SearchCycle::Batch Next_Set_Search();
     bool IsSiteSearched(const QString &key) const { return m_cycle.IsSiteSearched(key); }
     // UnSelect All: the next search starts a new cycle.
-    void endCycle() { m_cycle.reset(); }
+    void endCycle();
+    // Called whenever a cycle of batches ends.
+    void setCycleEndedHandler(std::function<void()> handler) { m_cycleEnded = std::move(handler); }
 
     // Refills cmbSearchParam for that many checked sites and restores a selection.
     void BuildSearchParamList(int lngCount);
@@ -64,6 +66,7 @@ private:
     SiteSearch &m_siteSearch;
     SearchCycle m_cycle;
     MemoryProbe m_availableMemory;
+    std::function<void()> m_cycleEnded;
 };
 
 } // namespace bw::search

@@ -28,6 +28,7 @@ struct SearchControls
     QPushButton *cmdUnselectAll = nullptr;
     QAction *googleButton = nullptr; // the "Google" button of tbGoogle
     QLabel *sitesCheckedPanel = nullptr; // status bar panel "SitesChecked"
+    QLabel *verdictsPanel = nullptr; // status bar panel "Verdicts"; none: verdicts are not judged
     browser::TabbedBrowser *tabs = nullptr;
     // bCtrlDown := False
     std::function<void()> clearCtrlDown;

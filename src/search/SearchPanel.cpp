@@ -20,6 +20,12 @@ SearchPanel::SearchPanel(const SearchControls &controls, settings::UserOptions &
     connect(&m_siteList, &SiteListControl::checkedCountChanged, this,
             [this](int count) { m_batchSearch.BuildSearchParamList(count); });
     connect(&m_siteList, &SiteListControl::allSitesUnselected, this, [this] { m_batchSearch.endCycle(); });
+    if (m_controls.verdictsPanel) {
+        m_verdicts = new SearchVerdicts({m_controls.lstvSearch, m_controls.txtSearch, m_controls.tabs,
+                                         m_controls.verdictsPanel},
+                                        this);
+        m_batchSearch.setCycleEndedHandler([this] { m_verdicts->cycleEnded(); });
+    }
 }
 
 settings::MainWindowSettings SearchPanel::windowSettings()

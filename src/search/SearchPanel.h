@@ -2,6 +2,7 @@
 
 #include "search/BatchSearch.h"
 #include "search/SearchControls.h"
+#include "search/SearchVerdicts.h"
 #include "search/SiteListControl.h"
 #include "search/SiteSearch.h"
 #include "settings/UserOptions.h"
@@ -25,6 +26,8 @@ public:
     BatchSearch &batchSearch() { return m_batchSearch; }
     SiteSearch &siteSearch() { return m_siteSearch; }
     SearchFlags &flags() { return m_flags; }
+    // nullptr when the controls have no verdicts panel.
+    SearchVerdicts *verdicts() { return m_verdicts; }
 
     // The parts of the window that the window settings save and load.
     settings::MainWindowSettings windowSettings();
@@ -39,6 +42,7 @@ private:
     SiteSearch m_siteSearch;
     SiteListControl m_siteList;
     BatchSearch m_batchSearch;
+    SearchVerdicts *m_verdicts = nullptr;
 };
 
 } // namespace bw::search

@@ -9,6 +9,7 @@
 #include "common/ErrorLog.h"
 #include "common/Waits.h"
 #include "search/BatchPace.h"
+#include "search/SearchRequest.h"
 #include "search/SearchTerm.h"
 #include "search/frmWaitSearch.h"
 
@@ -22,9 +23,6 @@
 namespace bw::search {
 
 namespace {
-
-constexpr int searchByForm = 0;
-constexpr int searchByAddress = 1;
 
 void advanceProgress(frmWaitSearch *wait)
 {
@@ -98,24 +96,12 @@ void SiteSearch::searchSite(int position, const QString &title, frmWaitSearch *w
     if (wait)
         wait->lblCurrentDomain()->setText(siteName);
 
-    bool typeKnown = false;
-    const int searchType = site->searchType.toInt(&typeKnown);
-    if (!typeKnown)
-        return;
     // Only the term is encoded: the address and the form data are used as stored.
-    const QString encodedTerm = encodeSearchTerm(title);
-    if (searchType == searchByForm) {
-        // UTF-8, the character set the encoded term already speaks; ASCII stays as it is.
-        const QByteArray body = fillPlaceholder(site->postData.toString(), encodedTerm).toUtf8();
-        m_controls.tabs->Browse_To_URL(site->actionUrl.toString(), browser::TabTarget::NewSearch, false, siteName,
-                                       body, searchRequestHeaders, position);
-    } else if (searchType == searchByAddress) {
-        m_controls.tabs->Browse_To_URL(fillPlaceholder(site->actionUrl.toString(), encodedTerm),
-                                       browser::TabTarget::NewSearch, false, siteName, std::nullopt,
-                                       searchRequestHeaders, position);
-    } else {
+    const std::optional<SearchRequest> request = searchRequest(*site, encodeSearchTerm(title));
+    if (!request)
         return;
-    }
+    m_controls.tabs->Browse_To_URL(request->address, browser::TabTarget::NewSearch, false, siteName,
+                                   request->postData, searchRequestHeaders, position);
     // The search opened the last tab; its find bar starts from the title.
     if (browser::BrowserTab *opened = m_controls.tabs->tab(m_controls.tabs->TabStrip1()->count()))
         opened->setSearchedTitle(title.trimmed());

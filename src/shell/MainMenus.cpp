@@ -54,6 +54,9 @@ MainMenus createMenus(QMainWindow &window)
     menus.mnuOptions = addEntry(mnuFile, QStringLiteral("mnuOptions"), QStringLiteral("Options"));
     addSeparator(mnuFile, QStringLiteral("mnuDash0"));
     menus.mnuSaveAs = addEntry(mnuFile, QStringLiteral("mnuSaveAs"), QStringLiteral("Save current window as"));
+    menus.mnuResultsReport = addEntry(mnuFile, QStringLiteral("mnuResultsReport"), QStringLiteral("Results report"));
+    menus.mnuExportResults =
+        addEntry(mnuFile, QStringLiteral("mnuExportResults"), QStringLiteral("Export results..."));
     addSeparator(mnuFile, QStringLiteral("mnuDash1"));
     menus.mnuExit = addEntry(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
 

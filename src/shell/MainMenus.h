@@ -18,6 +18,8 @@ struct MainMenus
     QAction *mnuPopUpStopper = nullptr;
     QAction *mnuOptions = nullptr;
     QAction *mnuSaveAs = nullptr;
+    QAction *mnuResultsReport = nullptr;
+    QAction *mnuExportResults = nullptr;
     QAction *mnuExit = nullptr;
     QMenu *mnuUseful_links = nullptr;
     QAction *mnuHelpDoc = nullptr;

@@ -24,7 +24,7 @@ QLabel *addPanel(QStatusBar *bar, const QString &key, int stretch)
 
 QLabel *StatusPanels::panel(const QString &key) const
 {
-    for (QLabel *label : {StatusText, SitesChecked, PopUpBlocker, Progress}) {
+    for (QLabel *label : {StatusText, SitesChecked, PopUpBlocker, Progress, Verdicts}) {
         if (label->objectName() == key)
             return label;
     }
@@ -41,6 +41,7 @@ StatusPanels createStatusPanels(QStatusBar *StatusBar1)
     panels.PopUpBlocker->setMinimumWidth(toPixels(*StatusBar1, popUpPanelWidthTwips));
     panels.Progress = addPanel(StatusBar1, QStringLiteral("Progress"), 0);
     panels.Progress->setFixedWidth(toPixels(*StatusBar1, layout::progressPanelWidthTwips));
+    panels.Verdicts = addPanel(StatusBar1, QStringLiteral("Verdicts"), 0);
     return panels;
 }
 

@@ -14,6 +14,8 @@ struct StatusPanels
     QLabel *SitesChecked = nullptr;
     QLabel *PopUpBlocker = nullptr;
     QLabel *Progress = nullptr;
+    // The verdicts of the current run summed up.
+    QLabel *Verdicts = nullptr;
 
     // A panel by its key; null for a key the bar does not have.
     QLabel *panel(const QString &key) const;

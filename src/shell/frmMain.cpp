@@ -14,6 +14,7 @@
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "search/SearchPanel.h"
+#include "search/SearchVerdicts.h"
 #include "settings/LayoutRules.h"
 #include "settings/SettingsTable.h"
 #include "settings/frmOptions.h"
@@ -22,6 +23,7 @@
 #include "shell/MainCommands.h"
 #include "shell/MainLayout.h"
 #include "shell/StartPage.h"
+#include "shell/ResultsCommands.h"
 #include "shell/WindowKeys.h"
 #include "shell/WindowShortcuts.h"
 #include "shell/WindowTwips.h"
@@ -184,10 +186,11 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_lstvSearch->setObjectName(QStringLiteral("lstvSearch"));
     m_lstvSearch->setRootIsDecorated(false);
     m_lstvSearch->setUniformRowHeights(true);
-    m_lstvSearch->setColumnCount(2);
-    m_lstvSearch->setHeaderLabels({QStringLiteral("Site Name"), QStringLiteral("Search URL")});
+    m_lstvSearch->setColumnCount(3);
+    m_lstvSearch->setHeaderLabels({QStringLiteral("Site Name"), QStringLiteral("Search URL"), QStringLiteral("Verdict")});
     m_lstvSearch->headerItem()->setData(0, columnKeyRole, QStringLiteral("SearchName"));
     m_lstvSearch->headerItem()->setData(1, columnKeyRole, QStringLiteral("SearchURL"));
+    m_lstvSearch->headerItem()->setData(search::verdictColumn, columnKeyRole, QStringLiteral("Verdict"));
     m_lstvSearch->setColumnHidden(1, true);
     // The name column keeps the width that fits the names; the divider's limit
     // depends on it.
@@ -389,6 +392,7 @@ void frmMain::createSearch()
     // Its clicks run GoogleSiteSearch through the search panel.
     controls.googleButton = m_toolbars.Google;
     controls.sitesCheckedPanel = m_panels.SitesChecked;
+    controls.verdictsPanel = m_panels.Verdicts;
     controls.tabs = m_browser;
     controls.clearCtrlDown = [this] { m_keys->clearCtrlDown(); };
     m_search = new search::SearchPanel(controls, m_options, this);
@@ -452,6 +456,7 @@ void frmMain::createCommands(QWebEngineProfile *profile)
                              namedTimer(QStringLiteral("tmrDouble_Click_Tabs"), 300, this), this);
     new MainCommands(*this, m_menus, *m_browser);
     new WindowShortcuts(*this, m_menus, m_toolbars, *m_browser, m_txtSearch);
+    new ResultsCommands(*this, m_menus, *m_browser, m_search->verdicts()->store());
     connect(m_menus.mnuCheckForUpdate, &QAction::triggered, this, &frmMain::mnuCheckForUpdate_Click);
     connect(m_menus.mnuExit, &QAction::triggered, this, &QWidget::close);
 }

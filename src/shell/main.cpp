@@ -1,7 +1,10 @@
 #include "common/FileDialogChooser.h"
 #include "common/MessageBoxPrompt.h"
+#include "common/ProgramInfo.h"
 #include "shell/ApplicationName.h"
+#include "shell/CheckArguments.h"
 #include "shell/CommandSwitch.h"
+#include "shell/HeadlessCheck.h"
 #include "shell/RootSandbox.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUp.h"
@@ -14,6 +17,9 @@ int main(int argc, char *argv[])
 {
     if (shell::refuseRootWithSandbox(argc, argv))
         return 1;
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == shell::checkSwitch)
+        return shell::runCheckCommand(argc, argv);
+
     // Qt WebEngine asks for this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

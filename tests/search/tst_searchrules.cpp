@@ -1,4 +1,5 @@
 #include "search/BatchPace.h"
+#include "search/RunSummary.h"
 #include "search/SearchCycle.h"
 #include "search/SearchParamList.h"
 #include "search/SearchTerm.h"
@@ -42,6 +43,25 @@ class TestSearchRules : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void runSummary_data()
+    {
+        QTest::addColumn<QList<Verdict>>("verdicts");
+        QTest::addColumn<QString>("text");
+        using enum Verdict;
+        QTest::newRow("no verdicts yet") << QList<Verdict> {} << QString();
+        QTest::newRow("the four counts, zeros included")
+            << QList<Verdict> {Listed, NotListed, Listed, Blocked}
+            << QStringLiteral("Listed 2, Not listed 1, Blocked 1, Error 0");
+        QTest::newRow("unknown and still loading follow when there are some")
+            << QList<Verdict> {Error, Pending, Unknown, Pending}
+            << QStringLiteral("Listed 0, Not listed 0, Blocked 0, Error 1, Unknown 1, Checking 2");
+    }
+    void runSummary()
+    {
+        QFETCH(QList<Verdict>, verdicts);
+        QTEST(runSummaryText(verdicts), "text");
+    }
+
     void termEncoding_data()
     {
         QTest::addColumn<QString>("term");

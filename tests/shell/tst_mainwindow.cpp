@@ -120,6 +120,8 @@ private Q_SLOTS:
             {u"mnuPopUpStopper"_qs, u"Popup Stopper"_qs},
             {u"mnuOptions"_qs, u"Options"_qs},
             {u"mnuSaveAs"_qs, u"Save current window as"_qs},
+            {u"mnuResultsReport"_qs, u"Results report"_qs},
+            {u"mnuExportResults"_qs, u"Export results..."_qs},
             {u"mnuExit"_qs, u"E&xit"_qs},
             {u"mnuUseful_links"_qs, u"Useful links"_qs},
             {u"mnuHelp"_qs, u"&Help"_qs},
@@ -174,7 +176,8 @@ private Q_SLOTS:
 
         QCOMPARE(objectNames(f.child<QMenu>(u"mnuFile"_qs)->actions()),
                  (QStringList {u"mnuCheckForUpdate"_qs, u"mnuAlways_on_Top"_qs, u"mnuPopUpStopper"_qs,
-                               u"mnuOptions"_qs, u"mnuDash0"_qs, u"mnuSaveAs"_qs, u"mnuDash1"_qs, u"mnuExit"_qs}));
+                               u"mnuOptions"_qs, u"mnuDash0"_qs, u"mnuSaveAs"_qs, u"mnuResultsReport"_qs,
+                               u"mnuExportResults"_qs, u"mnuDash1"_qs, u"mnuExit"_qs}));
         QCOMPARE(objectNames(f.child<QMenu>(u"mnuHelp"_qs)->actions()),
                  (QStringList {u"mnuHelpDoc"_qs, u"mnuShowScriptErrors"_qs, u"mnuReinitialize_Settings"_qs,
                                u"mnuAbout"_qs}));
@@ -195,7 +198,8 @@ private Q_SLOTS:
         QStringList panels;
         for (const QLabel *panel : window.statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
             panels.append(panel->objectName());
-        QCOMPARE(panels, (QStringList {u"StatusText"_qs, u"SitesChecked"_qs, u"PopUpBlocker"_qs, u"Progress"_qs}));
+        QCOMPARE(panels, (QStringList {u"StatusText"_qs, u"SitesChecked"_qs, u"PopUpBlocker"_qs, u"Progress"_qs,
+                                u"Verdicts"_qs}));
     }
 
     void firstTabOpensTheStartPageWithTheGuid()

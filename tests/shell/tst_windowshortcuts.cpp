@@ -51,7 +51,7 @@ struct Fixture : test::MainWindowFixture
         server.setPage(QStringLiteral("/fruit.html"), findPage());
         test::writeCatalogue({{1, QStringLiteral("Fruit Site"), server.url(QStringLiteral("/")).toString(), 1, {},
                                server.url(QStringLiteral("/fruit.html?q=NAKITA")).toString()}});
-        registry::SaveSetting(QStringLiteral("MyLastUpdate"), shell::shortDateText(Clock::today()));
+        registry::SaveSetting(QStringLiteral("MyLastUpdate"), shell::lastUpdateText(Clock::today()));
         open();
         // New tabs come to the front; closing one goes to the tab on its left.
         tabs().setNewWindow(false);

@@ -45,6 +45,15 @@ public:
     {
         return window->findChild<T *>(name);
     }
+    // The same for a control the test cannot do without: the test stops when it is missing.
+    template<typename T = QObject>
+    T *control(const QString &name) const
+    {
+        T *found = child<T>(name);
+        if (!found)
+            qFatal("No control %s", qPrintable(name));
+        return found;
+    }
     browser::TabbedBrowser &tabs() const;
     QWebEngineView *firstView() const;
     // A status bar panel by its key.

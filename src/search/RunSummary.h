@@ -1,0 +1,20 @@
+#pragma once
+
+#include "search/Verdict.h"
+
+#include <QList>
+#include <QString>
+
+namespace bw::search {
+
+// The word the window shows for a verdict: "Listed", "Not listed", "Blocked",
+// "Error", "Unknown", and "Checking" while the page still loads.
+QString verdictWord(Verdict verdict);
+
+// The run in one line for the status bar: "Listed 7, Not listed 3, Blocked 1,
+// Error 1". The four main counts always show, zeros included, so the line keeps
+// its shape while a run fills; "Unknown" and "Checking" follow only when some site
+// has them. Empty when no site has a verdict yet.
+QString runSummaryText(const QList<Verdict> &verdicts);
+
+} // namespace bw::search

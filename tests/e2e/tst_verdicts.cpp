@@ -1,0 +1,170 @@
+#include "SearchFixture.h"
+
+#include "browser/BrowserPage.h"
+#include "browser/BrowserTab.h"
+#include "browser/TabbedBrowser.h"
+#include "common/CDialog.h"
+#include "search/ResultsStore.h"
+#include "search/SearchVerdicts.h"
+#include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace bw;
+using bw::test::TestHttpServer;
+using bw::test::TestSite;
+
+namespace {
+
+const QString term = QStringLiteral("Café Notes");
+
+QByteArray verdictPage(const QString &name)
+{
+    QFile file(test::TestEnvironment::sourcePath(QStringLiteral("tests/search/verdict-pages/") + name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("No verdict page %s", qPrintable(name));
+    return file.readAll();
+}
+
+} // namespace
+
+// The window over three local sites, one that lists the title, one that has
+// nothing and one that refuses with 403: the verdicts in the site list, the tabs
+// and the status bar, then the report tab and the exported CSV.
+class TestVerdicts : public QObject
+{
+    Q_OBJECT
+
+    test::MainWindowFixture m_main;
+
+    // Site name -> the word in its verdict column.
+    QMap<QString, QString> verdictColumn() const
+    {
+        auto *list = m_main.control<QTreeWidget>(QStringLiteral("lstvSearch"));
+        QMap<QString, QString> words;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            words.insert(list->topLevelItem(row)->text(0), list->topLevelItem(row)->text(search::verdictColumn));
+        return words;
+    }
+
+    void search()
+    {
+        auto *batchList = m_main.control<QComboBox>(QStringLiteral("cmbSearchParam"));
+        batchList->setCurrentIndex(batchList->findText(QStringLiteral("Search All Selected Sites")));
+        QVERIFY(batchList->currentIndex() >= 0);
+        m_main.control<QLineEdit>(QStringLiteral("txtSearch"))->setText(term);
+        m_main.control<QPushButton>(QStringLiteral("cmdSearch"))->setFocus();
+        m_main.control<QPushButton>(QStringLiteral("cmdSearch"))->click();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_main.server.setPage(QStringLiteral("/listing/search"), verdictPage(QStringLiteral("repository-list.html")));
+        m_main.server.setPage(QStringLiteral("/empty/search"),
+                              verdictPage(QStringLiteral("no-results-nothing-found.html")));
+        const QByteArray denied = verdictPage(QStringLiteral("access-denied.html"));
+        m_main.server.setHandler(QStringLiteral("/denied/search"), [denied](const TestHttpServer::Request &) {
+            return TestHttpServer::Reply {403, "text/html; charset=utf-8", denied, {}};
+        });
+        QList<TestSite> sites;
+        int id = 0;
+        for (const QString &name : {QStringLiteral("listing"), QStringLiteral("empty"), QStringLiteral("denied")}) {
+            ++id;
+            sites.append({id, QStringLiteral("Site %1").arg(name), m_main.server.url(QStringLiteral("/")).toString(),
+                          1, {}, m_main.server.url(QStringLiteral("/%1/search?q=NAKITA").arg(name)).toString()});
+        }
+        test::writeCatalogue(sites);
+
+        shell::frmMain &window = m_main.open();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void verdictsShowInTheListTabsAndStatusBar()
+    {
+        auto *list = m_main.control<QTreeWidget>(QStringLiteral("lstvSearch"));
+        QCOMPARE(list->headerItem()->text(search::verdictColumn), QStringLiteral("Verdict"));
+        QVERIFY(!list->isColumnHidden(search::verdictColumn));
+        QVERIFY(list->isColumnHidden(1));
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+        const int firstSearchTab = m_main.tabs().TabStrip1()->count();
+
+        search();
+
+        const QMap<QString, QString> expected {{QStringLiteral("Site listing"), QStringLiteral("Listed")},
+                                               {QStringLiteral("Site empty"), QStringLiteral("Not listed")},
+                                               {QStringLiteral("Site denied"), QStringLiteral("Blocked")}};
+        QTRY_COMPARE_WITH_TIMEOUT(verdictColumn(), expected, 60000);
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            QVERIFY(!list->topLevelItem(row)->icon(search::verdictColumn).isNull());
+        QCOMPARE(m_main.panel(QStringLiteral("Verdicts"))->text(),
+                 QStringLiteral("Listed 1, Not listed 1, Blocked 1, Error 0"));
+
+        const QTabBar *strip = m_main.tabs().TabStrip1();
+        QCOMPARE(strip->count(), firstSearchTab + 3);
+        QVERIFY(strip->tabIcon(0).isNull()); // the start page is no search tab
+        for (int index = firstSearchTab; index < strip->count(); ++index)
+            QVERIFY(!strip->tabIcon(index).isNull());
+
+        // The final verdicts are in the history under one run of the term.
+        search::ResultsStore store(m_main.env.path(search::resultsFileName));
+        QTRY_COMPARE(store.lastRun().value_or(search::RunRecord {}).results.size(), 3);
+        QCOMPARE(store.lastRun()->term, term);
+    }
+
+    void reportOpensInANewTab()
+    {
+        const int tabsBefore = m_main.tabs().TabStrip1()->count();
+        m_main.control<QAction>(QStringLiteral("mnuResultsReport"))->trigger();
+        QCOMPARE(m_main.tabs().TabStrip1()->count(), tabsBefore + 1);
+        browser::BrowserTab *report = m_main.tabs().tab(tabsBefore + 1);
+        QVERIFY(report);
+
+        // Answers still pending when the page goes away arrive then: they must not
+        // write into this function's frame.
+        const auto html = std::make_shared<QString>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                report->page()->toHtml([html](const QString &text) { *html = text; });
+                return html->contains(QStringLiteral("Site listing"));
+            }(),
+            20000);
+        for (const QString &expected :
+             {QStringLiteral("Site empty"), QStringLiteral("Site denied"), QStringLiteral("not listed"),
+              QStringLiteral("blocked"), m_main.server.url(QStringLiteral("/listing/search")).toString()})
+            QVERIFY2(html->contains(expected), qPrintable(expected));
+    }
+
+    void exportWritesTheRunAsCsv()
+    {
+        const QString path = m_main.env.path(QStringLiteral("exported.csv"));
+        CDialog::setNextFileName(path);
+        m_main.control<QAction>(QStringLiteral("mnuExportResults"))->trigger();
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.first().trimmed(), QByteArray("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked"));
+        QVERIFY(lines.at(1).startsWith("1,Site listing,listed,"));
+        QVERIFY(lines.at(2).startsWith("2,Site empty,not listed,0,200,"));
+        QVERIFY(lines.at(3).startsWith("3,Site denied,blocked,0,403,"));
+    }
+};
+
+QTEST_MAIN(TestVerdicts)
+#include "tst_verdicts.moc"
