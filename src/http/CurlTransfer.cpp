@@ -1,6 +1,6 @@
 #include "http/CurlTransfer.h"
 
-#include "settings/RegistryStore.h"
+#include "settings/SettingsTable.h"
 
 #include <curl/curl.h>
 
@@ -135,10 +135,10 @@ TransferLimits configuredLimits(qint64 maxBodyBytes)
 {
     TransferLimits limits;
     limits.maxBodyBytes = maxBodyBytes;
-    const long connect = registry::GetSetting(connectTimeoutSetting, QString()).trimmed().toLong();
+    const long connect = settings::storedText(settings::setting::HttpConnectTimeout).trimmed().toLong();
     if (connect > 0)
         limits.connectTimeoutSeconds = connect;
-    const long total = registry::GetSetting(totalTimeoutSetting, QString()).trimmed().toLong();
+    const long total = settings::storedText(settings::setting::HttpTotalTimeout).trimmed().toLong();
     if (total > 0)
         limits.totalTimeoutSeconds = total;
     return limits;

@@ -20,9 +20,6 @@ struct TransferLimits
     qint64 maxBodyBytes = 8 * 1024 * 1024;
 };
 
-inline const QString connectTimeoutSetting = QStringLiteral("HttpConnectTimeout");
-inline const QString totalTimeoutSetting = QStringLiteral("HttpTotalTimeout");
-
 // The time-outs of the settings (whole seconds; a blank or non-positive value keeps
 // the built-in one) with the given reply size limit.
 TransferLimits configuredLimits(qint64 maxBodyBytes);

@@ -58,6 +58,13 @@ inline constexpr Setting<QString> MyLastUpdate {u"MyLastUpdate", u""};
 // The web address the first tab, the New Home entry and F2 start from; empty for
 // the start page shipped with the program. The installation GUID follows "GID=".
 inline constexpr Setting<QString> StartPage {u"StartPage", u""};
+// Seconds the update client's requests may take to connect and in all; a value
+// that is not a positive whole number keeps the default.
+inline constexpr Setting<QString> HttpConnectTimeout {u"HttpConnectTimeout", u"15"};
+inline constexpr Setting<QString> HttpTotalTimeout {u"HttpTotalTimeout", u"60"};
+// The date of the last delete list applied, as catalogue text; without it the
+// delete list is asked for since the catalogue's newest change.
+inline constexpr Setting<QString> LastUpdateDelete {u"LastUpdateDelete", u""};
 } // namespace setting
 
 // Sort icons of the site list's column headers.

@@ -6,7 +6,7 @@
 #include "common/ErrorLog.h"
 #include "common/WebAddress.h"
 #include "http/UrlDownload.h"
-#include "settings/RegistryStore.h"
+#include "settings/SettingsTable.h"
 #include "update/ReplyGrammar.h"
 
 #include <QBuffer>
@@ -102,7 +102,7 @@ void ProcessUpdateDeletes(const QString &listText)
         }
         transaction.commit();
         if (const std::optional<QDateTime> when = parseServerDate(stamp))
-            registry::SaveSetting(lastUpdateDeleteSetting, catalogueDate(*when));
+            settings::saveText(settings::setting::LastUpdateDelete, catalogueDate(*when));
     } catch (const AppError &error) {
         LogOnly(error, procedure);
     }

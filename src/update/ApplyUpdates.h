@@ -18,7 +18,6 @@ long ProcessUpdateData(const QString &setText, UpdateProgress *progress = nullpt
 // keeps its date and time as the setting LastUpdateDelete when it is a date. A list
 // without "!##!" does nothing.
 void ProcessUpdateDeletes(const QString &listText);
-inline const QString lastUpdateDeleteSetting = QStringLiteral("LastUpdateDelete");
 
 // Renews pictures of tblImage from a set of records of 5 fields: IMGID, ImageName,
 // the picture's http(s) address, ImageLink, LastUpdate. Each picture is fetched

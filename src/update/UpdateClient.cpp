@@ -7,7 +7,7 @@
 #include "common/MakerAddresses.h"
 #include "common/ProgramInfo.h"
 #include "common/WebAddress.h"
-#include "settings/RegistryStore.h"
+#include "settings/SettingsTable.h"
 #include "update/ApplyUpdates.h"
 #include "update/PostRequest.h"
 #include "update/ReplyGrammar.h"
@@ -150,7 +150,7 @@ long UpdateClient::UpdateDatabase()
             changedSince = newestChange(connection, QStringLiteral("tblSearch"));
             address = readSiteData(connection).databaseAddress.value_or(maker::updateDatabase);
         }
-        const QString deletedText = registry::GetSetting(lastUpdateDeleteSetting, catalogueDate(changedSince));
+        const QString deletedText = settings::storedText(settings::setting::LastUpdateDelete, catalogueDate(changedSince));
         const QDateTime deletedSince = parseServerDate(deletedText).value_or(changedSince);
         report(m_progress, 24);
 

@@ -4,7 +4,7 @@
 #include "http/HTTP.h"
 #include "http/ServerThread.h"
 #include "http/UrlDownload.h"
-#include "settings/RegistryStore.h"
+#include "settings/SettingsTable.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -70,7 +70,7 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<test::TestEnvironment>();
         // Keeps the never-answering server's wait short.
-        registry::SaveSetting(http::totalTimeoutSetting, QStringLiteral("1"));
+        settings::saveText(settings::setting::HttpTotalTimeout, QStringLiteral("1"));
     }
 
     void cleanup() { m_env.reset(); }

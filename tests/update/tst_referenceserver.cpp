@@ -1,6 +1,6 @@
 #include "catalogue/ProgramState.h"
 #include "common/MakerAddresses.h"
-#include "settings/RegistryStore.h"
+#include "settings/SettingsTable.h"
 #include "update/ApplyUpdates.h"
 #include "update/UpdateClient.h"
 #include "support/ReferenceServer.h"
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(sites(), (QStringList {QStringLiteral("5|Alpha Renamed|https://alpha.example/?q=NAKITA"),
                                         QStringLiteral("12|Gamma|https://gamma.example/?s=NAKITA"),
                                         QStringLiteral("40|Delta|https://delta.example/find?a=1&q=NAKITA")}));
-        QCOMPARE(registry::GetSetting(update::lastUpdateDeleteSetting, {}), QStringLiteral("2024-03-05 08:15:20"));
+        QCOMPARE(settings::storedText(settings::setting::LastUpdateDelete), QStringLiteral("2024-03-05 08:15:20"));
         QCOMPARE(client.UpdateDatabase(), 0);
 
         QCOMPARE(client.UpdateImages(), 0);

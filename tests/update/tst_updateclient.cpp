@@ -2,7 +2,7 @@
 #include "common/MakerAddresses.h"
 #include "http/CurlTransfer.h"
 #include "http/ServerThread.h"
-#include "settings/RegistryStore.h"
+#include "settings/SettingsTable.h"
 #include "update/ApplyUpdates.h"
 #include "update/UpdateClient.h"
 #include "update/UpdateFixture.h"
@@ -43,7 +43,7 @@ struct Harness
     Harness(test::ThreadedHttpServer &scripted, const QString &catalogueFile)
         : server(scripted)
     {
-        registry::SaveSetting(http::totalTimeoutSetting, QStringLiteral("1"));
+        settings::saveText(settings::setting::HttpTotalTimeout, QStringLiteral("1"));
         QFile::copy(catalogueFile, env.path(QStringLiteral("cSearch.vqd")));
         catalogue::setUserGUID(guid);
     }
@@ -241,7 +241,7 @@ private Q_SLOTS:
         update::UpdateClient client(&h.progress);
         QCOMPARE(client.UpdateDatabase(), result);
         QCOMPARE(siteNames(), sites);
-        QCOMPARE(registry::GetSetting(update::lastUpdateDeleteSetting, QString()), deleteDate);
+        QCOMPARE(settings::storedText(settings::setting::LastUpdateDelete), deleteDate);
         QCOMPARE(h.logged(), logged);
         QCOMPARE(h.progress.values.last(), 65);
     }
@@ -253,7 +253,7 @@ private Q_SLOTS:
         update::UpdateClient client(&h.progress);
         QCOMPARE(client.UpdateDatabase(), 1);
         // With no deletion seen yet, both since dates are the newest change.
-        registry::SaveSetting(update::lastUpdateDeleteSetting, QStringLiteral("2024-03-14 13:05:00"));
+        settings::saveText(settings::setting::LastUpdateDelete, QStringLiteral("2024-03-14 13:05:00"));
         QCOMPARE(client.UpdateDatabase(), 1);
 
         const auto requests = h.server.requests();
