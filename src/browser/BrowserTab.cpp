@@ -2,10 +2,10 @@
 
 #include "browser/BrowserPage.h"
 #include "browser/BrowserRules.h"
+#include "browser/PageDialogs.h"
 
 #include <QAction>
 #include <QVBoxLayout>
-#include <QWebEngineCertificateError>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -33,6 +33,11 @@ BrowserTab::BrowserTab(QWebEngineProfile *profile, qint32 browserIndex, const QS
     followPage();
 }
 
+PageDialogs *BrowserTab::dialogs() const
+{
+    return m_page->dialogs();
+}
+
 void BrowserTab::followPage()
 {
     connect(m_page, &BrowserPage::navigationStarting, this, &BrowserTab::navigationStarting);
@@ -40,7 +45,7 @@ void BrowserTab::followPage()
     connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserTab::statusTextChanged);
     connect(m_page, &QWebEnginePage::titleChanged, this, &BrowserTab::titleChanged);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &BrowserTab::windowClosing);
-    connect(m_page, &QWebEnginePage::certificateError, this, &BrowserTab::certificateError);
+    connect(m_page->dialogs(), &PageDialogs::noticeChanged, this, &BrowserTab::dialogNoticeChanged);
     connect(m_page, &QWebEnginePage::loadProgress, this,
             [this](int progress) { Q_EMIT progressChanged(progress, 100); });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this] {

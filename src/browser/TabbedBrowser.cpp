@@ -4,17 +4,17 @@
 #include "browser/BrowserRules.h"
 #include "browser/BrowserTab.h"
 #include "browser/BrowserWindow.h"
+#include "browser/PageDialogRules.h"
+#include "browser/PageDialogs.h"
 #include "browser/PopupBlocker.h"
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
 #include "common/ProgramInfo.h"
-#include "common/Prompt.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QThread>
 #include <QVBoxLayout>
-#include <QWebEngineCertificateError>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
@@ -119,6 +119,7 @@ BrowserTab *TabbedBrowser::appendTab(qint32 browserIndex, const QString &tabTitl
     auto *added = new BrowserTab(m_profile, browserIndex, tabTitle, siteIndexID, m_views);
     m_views->addWidget(added);
     m_tabs.append(added);
+    added->dialogs()->setContext([this, added] { return DialogContext {isFront(added), m_batchRunning}; });
     connectTab(added);
     return added;
 }
@@ -148,8 +149,10 @@ void TabbedBrowser::connectTab(BrowserTab *added)
     connect(added, &BrowserTab::windowClosing, this, [this, index] { WebBrowser_WindowClosing(index); });
     connect(added, &BrowserTab::navigateError, this,
             [this, index](qint32 statusCode) { WebBrowser_NavigateError(index, statusCode); });
-    connect(added, &BrowserTab::certificateError, this,
-            [this, index](const QWebEngineCertificateError &error) { WebBrowser_CertificateError(index, error); });
+    connect(added, &BrowserTab::dialogNoticeChanged, this, [this, index](const QString &notice) {
+        if (const BrowserTab *source = tabOfBrowser(index))
+            m_tabStrip->setTabToolTip(positionOf(source) - 1, tabToolTip(source->record()->Page_Title(), notice));
+    });
     connect(added, &BrowserTab::renderProcessTerminated, this,
             [this, index](QWebEnginePage::RenderProcessTerminationStatus status) {
                 WebBrowser_RenderProcessTerminated(index, status);
@@ -165,6 +168,8 @@ void TabbedBrowser::removeTab(qint32 position)
     m_tabStrip->removeTab(position - 1);
     m_removingTab = false;
     disconnect(removed, nullptr, this, nullptr);
+    // A closed tab shows nothing more, even before it is deleted.
+    removed->dialogs()->setContext(nullptr);
     m_views->removeWidget(removed);
     // Its page may be the sender of the signal being handled.
     removed->deleteLater();
@@ -180,7 +185,15 @@ void TabbedBrowser::captionTab(const BrowserTab *captioned, const QString &capti
 {
     const int stripIndex = positionOf(captioned) - 1;
     m_tabStrip->setTabText(stripIndex, caption);
-    m_tabStrip->setTabToolTip(stripIndex, toolTip);
+    m_tabStrip->setTabToolTip(stripIndex, tabToolTip(toolTip, captioned->dialogs()->notice()));
+}
+
+void TabbedBrowser::setBatchRunning(bool running)
+{
+    if (running == m_batchRunning)
+        return;
+    m_batchRunning = running;
+    Q_EMIT batchRunningChanged(running);
 }
 
 qint32 TabbedBrowser::Add_Remove_Tab(TabAction action, NewTabKind kind, const QString &strTitle,
@@ -420,24 +433,6 @@ void TabbedBrowser::WebBrowser_NavigateError(qint32 index, qint32 StatusCode)
         return;
     if (const BrowserTab *source = tabOfBrowser(index))
         source->page()->setSilent(false);
-}
-
-void TabbedBrowser::WebBrowser_CertificateError(qint32 index, QWebEngineCertificateError error)
-{
-    const BrowserTab *source = tabOfBrowser(index);
-    const bool silent = !source || source->page()->isSilent();
-    if (certificateAction(silent, error.isOverridable()) == CertificateAction::Refuse) {
-        error.rejectCertificate();
-        return;
-    }
-    error.defer();
-    const QString question =
-        QStringLiteral("The security certificate of %1 is not valid:\n%2\n\nDo you want to open the page anyway?")
-            .arg(error.url().host(), error.description());
-    if (askYesNo(question, program::productName))
-        error.acceptCertificate();
-    else
-        error.rejectCertificate();
 }
 
 void TabbedBrowser::WebBrowser_RenderProcessTerminated(qint32 index,

@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "browser/BrowserRules.h"
+#include "browser/DownloadManager.h"
 #include "browser/PopupBlocker.h"
 #include "browser/SavePage.h"
 #include "browser/TabbedBrowser.h"
@@ -705,6 +706,9 @@ void frmMain::createCommands(QWebEngineProfile *profile)
         findChild<QTimer *>(QStringLiteral("tmrPopUpBlocker")), statusBar()->findChild<QLabel *>(statusTextPanel), this);
     m_browser->setPopupBlocker(popupBlocker);
     browser::installDialogAliases(profile);
+    auto *downloads = new browser::DownloadManager(profile, statusBar(), this);
+    connect(m_browser, &browser::TabbedBrowser::batchRunningChanged, downloads,
+            &browser::DownloadManager::setQuestionsHeld);
     m_tabCommands = new browser::TabCommands(*m_browser, m_tbMain, m_mnuPopupMainTab,
                                              findChild<QTimer *>(QStringLiteral("tmrDouble_Click_Tabs")), this);
 
