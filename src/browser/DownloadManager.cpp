@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -32,12 +33,20 @@ QToolButton *addButton(QWidget *owner, const QString &name, const QString &text)
     return button;
 }
 
+// The engine words the reasons it has no name for as "canceled by the user"; a
+// server's answer that breaks off is among them.
+QString failureReason(const QWebEngineDownloadRequest &download)
+{
+    const QMetaEnum named = QMetaEnum::fromType<QWebEngineDownloadRequest::DownloadInterruptReason>();
+    return named.valueToKey(download.interruptReason()) ? download.interruptReasonString()
+                                                        : QStringLiteral("the transfer broke off");
+}
+
 } // namespace
 
 DownloadItem::DownloadItem(QWebEngineDownloadRequest *download, const QString &name, const QString &partPath,
                            QWidget *parent)
     : QWidget(parent)
-    , m_download(download)
     , m_name(name)
     , m_partPath(partPath)
 {
@@ -63,16 +72,38 @@ DownloadItem::DownloadItem(QWebEngineDownloadRequest *download, const QString &n
     connect(m_openFolder, &QToolButton::clicked, this,
             [this] { openLinkOutside(QFileInfo(m_target).absolutePath()); });
     connect(m_close, &QToolButton::clicked, this, &QObject::deleteLater);
+    follow(download);
+}
+
+void DownloadItem::follow(QWebEngineDownloadRequest *download)
+{
+    if (m_download)
+        disconnect(m_download, nullptr, this, nullptr);
+    m_download = download;
     connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, &DownloadItem::showProgress);
     connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadItem::showProgress);
-    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, &DownloadItem::downloadFinished);
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this, &DownloadItem::stateChanged);
     showProgress();
+}
+
+quint32 DownloadItem::downloadId() const
+{
+    return m_download ? m_download->id() : 0;
+}
+
+void DownloadItem::restarted(QWebEngineDownloadRequest *again)
+{
+    const QFileInfo part(m_partPath);
+    again->setDownloadDirectory(part.absolutePath());
+    again->setDownloadFileName(part.fileName());
+    again->accept();
+    follow(again);
 }
 
 DownloadItem::~DownloadItem()
 {
     // Ended with the program, say: nothing half-written stays behind.
-    if (m_download && !m_download->isFinished())
+    if (isRunning())
         m_download->cancel();
     removeParts();
 }
@@ -102,26 +133,32 @@ void DownloadItem::showProgress()
     }
 }
 
-void DownloadItem::downloadFinished()
+void DownloadItem::stateChanged()
 {
-    if (!m_download || !m_download->isFinished() || m_ended)
+    if (m_ended || !m_download)
         return;
     switch (m_download->state()) {
     case QWebEngineDownloadRequest::DownloadCompleted:
         showProgress();
         placeWhenReady();
         return;
+    case QWebEngineDownloadRequest::DownloadInterrupted:
+        // The engine keeps an interrupted download to resume it some time; this
+        // program reports the failure and leaves nothing behind instead.
+        m_failure = failureReason(*m_download);
+        m_download->cancel();
+        return;
     case QWebEngineDownloadRequest::DownloadCancelled:
-        if (m_cancelledByUser) {
+        if (m_cancelledByUser && m_failure.isEmpty()) {
             discard();
             return;
         }
         removeParts();
-        end(QStringLiteral("The download of %1 was cancelled.").arg(m_name), false);
+        end(m_failure.isEmpty() ? QStringLiteral("The download of %1 was cancelled.").arg(m_name)
+                                : QStringLiteral("The download of %1 failed: %2").arg(m_name, m_failure),
+            false);
         return;
     default:
-        removeParts();
-        end(QStringLiteral("The download of %1 failed: %2").arg(m_name, m_download->interruptReasonString()), false);
         return;
     }
 }
@@ -141,10 +178,16 @@ void DownloadItem::placeWhenReady()
 void DownloadItem::cancelByUser()
 {
     m_cancelledByUser = true;
-    if (m_download && !m_download->isFinished())
-        m_download->cancel(); // downloadFinished discards it
+    if (isRunning())
+        m_download->cancel(); // stateChanged discards it
     else
         discard();
+}
+
+bool DownloadItem::isRunning() const
+{
+    return m_download && m_download->state() != QWebEngineDownloadRequest::DownloadCompleted
+        && m_download->state() != QWebEngineDownloadRequest::DownloadCancelled;
 }
 
 void DownloadItem::discard()
@@ -207,6 +250,13 @@ void DownloadManager::downloadRequested(QWebEngineDownloadRequest *download)
     // Save As follows its own download.
     if (download->isSavePageDownload())
         return;
+    // The engine announces a download again each time it starts it over.
+    for (const QPointer<DownloadItem> &item : std::as_const(m_items)) {
+        if (item && !item->hasEnded() && item->downloadId() == download->id()) {
+            item->restarted(download);
+            return;
+        }
+    }
     // Left unaccepted, the engine drops the download when this returns.
     if (waiting() >= waitingDownloadLimit) {
         ++m_refused;

@@ -29,6 +29,10 @@ public:
     ~DownloadItem() override;
 
     const QString &proposedName() const { return m_name; }
+    // The engine's number for the download; it announces a download it starts
+    // over with a new request of the same number, which this item takes over.
+    quint32 downloadId() const;
+    void restarted(QWebEngineDownloadRequest *again);
     // The user has yet to say where it goes, and it has not ended.
     bool awaitsAnswer() const { return !m_answered && !m_ended; }
     bool hasEnded() const { return m_ended; }
@@ -40,10 +44,12 @@ Q_SIGNALS:
     void ended();
 
 private:
+    void follow(QWebEngineDownloadRequest *download);
     void showProgress();
-    void downloadFinished();
+    void stateChanged();
     void placeWhenReady();
     void cancelByUser();
+    bool isRunning() const;
     void discard();
     void end(const QString &text, bool saved);
     void removeParts() const;
@@ -52,6 +58,7 @@ private:
     QString m_name;
     QString m_partPath;
     QString m_target;
+    QString m_failure;
     bool m_answered = false;
     bool m_cancelledByUser = false;
     bool m_ended = false;

@@ -186,10 +186,12 @@ private Q_SLOTS:
         f.saveAs.answer = QStringLiteral("{proposal}");
         f.open(QStringLiteral("/files/broken.exe"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(f.itemText().startsWith(QStringLiteral("The download of broken.exe failed")), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.itemText(), QStringLiteral("The download of broken.exe failed: the transfer broke off"),
+                                  30000);
+        QCOMPARE(f.statusBar->findChildren<DownloadItem *>().size(), 1);
         QVERIFY(f.button("cmdCloseDownloadNotice")->isVisible());
         QVERIFY(!f.button("cmdOpenDownloadFolder")->isVisible());
-        QCOMPARE(f.filesIn(f.downloadFolder), QStringList());
+        QTRY_COMPARE(f.filesIn(f.downloadFolder), QStringList());
     }
 
     void cancelledDownloadsLeaveNothing_data()
@@ -208,8 +210,9 @@ private Q_SLOTS:
         f.saveAs.answer = QString();
         f.open(QStringLiteral("/files/slow.exe"));
 
-        QTRY_VERIFY(f.item());
-        if (!byTheDialog) {
+        if (byTheDialog) {
+            QTRY_COMPARE(f.saveAs.proposedNames, QStringList {QStringLiteral("slow.exe")});
+        } else {
             QTRY_VERIFY(!f.filesIn(f.downloadFolder).isEmpty());
             f.button("cmdCancelDownload")->click();
         }
