@@ -10,6 +10,7 @@
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
 #include "common/ProgramInfo.h"
+#include "common/SlotGuard.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
@@ -54,7 +55,9 @@ TabbedBrowser::TabbedBrowser(BrowserWindow &window, QWebEngineProfile *profile, 
     // The first tab and its browser exist from the start and are never closed.
     appendTab(1, QString(), 0);
 
-    connect(m_tabStrip, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+    connect(m_tabStrip, &QTabBar::currentChanged, this, loggingErrors(QStringLiteral("TabStrip1_Click"), [this] {
+                TabStrip1_Click();
+            }));
 }
 
 TabbedBrowser::~TabbedBrowser() = default;
@@ -129,34 +132,46 @@ void TabbedBrowser::connectTab(BrowserTab *added)
     // Every signal names only its browser: the handlers look the tab up when the
     // signal arrives, since positions shift as tabs close. This widget is the
     // context of every connection, so a closed tab's late signals stop with it.
+    // A failing handler is logged and the tabs go on.
     const qint32 index = added->browserIndex();
     connect(added, &BrowserTab::statusTextChanged, this,
-            [this, index](const QString &text) { WebBrowser_StatusTextChange(index, text); });
-    connect(added, &BrowserTab::progressChanged, this, [this, index](qint32 progress, qint32 progressMax) {
-        WebBrowser_ProgressChange(index, progress, progressMax);
-    });
-    connect(added, &BrowserTab::commandStateChanged, this, [this, index](HistoryCommand command, bool enabled) {
-        WebBrowser_CommandStateChange(index, command, enabled);
-    });
+            loggingErrors(QStringLiteral("WebBrowser_StatusTextChange"),
+                          [this, index](const QString &text) { WebBrowser_StatusTextChange(index, text); }));
+    connect(added, &BrowserTab::progressChanged, this,
+            loggingErrors(QStringLiteral("WebBrowser_ProgressChange"), [this, index](qint32 progress, qint32 progressMax) {
+                WebBrowser_ProgressChange(index, progress, progressMax);
+            }));
+    connect(added, &BrowserTab::commandStateChanged, this,
+            loggingErrors(QStringLiteral("WebBrowser_CommandStateChange"),
+                          [this, index](HistoryCommand command, bool enabled) {
+                              WebBrowser_CommandStateChange(index, command, enabled);
+                          }));
     connect(added, &BrowserTab::titleChanged, this,
-            [this, index](const QString &title) { WebBrowser_TitleChange(index, title); });
-    connect(added, &BrowserTab::navigationStarting, this, [this, index] { WebBrowser_BeforeNavigate2(index); });
-    connect(added, &BrowserTab::newWindowRequested, this, [this, index](QWebEngineNewWindowRequest &request) {
-        if (QWebEnginePage *page = WebBrowser_NewWindow2(index))
-            request.openIn(page);
-    });
-    connect(added, &BrowserTab::documentCompleted, this, [this, index] { WebBrowser_DocumentComplete(index); });
-    connect(added, &BrowserTab::windowClosing, this, [this, index] { WebBrowser_WindowClosing(index); });
+            loggingErrors(QStringLiteral("WebBrowser_TitleChange"),
+                          [this, index](const QString &title) { WebBrowser_TitleChange(index, title); }));
+    connect(added, &BrowserTab::navigationStarting, this,
+            loggingErrors(QStringLiteral("WebBrowser_BeforeNavigate2"), [this, index] { WebBrowser_BeforeNavigate2(index); }));
+    connect(added, &BrowserTab::newWindowRequested, this,
+            loggingErrors(QStringLiteral("WebBrowser_NewWindow2"), [this, index](QWebEngineNewWindowRequest &request) {
+                if (QWebEnginePage *page = WebBrowser_NewWindow2(index))
+                    request.openIn(page);
+            }));
+    connect(added, &BrowserTab::documentCompleted, this,
+            loggingErrors(QStringLiteral("WebBrowser_DocumentComplete"), [this, index] { WebBrowser_DocumentComplete(index); }));
+    connect(added, &BrowserTab::windowClosing, this,
+            loggingErrors(QStringLiteral("WebBrowser_WindowClosing"), [this, index] { WebBrowser_WindowClosing(index); }));
     connect(added, &BrowserTab::navigateError, this,
-            [this, index](qint32 statusCode) { WebBrowser_NavigateError(index, statusCode); });
+            loggingErrors(QStringLiteral("WebBrowser_NavigateError"),
+                          [this, index](qint32 statusCode) { WebBrowser_NavigateError(index, statusCode); }));
     connect(added, &BrowserTab::dialogNoticeChanged, this, [this, index](const QString &notice) {
         if (const BrowserTab *source = tabOfBrowser(index))
             m_tabStrip->setTabToolTip(positionOf(source) - 1, tabToolTip(source->record()->Page_Title(), notice));
     });
     connect(added, &BrowserTab::renderProcessTerminated, this,
-            [this, index](QWebEnginePage::RenderProcessTerminationStatus status) {
-                WebBrowser_RenderProcessTerminated(index, status);
-            });
+            loggingErrors(QStringLiteral("WebBrowser_RenderProcessTerminated"),
+                          [this, index](QWebEnginePage::RenderProcessTerminationStatus status) {
+                              WebBrowser_RenderProcessTerminated(index, status);
+                          }));
 }
 
 void TabbedBrowser::removeTab(qint32 position)

@@ -17,6 +17,7 @@
 #include "common/OpenLink.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
+#include "common/SlotGuard.h"
 #include "common/Twips.h"
 #include "search/SearchPanel.h"
 #include "settings/frmOptions.h"
@@ -140,7 +141,7 @@ QAction *addButton(QToolBar *toolbar, const QString &key, const QIcon &icon, con
 
 frmMain::frmMain(const QString &commandLine, QWebEngineProfile *profile, QWidget *parent)
     : QMainWindow(parent)
-    , m_updatePrompt([this] { mnuCheckForUpdate_Click(); })
+    , m_updatePrompt(reportingErrors(QStringLiteral("mnuCheckForUpdate_Click"), [this] { mnuCheckForUpdate_Click(); }))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(program::productName + QStringLiteral("..."));
@@ -156,7 +157,9 @@ frmMain::frmMain(const QString &commandLine, QWebEngineProfile *profile, QWidget
 
     // The window sees every key before its controls do, the browser views included.
     qApp->installEventFilter(this);
-    setNewTabHandler([this](const QString &address) { m_browser->Browse_To_URL(address, browser::TabTarget::New); });
+    setNewTabHandler(reportingErrors(QStringLiteral("Browse_To_URL"), [this](const QString &address) {
+        m_browser->Browse_To_URL(address, browser::TabTarget::New);
+    }));
 }
 
 frmMain::~frmMain()
@@ -324,7 +327,8 @@ void frmMain::createMenus()
     QMenu *mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     connect(addNamedAction(mnuFile, QStringLiteral("mnuCheckForUpdate"), QStringLiteral("Check for an &update")),
-            &QAction::triggered, this, &frmMain::mnuCheckForUpdate_Click);
+            &QAction::triggered, this,
+            reportingErrors(QStringLiteral("mnuCheckForUpdate_Click"), [this] { mnuCheckForUpdate_Click(); }));
     addNamedAction(mnuFile, QStringLiteral("mnuAlways_on_Top"), QStringLiteral("Always on &top"))->setCheckable(true);
     QAction *mnuPopUpStopper = addNamedAction(mnuFile, QStringLiteral("mnuPopUpStopper"), QStringLiteral("Popup Stopper"));
     mnuPopUpStopper->setCheckable(true);
@@ -650,9 +654,10 @@ void frmMain::createSearch()
     controls.clearCtrlDown = [this] { m_bCtrlDown = false; };
     m_search = new search::SearchPanel(controls, m_options, this);
 
-    connect(findChild<QAction *>(QStringLiteral("mnuOptions")), &QAction::triggered, this, &frmMain::mnuOptions_Click);
+    connect(findChild<QAction *>(QStringLiteral("mnuOptions")), &QAction::triggered, this,
+            reportingErrors(QStringLiteral("mnuOptions_Click"), [this] { mnuOptions_Click(); }));
     connect(findChild<QAction *>(QStringLiteral("mnuReinitialize_Settings")), &QAction::triggered, this,
-            &frmMain::mnuReinitialize_Settings_Click);
+            reportingErrors(QStringLiteral("mnuReinitialize_Settings_Click"), [this] { mnuReinitialize_Settings_Click(); }));
 }
 
 qint32 frmMain::lngSitesChecked() const
@@ -713,7 +718,8 @@ void frmMain::createCommands(QWebEngineProfile *profile)
                                              findChild<QTimer *>(QStringLiteral("tmrDouble_Click_Tabs")), this);
 
     const auto onTrigger = [this](const char *name, auto handler) {
-        connect(findChild<QAction *>(QLatin1String(name)), &QAction::triggered, this, handler);
+        connect(findChild<QAction *>(QLatin1String(name)), &QAction::triggered, this,
+                reportingErrors(QLatin1String(name) + QStringLiteral("_Click"), handler));
     };
     onTrigger("mnuAlways_on_Top", [this](bool checked) { mnuAlways_on_Top_Click(checked); });
     onTrigger("mnuAbout", [this] { mnuAbout_Click(); });

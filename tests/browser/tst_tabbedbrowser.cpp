@@ -677,6 +677,35 @@ private Q_SLOTS:
         QVERIFY(secure.requestsFor(QStringLiteral("/secret")).isEmpty());
     }
 
+    void aFailingEventHandlerIsLoggedAndTheTabsGoOn()
+    {
+        // A window whose site list cannot be read while a search tab takes its title.
+        struct BrokenSiteList : RecordingWindow
+        {
+            QString siteListText(int) const override
+            {
+                throw bw::AppError(9, QStringLiteral("Subscript out of range"), QStringLiteral("lstvSearch"));
+            }
+        } window;
+        bw::test::TestEnvironment env;
+        TestHttpServer server;
+        server.setPage(QStringLiteral("/results"), titledPage("Results"));
+        server.setPage(QStringLiteral("/other"), titledPage("Other page"));
+        QWebEngineProfile profile;
+        TabbedBrowser browser(window, &profile);
+
+        browser.Browse_To_URL(server.url(QStringLiteral("/results")).toString(), TabTarget::NewSearch, false,
+                              QStringLiteral("Site"), std::nullopt, QString(), 1);
+        QTRY_VERIFY(!env.errorLogLines().isEmpty());
+        for (const QString &record : env.errorLogLines()) {
+            QVERIFY(record.endsWith(QStringLiteral("!#!Error Number: 9!#!Error Description: Subscript out of range"
+                                                   "!#!Function Name: WebBrowser_TitleChange")));
+        }
+
+        browser.Browse_To_URL(server.url(QStringLiteral("/other")).toString(), TabTarget::New);
+        QTRY_COMPARE(browser.TabStrip1()->tabText(2), QStringLiteral("Other page      "));
+    }
+
     void aPageOpeningAWindowGetsANewTab()
     {
         Fixture f;
