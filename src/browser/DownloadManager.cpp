@@ -222,11 +222,7 @@ void DownloadItem::removeParts() const
 DownloadManager::DownloadManager(QWebEngineProfile *profile, QStatusBar *statusBar, QObject *parent)
     : QObject(parent)
     , m_statusBar(statusBar)
-    , m_refusedNotice(new QLabel(statusBar))
 {
-    m_refusedNotice->setObjectName(QStringLiteral("lblDownloadsRefused"));
-    m_refusedNotice->hide();
-    m_statusBar->addPermanentWidget(m_refusedNotice);
     connect(profile, &QWebEngineProfile::downloadRequested, this, &DownloadManager::downloadRequested);
 }
 
@@ -260,9 +256,13 @@ void DownloadManager::downloadRequested(QWebEngineDownloadRequest *download)
     // Left unaccepted, the engine drops the download when this returns.
     if (waiting() >= waitingDownloadLimit) {
         ++m_refused;
+        if (!m_refusedNotice) {
+            m_refusedNotice = new QLabel(m_statusBar);
+            m_refusedNotice->setObjectName(QStringLiteral("lblDownloadsRefused"));
+            m_statusBar->addPermanentWidget(m_refusedNotice);
+        }
         m_refusedNotice->setText(
             QStringLiteral("Downloads refused while others wait for an answer: %1").arg(m_refused));
-        m_refusedNotice->show();
         return;
     }
     const QString folder = downloadFolder();

@@ -100,7 +100,7 @@ private:
     bool m_held = false;
     bool m_asking = false;
     QList<QPointer<DownloadItem>> m_items;
-    QLabel *m_refusedNotice;
+    QLabel *m_refusedNotice = nullptr; // made at the first refusal
     int m_refused = 0;
 };
 

@@ -231,8 +231,11 @@ private Q_SLOTS:
         for (int i = 1; i <= 6; ++i)
             f.open(QStringLiteral("/files/f%1.bin").arg(i));
 
-        const auto refused = [&f] { return f.statusBar->findChild<QLabel *>(QStringLiteral("lblDownloadsRefused")); };
-        QTRY_COMPARE(refused()->text(), QStringLiteral("Downloads refused while others wait for an answer: 3"));
+        const auto refused = [&f] {
+            const auto *notice = f.statusBar->findChild<QLabel *>(QStringLiteral("lblDownloadsRefused"));
+            return notice ? notice->text() : QString();
+        };
+        QTRY_COMPARE(refused(), QStringLiteral("Downloads refused while others wait for an answer: 3"));
         QCOMPARE(f.statusBar->findChildren<DownloadItem *>().size(), waitingDownloadLimit);
         QVERIFY(f.saveAs.proposedNames.isEmpty());
 
