@@ -1,11 +1,14 @@
 #include "browser/BrowserPage.h"
 
+#include "browser/PageDialogs.h"
+
 #include <QWebEngineProfile>
 
 namespace bw::browser {
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
+    , m_dialogs(new PageDialogs(this))
 {
 }
 
@@ -13,6 +16,35 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &, NavigationType, bool)
 {
     Q_EMIT navigationStarting();
     return true;
+}
+
+void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &msg)
+{
+    m_dialogs->ask(PageDialogKind::Alert, msg, [&] { QWebEnginePage::javaScriptAlert(securityOrigin, msg); });
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &msg)
+{
+    // The engine asks its leave-page question as a confirmation too.
+    const PageDialogKind kind = isLeavePageQuestion(msg) ? PageDialogKind::LeavePage : PageDialogKind::Confirm;
+    return m_dialogs->ask(kind, kind == PageDialogKind::Confirm ? msg : QString(),
+                          [&] { return QWebEnginePage::javaScriptConfirm(securityOrigin, msg); });
+}
+
+bool BrowserPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                                   QString *result)
+{
+    return m_dialogs->ask(PageDialogKind::Prompt, msg, [&] {
+        return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+    });
+}
+
+QStringList BrowserPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                                     const QStringList &acceptedMimeTypes)
+{
+    return m_dialogs->ask(PageDialogKind::FileChooser, QString(), [&] {
+        return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+    });
 }
 
 QWebEngineProfile *createProgramProfile(QObject *parent)

@@ -6,8 +6,11 @@ class QWebEngineProfile;
 
 namespace bw::browser {
 
+class PageDialogs;
+
 // The page of one tab. It keeps the tab's silent mode (whether security questions
-// are kept from the user) and announces every navigation before it starts.
+// are kept from the user), announces every navigation before it starts, and puts
+// every dialog the page asks for to its PageDialogs.
 class BrowserPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -18,15 +21,24 @@ public:
     bool isSilent() const { return m_silent; }
     void setSilent(bool silent) { m_silent = silent; }
 
+    PageDialogs *dialogs() const { return m_dialogs; }
+
 Q_SIGNALS:
     // A navigation is about to start; navigations are never refused.
     void navigationStarting();
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    void javaScriptAlert(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg, const QString &defaultValue,
+                          QString *result) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override;
 
 private:
     bool m_silent = true;
+    PageDialogs *m_dialogs;
 };
 
 // The program's one browser profile, kept under the user's data folder. It must

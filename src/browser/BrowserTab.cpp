@@ -1,11 +1,11 @@
 #include "browser/BrowserTab.h"
 
 #include "browser/BrowserPage.h"
+#include "browser/PageDialogs.h"
 #include "browser/PageRequest.h"
 
 #include <QAction>
 #include <QVBoxLayout>
-#include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
@@ -32,6 +32,11 @@ BrowserTab::BrowserTab(QWebEngineProfile *profile, qint32 browserIndex, const QS
     followPage();
 }
 
+PageDialogs *BrowserTab::dialogs() const
+{
+    return m_page->dialogs();
+}
+
 void BrowserTab::followPage()
 {
     connect(m_page, &BrowserPage::navigationStarting, this, &BrowserTab::navigationStarting);
@@ -39,7 +44,7 @@ void BrowserTab::followPage()
     connect(m_page, &QWebEnginePage::linkHovered, this, &BrowserTab::statusTextChanged);
     connect(m_page, &QWebEnginePage::titleChanged, this, &BrowserTab::titleChanged);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &BrowserTab::windowClosing);
-    connect(m_page, &QWebEnginePage::certificateError, this, &BrowserTab::certificateError);
+    connect(m_page->dialogs(), &PageDialogs::noticeChanged, this, &BrowserTab::dialogNoticeChanged);
     connect(m_page, &QWebEnginePage::loadProgress, this,
             [this](int progress) { Q_EMIT progressChanged(progress, 100); });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this] {

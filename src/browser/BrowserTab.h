@@ -9,7 +9,6 @@
 
 #include <optional>
 
-class QWebEngineCertificateError;
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -17,6 +16,7 @@ class QWebEngineView;
 namespace bw::browser {
 
 class BrowserPage;
+class PageDialogs;
 
 // The two history commands whose state a tab reports, by their event numbers.
 enum class HistoryCommand : qint32 {
@@ -41,6 +41,8 @@ public:
     const BrowserRecord &record() const { return m_record; }
     QWebEngineView *view() const { return m_view; }
     BrowserPage *page() const { return m_page; }
+    // What the page asks the program to show, and the notice of what was answered.
+    PageDialogs *dialogs() const;
 
     // What the find bar last looked for in this tab.
     const QString &findText() const { return m_findText; }
@@ -70,7 +72,8 @@ Q_SIGNALS:
     void windowClosing();
     // Loading failed with the engine's error code (NavigateError).
     void navigateError(qint32 statusCode);
-    void certificateError(const QWebEngineCertificateError &error);
+    // A page's dialog was answered for the user: the tab's notice of it.
+    void dialogNoticeChanged(const QString &notice);
     void renderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
     // The page opens a window (NewWindow2): a receiver that accepts it opens the
     // request in a page of its own at once; one left alone is refused.

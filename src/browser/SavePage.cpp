@@ -1,5 +1,7 @@
 #include "browser/SavePage.h"
 
+#include "browser/DownloadRules.h"
+#include "common/AsideFile.h"
 #include "common/CDialog.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
@@ -7,20 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QPointer>
 #include <QStandardPaths>
-#include <QUuid>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-
-#include <filesystem>
 
 namespace bw::browser {
 
 namespace {
 
 const QString saveFilter = QStringLiteral("Web Page, HTML only|*.html;*.htm|Web Archive, single file|*.mht;*.mhtml");
-constexpr qsizetype fileNameLimit = 200;
 
 void reportFailure(const QString &target, const QString &reason)
 {
@@ -52,14 +50,9 @@ void followSave(QWebEnginePage *page, const QString &partPath, const QString &ta
                     reportFailure(target, QStringLiteral("The file could not be written there."));
                     return;
                 }
-                // Replaces a file of that name in one step, so it is never lost half-way.
-                std::error_code error;
-                std::filesystem::rename(QFile::encodeName(partPath).toStdString(),
-                                        QFile::encodeName(target).toStdString(), error);
-                if (error) {
-                    QFile::remove(partPath);
-                    reportFailure(target, QString::fromStdString(error.message()));
-                }
+                const QString failure = moveIntoPlace(partPath, target);
+                if (!failure.isEmpty())
+                    reportFailure(target, failure);
             };
             if (download->isFinished()) {
                 finish();
@@ -81,17 +74,13 @@ QWebEngineDownloadRequest::SavePageFormat savePageFormat(const QString &filePath
 
 QString pageFileName(const QString &title)
 {
-    static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-    QString name = title.trimmed();
-    name.replace(unfit, QStringLiteral("_"));
-    name = name.left(fileNameLimit).trimmed();
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-        name.prepend(QStringLiteral("page"));
-    return name + QStringLiteral(".html");
+    return safeFileName(title, QStringLiteral("page")) + QStringLiteral(".html");
 }
 
-void SavePageAs(QWebEnginePage *page, QWidget *owner)
+void SavePageAs(QWebEnginePage *frontPage, QWidget *owner)
 {
+    // The page may close itself while the dialog is open: held so that its end is seen.
+    const QPointer<QWebEnginePage> page(frontPage);
     if (!page)
         return;
     CDialog dialog;
@@ -105,11 +94,14 @@ void SavePageAs(QWebEnginePage *page, QWidget *owner)
     const QString target = dialog.Action();
     if (target.isEmpty())
         return;
+    if (!page) {
+        reportFailure(target, QStringLiteral("The page was closed before it could be saved."));
+        return;
+    }
 
-    const QFileInfo chosen(target);
-    const QString partPath = chosen.absoluteDir().filePath(
-        QStringLiteral(".%1.%2.part").arg(chosen.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(8)));
-    followSave(page, partPath, chosen.absoluteFilePath());
+    const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
+    const QString partPath = asidePath(absoluteTarget);
+    followSave(page, partPath, absoluteTarget);
     page->save(partPath, savePageFormat(target));
 }
 

@@ -20,7 +20,8 @@ QString pageFileName(const QString &title);
 // "Save current window as": asks for a file with the Save As dialog, then saves the
 // page there. The page is written beside the chosen file under a temporary name and
 // takes the chosen name only once it is complete, so a failed save leaves nothing
-// behind; it is reported in a message box captioned with the product name.
+// behind; it is reported in a message box captioned with the product name, and so
+// is a page that closed while the dialog was open.
 void SavePageAs(QWebEnginePage *page, QWidget *owner);
 
 } // namespace bw::browser

@@ -1,5 +1,7 @@
 #include "browser/TabCommands.h"
 
+#include "common/SlotGuard.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
@@ -29,23 +31,30 @@ TabCommands::TabCommands(TabbedBrowser &browser, QToolBar *tbMain, QMenu *mnuPop
     , m_tmrDouble_Click_Tabs(tmrDouble_Click_Tabs)
 {
     for (QAction *button : tbMain->actions()) {
-        connect(button, &QAction::triggered, this, [this, button] { tbMain_ButtonClick(button->objectName()); });
+        // A failing command is logged; the commands go on.
+        connect(button, &QAction::triggered, this, loggingErrors(QStringLiteral("tbMain_ButtonClick"), [this, button] {
+                    tbMain_ButtonClick(button->objectName());
+                }));
         if (QMenu *menu = button->menu()) {
             for (QAction *entry : menu->actions()) {
                 connect(entry, &QAction::triggered, this,
-                        [this, entry] { tbMain_ButtonMenuClick(entry->objectName()); });
+                        loggingErrors(QStringLiteral("tbMain_ButtonMenuClick"),
+                                      [this, entry] { tbMain_ButtonMenuClick(entry->objectName()); }));
             }
         }
     }
 
-    connect(menuEntry("mnuClose"), &QAction::triggered, this, &TabCommands::mnuClose_Click);
-    connect(menuEntry("mnuCloseAll"), &QAction::triggered, this, &TabCommands::mnuCloseAll_Click);
+    connect(menuEntry("mnuClose"), &QAction::triggered, this,
+            loggingErrors(QStringLiteral("mnuClose_Click"), [this] { mnuClose_Click(); }));
+    connect(menuEntry("mnuCloseAll"), &QAction::triggered, this,
+            loggingErrors(QStringLiteral("mnuCloseAll_Click"), [this] { mnuCloseAll_Click(); }));
     connect(menuEntry("mnuGoto_First_Tab"), &QAction::triggered, this, &TabCommands::mnuGoto_First_Tab_Click);
     connect(menuEntry("mnuGoto_Last_Tab"), &QAction::triggered, this, &TabCommands::mnuGoto_Last_Tab_Click);
 
     m_tmrDouble_Click_Tabs->setInterval(doubleClickMs);
     m_tmrDouble_Click_Tabs->stop();
-    connect(m_tmrDouble_Click_Tabs, &QTimer::timeout, this, &TabCommands::tmrDouble_Click_Tabs_Timer);
+    connect(m_tmrDouble_Click_Tabs, &QTimer::timeout, this,
+            loggingErrors(QStringLiteral("tmrDouble_Click_Tabs_Timer"), [this] { tmrDouble_Click_Tabs_Timer(); }));
     m_browser.TabStrip1()->installEventFilter(this);
 }
 

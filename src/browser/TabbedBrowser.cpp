@@ -4,18 +4,19 @@
 #include "browser/BrowserRules.h"
 #include "browser/BrowserTab.h"
 #include "browser/BrowserWindow.h"
+#include "browser/PageDialogRules.h"
+#include "browser/PageDialogs.h"
 #include "browser/PopupBlocker.h"
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
 #include "common/ProgramInfo.h"
-#include "common/Prompt.h"
+#include "common/SlotGuard.h"
 #include "common/Waits.h"
 
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <QWebEngineCertificateError>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineView>
 
@@ -55,7 +56,9 @@ TabbedBrowser::TabbedBrowser(BrowserWindow &window, QWebEngineProfile *profile, 
     // The first tab and its browser exist from the start and are never closed.
     appendTab(1, QString(), 0);
 
-    connect(m_tabStrip, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+    connect(m_tabStrip, &QTabBar::currentChanged, this, loggingErrors(QStringLiteral("TabStrip1_Click"), [this] {
+                TabStrip1_Click();
+            }));
 }
 
 TabbedBrowser::~TabbedBrowser() = default;
@@ -120,6 +123,7 @@ BrowserTab *TabbedBrowser::appendTab(qint32 browserIndex, const QString &tabTitl
     auto *added = new BrowserTab(m_profile, browserIndex, tabTitle, siteIndexID, m_views);
     m_views->addWidget(added);
     m_tabs.append(added);
+    added->dialogs()->setContext([this, added] { return DialogContext {isFront(added), m_batchRunning}; });
     connectTab(added);
     Q_EMIT tabOpened(added);
     return added;
@@ -130,32 +134,46 @@ void TabbedBrowser::connectTab(BrowserTab *added)
     // Every signal names only its browser: the handlers look the tab up when the
     // signal arrives, since positions shift as tabs close. This widget is the
     // context of every connection, so a closed tab's late signals stop with it.
+    // A failing handler is logged and the tabs go on.
     const qint32 index = added->browserIndex();
     connect(added, &BrowserTab::statusTextChanged, this,
-            [this, index](const QString &text) { WebBrowser_StatusTextChange(index, text); });
-    connect(added, &BrowserTab::progressChanged, this, [this, index](qint32 progress, qint32 progressMax) {
-        WebBrowser_ProgressChange(index, progress, progressMax);
-    });
-    connect(added, &BrowserTab::commandStateChanged, this, [this, index](HistoryCommand command, bool enabled) {
-        WebBrowser_CommandStateChange(index, command, enabled);
-    });
+            loggingErrors(QStringLiteral("WebBrowser_StatusTextChange"),
+                          [this, index](const QString &text) { WebBrowser_StatusTextChange(index, text); }));
+    connect(added, &BrowserTab::progressChanged, this,
+            loggingErrors(QStringLiteral("WebBrowser_ProgressChange"), [this, index](qint32 progress, qint32 progressMax) {
+                WebBrowser_ProgressChange(index, progress, progressMax);
+            }));
+    connect(added, &BrowserTab::commandStateChanged, this,
+            loggingErrors(QStringLiteral("WebBrowser_CommandStateChange"),
+                          [this, index](HistoryCommand command, bool enabled) {
+                              WebBrowser_CommandStateChange(index, command, enabled);
+                          }));
     connect(added, &BrowserTab::titleChanged, this,
-            [this, index](const QString &title) { WebBrowser_TitleChange(index, title); });
-    connect(added, &BrowserTab::navigationStarting, this, [this, index] { WebBrowser_BeforeNavigate2(index); });
-    connect(added, &BrowserTab::newWindowRequested, this, [this, index](QWebEngineNewWindowRequest &request) {
-        if (QWebEnginePage *page = WebBrowser_NewWindow2(index))
-            request.openIn(page);
-    });
-    connect(added, &BrowserTab::documentCompleted, this, [this, index] { WebBrowser_DocumentComplete(index); });
-    connect(added, &BrowserTab::windowClosing, this, [this, index] { WebBrowser_WindowClosing(index); });
+            loggingErrors(QStringLiteral("WebBrowser_TitleChange"),
+                          [this, index](const QString &title) { WebBrowser_TitleChange(index, title); }));
+    connect(added, &BrowserTab::navigationStarting, this,
+            loggingErrors(QStringLiteral("WebBrowser_BeforeNavigate2"), [this, index] { WebBrowser_BeforeNavigate2(index); }));
+    connect(added, &BrowserTab::newWindowRequested, this,
+            loggingErrors(QStringLiteral("WebBrowser_NewWindow2"), [this, index](QWebEngineNewWindowRequest &request) {
+                if (QWebEnginePage *page = WebBrowser_NewWindow2(index))
+                    request.openIn(page);
+            }));
+    connect(added, &BrowserTab::documentCompleted, this,
+            loggingErrors(QStringLiteral("WebBrowser_DocumentComplete"), [this, index] { WebBrowser_DocumentComplete(index); }));
+    connect(added, &BrowserTab::windowClosing, this,
+            loggingErrors(QStringLiteral("WebBrowser_WindowClosing"), [this, index] { WebBrowser_WindowClosing(index); }));
     connect(added, &BrowserTab::navigateError, this,
-            [this, index](qint32 statusCode) { WebBrowser_NavigateError(index, statusCode); });
-    connect(added, &BrowserTab::certificateError, this,
-            [this, index](const QWebEngineCertificateError &error) { WebBrowser_CertificateError(index, error); });
+            loggingErrors(QStringLiteral("WebBrowser_NavigateError"),
+                          [this, index](qint32 statusCode) { WebBrowser_NavigateError(index, statusCode); }));
+    connect(added, &BrowserTab::dialogNoticeChanged, this, [this, index](const QString &notice) {
+        if (const BrowserTab *source = tabOfBrowser(index))
+            m_tabStrip->setTabToolTip(positionOf(source) - 1, tabToolTip(source->record()->Page_Title(), notice));
+    });
     connect(added, &BrowserTab::renderProcessTerminated, this,
-            [this, index](QWebEnginePage::RenderProcessTerminationStatus status) {
-                WebBrowser_RenderProcessTerminated(index, status);
-            });
+            loggingErrors(QStringLiteral("WebBrowser_RenderProcessTerminated"),
+                          [this, index](QWebEnginePage::RenderProcessTerminationStatus status) {
+                              WebBrowser_RenderProcessTerminated(index, status);
+                          }));
 }
 
 void TabbedBrowser::removeTab(qint32 position)
@@ -167,6 +185,8 @@ void TabbedBrowser::removeTab(qint32 position)
     m_tabStrip->removeTab(position - 1);
     m_removingTab = false;
     disconnect(removed, nullptr, this, nullptr);
+    // A closed tab shows nothing more, even before it is deleted.
+    removed->dialogs()->setContext(nullptr);
     m_views->removeWidget(removed);
     // Its page may be the sender of the signal being handled.
     removed->deleteLater();
@@ -182,7 +202,15 @@ void TabbedBrowser::captionTab(const BrowserTab *captioned, const QString &capti
 {
     const int stripIndex = positionOf(captioned) - 1;
     m_tabStrip->setTabText(stripIndex, caption);
-    m_tabStrip->setTabToolTip(stripIndex, toolTip);
+    m_tabStrip->setTabToolTip(stripIndex, tabToolTip(toolTip, captioned->dialogs()->notice()));
+}
+
+void TabbedBrowser::setBatchRunning(bool running)
+{
+    if (running == m_batchRunning)
+        return;
+    m_batchRunning = running;
+    Q_EMIT batchRunningChanged(running);
 }
 
 qint32 TabbedBrowser::Add_Remove_Tab(TabAction action, NewTabKind kind, const QString &strTitle,
@@ -438,24 +466,6 @@ void TabbedBrowser::WebBrowser_NavigateError(qint32 index, qint32 StatusCode)
         return;
     if (const BrowserTab *source = tabOfBrowser(index))
         source->page()->setSilent(false);
-}
-
-void TabbedBrowser::WebBrowser_CertificateError(qint32 index, QWebEngineCertificateError error)
-{
-    const BrowserTab *source = tabOfBrowser(index);
-    const bool silent = !source || source->page()->isSilent();
-    if (certificateAction(silent, error.isOverridable()) == CertificateAction::Refuse) {
-        error.rejectCertificate();
-        return;
-    }
-    error.defer();
-    const QString question =
-        QStringLiteral("The security certificate of %1 is not valid:\n%2\n\nDo you want to open the page anyway?")
-            .arg(error.url().host(), error.description());
-    if (askYesNo(question, program::productName))
-        error.acceptCertificate();
-    else
-        error.rejectCertificate();
 }
 
 void TabbedBrowser::WebBrowser_RenderProcessTerminated(qint32 index,

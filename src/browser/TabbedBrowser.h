@@ -13,7 +13,6 @@
 class QIcon;
 class QStackedWidget;
 class QTabBar;
-class QWebEngineCertificateError;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -72,6 +71,9 @@ public:
     bool whenClosingTab() const { return m_whenClosingTab; }
     // Every new window a page asks for is put to the pop-up blocker first.
     void setPopupBlocker(PopupBlocker *blocker) { m_popupBlocker = blocker; }
+    // The search says when a batch runs: meanwhile no page shows a dialog of its own.
+    void setBatchRunning(bool running);
+    bool batchRunning() const { return m_batchRunning; }
 
     // Add opens a tab of the given kind titled strTitle for site-list row
     // lngSiteIndexID and returns its position (the number of tabs); Remove closes
@@ -125,7 +127,6 @@ public:
     void WebBrowser_DocumentComplete(qint32 index);
     void WebBrowser_WindowClosing(qint32 index);
     void WebBrowser_NavigateError(qint32 index, qint32 StatusCode);
-    void WebBrowser_CertificateError(qint32 index, QWebEngineCertificateError error);
     void WebBrowser_RenderProcessTerminated(qint32 index, QWebEnginePage::RenderProcessTerminationStatus status);
 
 Q_SIGNALS:
@@ -133,6 +134,7 @@ Q_SIGNALS:
     void tabOpened(bw::browser::BrowserTab *tab);
     // A new search tab is about to load its site's search request, address.
     void searchTabOpened(bw::browser::BrowserTab *tab, const QUrl &address);
+    void batchRunningChanged(bool running);
 
 private:
     // Tab positions, the strip's 0-based indexes and browser indexes meet here.
@@ -161,6 +163,7 @@ private:
     bool m_newWindow = false;
     bool m_whenClosingTab = false;
     bool m_removingTab = false;
+    bool m_batchRunning = false;
     PopupBlocker *m_popupBlocker = nullptr;
 };
 

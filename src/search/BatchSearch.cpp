@@ -1,6 +1,7 @@
 #include "search/BatchSearch.h"
 
 #include "browser/BrowserProperties.h"
+#include "browser/TabbedBrowser.h"
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
 #include "common/MemoryStatus.h"
@@ -29,6 +30,24 @@ qint64 machineAvailableMemory()
 {
     return GetMemoryStatus(availablePhysicalMemory).toLongLong();
 }
+
+// While a batch is sent, the pages of its tabs answer their own dialogs: one that
+// waits for the user would hold up every site after it.
+class BatchRunning
+{
+public:
+    explicit BatchRunning(browser::TabbedBrowser &tabs)
+        : m_tabs(tabs)
+    {
+        m_tabs.setBatchRunning(true);
+    }
+    ~BatchRunning() { m_tabs.setBatchRunning(false); }
+    BatchRunning(const BatchRunning &) = delete;
+    BatchRunning &operator=(const BatchRunning &) = delete;
+
+private:
+    browser::TabbedBrowser &m_tabs;
+};
 
 } // namespace
 
@@ -101,7 +120,10 @@ void BatchSearch::Search_The_Sites(frmWaitSearch &wait)
         wait.pbSites()->setMaximum(int(sites.count(QLatin1Char(','))) + 1);
         wait.pbSites()->setValue(0);
         wait.lblCurrentDomain()->clear();
-        m_siteSearch.Actual_Search(sites, &wait);
+        {
+            const BatchRunning running(*m_controls.tabs);
+            m_siteSearch.Actual_Search(sites, &wait);
+        }
 
         if (m_options.GoToLastPage)
             selectLastTab(*m_controls.tabs);

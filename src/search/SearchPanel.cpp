@@ -1,5 +1,7 @@
 #include "search/SearchPanel.h"
 
+#include "common/SlotGuard.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -15,8 +17,9 @@ SearchPanel::SearchPanel(const SearchControls &controls, settings::UserOptions &
 {
     // Enter on the focused button searches as Enter in the search box does.
     m_controls.cmdSearch->setAutoDefault(true);
-    connect(m_controls.cmdSearch, &QPushButton::clicked, this, [this] { m_batchSearch.cmdSearch_Click(); });
-    connect(m_controls.txtSearch, &QLineEdit::returnPressed, this, [this] { m_batchSearch.cmdSearch_Click(); });
+    const auto cmdSearch_Click = reportingErrors(QStringLiteral("cmdSearch_Click"), [this] { m_batchSearch.cmdSearch_Click(); });
+    connect(m_controls.cmdSearch, &QPushButton::clicked, this, cmdSearch_Click);
+    connect(m_controls.txtSearch, &QLineEdit::returnPressed, this, cmdSearch_Click);
     connect(&m_siteList, &SiteListControl::checkedCountChanged, this,
             [this](int count) { m_batchSearch.BuildSearchParamList(count); });
     connect(&m_siteList, &SiteListControl::allSitesUnselected, this, [this] { m_batchSearch.endCycle(); });

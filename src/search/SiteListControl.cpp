@@ -4,6 +4,7 @@
 #include "catalogue/SiteList.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
+#include "common/SlotGuard.h"
 #include "search/SiteAddress.h"
 #include "search/SiteSearch.h"
 #include "settings/SettingsTable.h"
@@ -57,7 +58,8 @@ SiteListControl::SiteListControl(const SearchControls &controls, const settings:
     connect(m_controls.txtSearch, &QLineEdit::textChanged, this, &SiteListControl::txtSearch_Change);
     connect(m_controls.cmdSelectAll, &QPushButton::clicked, this, &SiteListControl::cmdSelectAll_Click);
     connect(m_controls.cmdUnselectAll, &QPushButton::clicked, this, &SiteListControl::cmdUnselectAll_Click);
-    connect(m_controls.googleButton, &QAction::triggered, this, &SiteListControl::GoogleSiteSearch);
+    connect(m_controls.googleButton, &QAction::triggered, this,
+            reportingErrors(QStringLiteral("GoogleSiteSearch"), [this] { GoogleSiteSearch(); }));
 }
 
 QList<SiteRow> SiteListControl::rows() const
@@ -251,7 +253,9 @@ bool SiteListControl::eventFilter(QObject *watched, QEvent *event)
             MouseUp(mouse->button(), mouse->position().toPoint());
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             // After the list has handled the click that selects the item.
-            QMetaObject::invokeMethod(this, &SiteListControl::DblClick, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, reportingErrors(QStringLiteral("lstvSearch_DblClick"), [this] { DblClick(); }),
+                Qt::QueuedConnection);
         }
     }
     return QObject::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 #include "browser/TabbedBrowser.h"
 #include "common/AppPaths.h"
 #include "common/OpenLink.h"
+#include "common/SlotGuard.h"
 #include "common/frmAbout.h"
 #include "shell/MainMenus.h"
 
@@ -27,10 +28,14 @@ MainCommands::MainCommands(QMainWindow &window, const MainMenus &menus, const br
     , m_browser(browser)
     , m_mnuAlways_on_Top(menus.mnuAlways_on_Top)
 {
-    connect(menus.mnuAlways_on_Top, &QAction::triggered, this, &MainCommands::mnuAlways_on_Top_Click);
-    connect(menus.mnuAbout, &QAction::triggered, this, &MainCommands::mnuAbout_Click);
-    connect(menus.mnuSaveAs, &QAction::triggered, this, &MainCommands::mnuSaveAs_Click);
-    connect(menus.mnuHelpDoc, &QAction::triggered, this, &MainCommands::mnuHelpDoc_Click);
+    connect(menus.mnuAlways_on_Top, &QAction::triggered, this,
+            reportingErrors(QStringLiteral("mnuAlways_on_Top_Click"), [this](bool checked) { mnuAlways_on_Top_Click(checked); }));
+    connect(menus.mnuAbout, &QAction::triggered, this,
+            reportingErrors(QStringLiteral("mnuAbout_Click"), [this] { mnuAbout_Click(); }));
+    connect(menus.mnuSaveAs, &QAction::triggered, this,
+            reportingErrors(QStringLiteral("mnuSaveAs_Click"), [this] { mnuSaveAs_Click(); }));
+    connect(menus.mnuHelpDoc, &QAction::triggered, this,
+            reportingErrors(QStringLiteral("mnuHelpDoc_Click"), [this] { mnuHelpDoc_Click(); }));
     connect(menus.mnuUseful_links, &QMenu::triggered, this,
             [this](QAction *entry) { mnuUseful_links_SubMenu_Click(entry->data().toInt()); });
 }

@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "browser/BrowserRules.h"
+#include "browser/DownloadManager.h"
 #include "browser/PopupBlocker.h"
 #include "browser/TabbedBrowser.h"
 #include "browser/TabCommands.h"
@@ -13,6 +14,7 @@
 #include "common/OpenLink.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
+#include "common/SlotGuard.h"
 #include "search/SearchPanel.h"
 #include "search/SearchVerdicts.h"
 #include "settings/LayoutRules.h"
@@ -88,7 +90,7 @@ QTimer *namedTimer(const QString &name, int interval, QObject *owner)
 
 frmMain::frmMain(const QString &commandLine, QWebEngineProfile *profile, QWidget *parent)
     : QMainWindow(parent)
-    , m_updatePrompt([this] { mnuCheckForUpdate_Click(); })
+    , m_updatePrompt(reportingErrors(QStringLiteral("mnuCheckForUpdate_Click"), [this] { mnuCheckForUpdate_Click(); }))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(program::productName + QStringLiteral("..."));
@@ -102,7 +104,9 @@ frmMain::frmMain(const QString &commandLine, QWebEngineProfile *profile, QWidget
     Form_Initialize();
     Form_Load(commandLine);
 
-    setNewTabHandler([this](const QString &address) { m_browser->Browse_To_URL(address, browser::TabTarget::New); });
+    setNewTabHandler(reportingErrors(QStringLiteral("Browse_To_URL"), [this](const QString &address) {
+        m_browser->Browse_To_URL(address, browser::TabTarget::New);
+    }));
 }
 
 frmMain::~frmMain()
@@ -397,8 +401,10 @@ void frmMain::createSearch()
     controls.clearCtrlDown = [this] { m_keys->clearCtrlDown(); };
     m_search = new search::SearchPanel(controls, m_options, this);
 
-    connect(m_menus.mnuOptions, &QAction::triggered, this, &frmMain::mnuOptions_Click);
-    connect(m_menus.mnuReinitialize_Settings, &QAction::triggered, this, &frmMain::mnuReinitialize_Settings_Click);
+    connect(m_menus.mnuOptions, &QAction::triggered, this,
+            reportingErrors(QStringLiteral("mnuOptions_Click"), [this] { mnuOptions_Click(); }));
+    connect(m_menus.mnuReinitialize_Settings, &QAction::triggered, this,
+            reportingErrors(QStringLiteral("mnuReinitialize_Settings_Click"), [this] { mnuReinitialize_Settings_Click(); }));
 }
 
 qint32 frmMain::lngSitesChecked() const
@@ -452,12 +458,16 @@ void frmMain::createCommands(QWebEngineProfile *profile)
                                   namedTimer(QStringLiteral("tmrPopUpBlocker"), 25, this), m_panels.StatusText, this);
     m_browser->setPopupBlocker(popupBlocker);
     browser::installDialogAliases(profile);
+    auto *downloads = new browser::DownloadManager(profile, statusBar(), this);
+    connect(m_browser, &browser::TabbedBrowser::batchRunningChanged, downloads,
+            &browser::DownloadManager::setQuestionsHeld);
     new browser::TabCommands(*m_browser, m_toolbars.tbMain, m_menus.mnuPopupMainTab,
                              namedTimer(QStringLiteral("tmrDouble_Click_Tabs"), 300, this), this);
     new MainCommands(*this, m_menus, *m_browser);
     new WindowShortcuts(*this, m_menus, m_toolbars, *m_browser, m_txtSearch);
     new ResultsCommands(*this, m_menus, *m_browser, m_search->verdicts()->store());
-    connect(m_menus.mnuCheckForUpdate, &QAction::triggered, this, &frmMain::mnuCheckForUpdate_Click);
+    connect(m_menus.mnuCheckForUpdate, &QAction::triggered, this,
+            reportingErrors(QStringLiteral("mnuCheckForUpdate_Click"), [this] { mnuCheckForUpdate_Click(); }));
     connect(m_menus.mnuExit, &QAction::triggered, this, &QWidget::close);
 }
 

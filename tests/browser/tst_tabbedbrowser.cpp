@@ -135,6 +135,19 @@ struct Fixture
 
 const QString windowCaptionPrefix = QStringLiteral("Brambleworx - [");
 
+// A server certificate that no browser trusts.
+QSslConfiguration selfSignedTls()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QFile certFile(bw::test::TestEnvironment::sourcePath(QStringLiteral("tests/browser/data/selfsigned-cert.pem")));
+    QFile keyFile(bw::test::TestEnvironment::sourcePath(QStringLiteral("tests/browser/data/selfsigned-key.pem")));
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        qFatal("The test certificate cannot be read");
+    tls.setLocalCertificate(QSslCertificate(&certFile));
+    tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    return tls;
+}
+
 } // namespace
 
 class TestTabbedBrowser : public QObject
@@ -630,16 +643,21 @@ private Q_SLOTS:
     void invalidCertificatesAreRefusedOrAsked_data()
     {
         QTest::addColumn<bool>("alerts");
+        QTest::addColumn<bool>("batch");
         QTest::addColumn<int>("answer"); // Prompt::Answer; ignored when no question is expected
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("opened");
-        QTest::newRow("alerts off: refused without a word") << false << int(bw::Prompt::Answer::Yes) << false << false;
-        QTest::newRow("alerts on, No") << true << int(bw::Prompt::Answer::No) << true << false;
-        QTest::newRow("alerts on, Yes") << true << int(bw::Prompt::Answer::Yes) << true << true;
+        QTest::newRow("alerts off: refused without a word")
+            << false << false << int(bw::Prompt::Answer::Yes) << false << false;
+        QTest::newRow("alerts on, No") << true << false << int(bw::Prompt::Answer::No) << true << false;
+        QTest::newRow("alerts on, Yes") << true << false << int(bw::Prompt::Answer::Yes) << true << true;
+        QTest::newRow("alerts on, batch running: refused with a notice")
+            << true << true << int(bw::Prompt::Answer::Yes) << false << false;
     }
     void invalidCertificatesAreRefusedOrAsked()
     {
         QFETCH(bool, alerts);
+        QFETCH(bool, batch);
         QFETCH(int, answer);
         QFETCH(bool, asked);
         QFETCH(bool, opened);
@@ -647,18 +665,15 @@ private Q_SLOTS:
         Fixture f;
         bw::test::ScriptedPrompt prompt;
         prompt.queueAnswer(static_cast<bw::Prompt::Answer>(answer));
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        QFile certFile(bw::test::TestEnvironment::sourcePath(QStringLiteral("tests/browser/data/selfsigned-cert.pem")));
-        QFile keyFile(bw::test::TestEnvironment::sourcePath(QStringLiteral("tests/browser/data/selfsigned-key.pem")));
-        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
-        tls.setLocalCertificate(QSslCertificate(&certFile));
-        tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
-        TestHttpServer secure(tls);
+        TestHttpServer secure(selfSignedTls());
         secure.setPage(QStringLiteral("/secret"), titledPage("Behind a bad certificate"));
 
         f.window.criticalErrors = alerts;
+        f.browser.setBatchRunning(batch);
         f.browser.Browse_To_URL(secure.url(QStringLiteral("/secret")).toString(), TabTarget::New);
         QVERIFY(f.loaded(2, secure.url(QStringLiteral("/secret"))));
+        QCOMPARE(f.tabs()->tabToolTip(1).endsWith(QStringLiteral("Invalid certificate, page refused: 127.0.0.1")),
+                 batch);
 
         QCOMPARE(prompt.shown().size(), asked ? 1 : 0);
         if (asked) {
@@ -668,6 +683,52 @@ private Q_SLOTS:
         QCOMPARE(!secure.requestsFor(QStringLiteral("/secret")).isEmpty(), opened);
         if (opened)
             QTRY_COMPARE(f.viewAt(2)->title(), QStringLiteral("Behind a bad certificate"));
+    }
+
+    void aTabClosedBeforeItsCertificateQuestionAsksNothing()
+    {
+        Fixture f;
+        bw::test::ScriptedPrompt prompt;
+        TestHttpServer secure(selfSignedTls());
+        f.window.criticalErrors = true;
+        f.browser.Browse_To_URL(secure.url(QStringLiteral("/secret")).toString(), TabTarget::New);
+        const QPointer<BrowserTab> closing = f.browser.tab(2);
+        // Closed right after the engine reports the certificate, before any question.
+        QObject::connect(closing->page(), &QWebEnginePage::certificateError, &f.browser,
+                         [&f] { f.closeFrontTab(); });
+        QTRY_VERIFY(!closing);
+        QCOMPARE(f.tabs()->count(), 1);
+        QVERIFY(prompt.shown().isEmpty());
+        QVERIFY(secure.requestsFor(QStringLiteral("/secret")).isEmpty());
+    }
+
+    void aFailingEventHandlerIsLoggedAndTheTabsGoOn()
+    {
+        // A window whose site list cannot be read while a search tab takes its title.
+        struct BrokenSiteList : RecordingWindow
+        {
+            QString siteListText(int) const override
+            {
+                throw bw::AppError(9, QStringLiteral("Subscript out of range"), QStringLiteral("lstvSearch"));
+            }
+        } window;
+        bw::test::TestEnvironment env;
+        TestHttpServer server;
+        server.setPage(QStringLiteral("/results"), titledPage("Results"));
+        server.setPage(QStringLiteral("/other"), titledPage("Other page"));
+        QWebEngineProfile profile;
+        TabbedBrowser browser(window, &profile);
+
+        browser.Browse_To_URL(server.url(QStringLiteral("/results")).toString(), TabTarget::NewSearch, false,
+                              QStringLiteral("Site"), std::nullopt, QString(), 1);
+        QTRY_VERIFY(!env.errorLogLines().isEmpty());
+        for (const QString &record : env.errorLogLines()) {
+            QVERIFY(record.endsWith(QStringLiteral("!#!Error Number: 9!#!Error Description: Subscript out of range"
+                                                   "!#!Function Name: WebBrowser_TitleChange")));
+        }
+
+        browser.Browse_To_URL(server.url(QStringLiteral("/other")).toString(), TabTarget::New);
+        QTRY_COMPARE(browser.TabStrip1()->tabText(2), QStringLiteral("Other page      "));
     }
 
     void aPageOpeningAWindowGetsANewTab()

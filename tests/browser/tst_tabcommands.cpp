@@ -1,3 +1,4 @@
+#include "browser/BrowserPage.h"
 #include "browser/BrowserRules.h"
 #include "browser/BrowserTab.h"
 #include "browser/SavePage.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -332,6 +334,42 @@ private Q_SLOTS:
         QCOMPARE(QDir(f.env.programFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList {QStringLiteral("taken.html")});
         QVERIFY(QFileInfo::exists(f.env.path(QStringLiteral("taken.html/inside"))));
+    }
+
+    void aPageThatClosesWhileSaveAsIsOpenIsLeftAlone()
+    {
+        // The Save As dialog stays open until the page it was opened for is gone.
+        struct SlowChooser : bw::FileChooser
+        {
+            QPointer<QObject> page;
+            QString answer;
+            QString chooseFile(const bw::CDialog &) override
+            {
+                QTest::qWaitFor([this] { return !page; }, 20000);
+                return answer;
+            }
+            QString chooseFolder(const QString &, QWidget *, const QString &) override { return {}; }
+        } chooser;
+
+        Fixture f;
+        bw::test::ScriptedPrompt prompt;
+        f.server.setPage(QStringLiteral("/leaving"),
+                         "<html><head><title>Leaving</title></head><body>"
+                         "<script>setTimeout(() => window.close(), 300)</script></body></html>");
+        f.browser->Browse_To_URL(f.server.url(QStringLiteral("/leaving")).toString(), TabTarget::New);
+        QCOMPARE(f.tabs()->count(), 2);
+        chooser.page = f.browser->tab(2)->page();
+        chooser.answer = f.env.path(QStringLiteral("saved.html"));
+        bw::FileChooser::install(&chooser);
+
+        SavePageAs(f.browser->tab(2)->page(), &f.mainWindow);
+        bw::FileChooser::install(nullptr);
+
+        QVERIFY(!chooser.page);
+        QCOMPARE(f.tabs()->count(), 1);
+        QCOMPARE(prompt.shown().size(), 1);
+        QVERIFY(prompt.shown().first().text.contains(QStringLiteral("closed before it could be saved")));
+        QVERIFY(!QFileInfo::exists(chooser.answer));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "search/SearchParamList.h"
 #include "search/frmWaitSearch.h"
 #include "settings/RegistryStore.h"
+#include "support/ModalWatch.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -178,6 +179,50 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(), QStringList {search::allSearchedMessage});
         QVERIFY(!w->panel().flags().bSearchStarted);
         QTRY_COMPARE(m_server->requestsFor(QStringLiteral("/find")).size(), 2);
+    }
+
+    void aBatchOverPagesThatAskThingsReachesEverySite()
+    {
+        // Each site's result page asks something of its own as it loads.
+        const QList<QByteArray> scripts = {
+            "alert('Results are in');",
+            "confirm('Leave a review?');",
+            "prompt('Your e-mail?', '');",
+            "Notification.requestPermission();",
+            "for (let i = 0; i < 200; ++i) alert('Again ' + i);",
+        };
+        const int signInSite = int(scripts.size()) + 1;
+        m_server->setHandler(QStringLiteral("/find"), [scripts](const TestHttpServer::Request &request) {
+            const int site = request.query.queryItemValue(QStringLiteral("site")).toInt();
+            TestHttpServer::Reply reply;
+            reply.body = "<html><head><title>Results</title></head><body><script>" + scripts.value(site - 1)
+                + "</script></body></html>";
+            if (site > scripts.size()) {
+                reply.status = 401;
+                reply.headers = {{"WWW-Authenticate", "Basic realm=\"members\""}};
+            }
+            return reply;
+        });
+        auto w = window(signInSite);
+        w->cmdSelectAll->click();
+        w->cmbSearchParam->setCurrentIndex(w->cmbSearchParam->findData(search::searchAllEntry));
+        w->txtSearch->setText(QStringLiteral("editor"));
+        w->cmdSearch->setFocus();
+
+        const bw::test::ModalWatch modals({QStringLiteral("frmWaitSearch")});
+        w->cmdSearch->click();
+
+        QCOMPARE(modals.closed, QStringList());
+        QCOMPARE(shownTexts(), QStringList {search::allSearchedMessage});
+        QCOMPARE(w->tabs().TabStrip1()->count(), 1 + signInSite);
+        QTRY_COMPARE(m_server->requestsFor(QStringLiteral("/find")).size(), signInSite);
+        QSet<QString> sites;
+        for (const TestHttpServer::Request &request : m_server->requestsFor(QStringLiteral("/find"))) {
+            sites.insert(request.query.queryItemValue(QStringLiteral("site")));
+            QVERIFY(request.header("Authorization").isEmpty());
+        }
+        QCOMPARE(sites.size(), signInSite);
+        QVERIFY(!w->tabs().batchRunning());
     }
 
     void savedBatchChoice_data()

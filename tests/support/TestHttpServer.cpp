@@ -5,6 +5,7 @@
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QMetaEnum>
+#include <QTcpSocket>
 
 namespace bw::test {
 
@@ -83,6 +84,11 @@ bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
         reply.body = "Not found";
     }
 
+    if (reply.sendOnly >= 0) {
+        sendPart(reply, socket);
+        Q_EMIT requestReceived(recorded.path);
+        return true;
+    }
     QHttpServerResponse response(reply.contentType, reply.body,
                                  static_cast<QHttpServerResponse::StatusCode>(reply.status));
     if (reply.contentType.isEmpty())
@@ -92,6 +98,17 @@ bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     response.write(makeResponder(request, socket));
     Q_EMIT requestReceived(recorded.path);
     return true;
+}
+
+void TestHttpServer::sendPart(const Reply &reply, QTcpSocket *socket)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Partial\r\nContent-Type: " + reply.contentType
+        + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
+    for (const auto &[name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    socket->write(head + "\r\n" + reply.body.left(reply.sendOnly));
+    if (!reply.stall)
+        socket->disconnectFromHost();
 }
 
 void TestHttpServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)

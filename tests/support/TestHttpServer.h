@@ -42,6 +42,10 @@ public:
         QByteArray contentType = "text/html; charset=utf-8"; // empty: no Content-Type header
         QByteArray body;
         HeaderList headers;
+        // When 0 or more: the reply announces the whole body but sends only that
+        // many bytes of it, then cuts the connection, or leaves it hanging with stall.
+        qint64 sendOnly = -1;
+        bool stall = false;
     };
     using Handler = std::function<Reply(const Request &)>;
 
@@ -69,6 +73,8 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    static void sendPart(const Reply &reply, QTcpSocket *socket);
+
     quint16 m_port = 0;
     bool m_tls = false;
     QHash<QString, Handler> m_handlers;
