@@ -63,8 +63,9 @@ WindowShortcuts::WindowShortcuts(QMainWindow &window, const MainMenus &menus, co
     , m_zoom(new browser::PageZoom(browser, this))
 {
     m_browser.addBarBelowStrip(m_findBar);
-    bindKeys(createViewMenu());
-    addTabNumberKeys();
+    QMenu *mnuView = createViewMenu();
+    bindKeys(mnuView);
+    addTabNumberKeys(mnuView);
 
     // The close keys work whenever a tab other than the first is in front; the
     // tab menu's own set-up still decides what its entry shows when it opens.
@@ -153,10 +154,12 @@ void WindowShortcuts::bindKeys(QMenu *mnuView)
     showKeysInToolTip(m_toolbars.Stop, {QKeySequence(Qt::Key_Escape)});
 }
 
-void WindowShortcuts::addTabNumberKeys()
+void WindowShortcuts::addTabNumberKeys(QMenu *mnuView)
 {
+    QMenu *mnuGoToTab = mnuView->addMenu(QStringLiteral("&Go to tab"));
+    mnuGoToTab->setObjectName(QStringLiteral("mnuGoToTab"));
     for (qint32 position = 1; position <= 8; ++position) {
-        auto *goTo = new QAction(this);
+        QAction *goTo = mnuGoToTab->addAction(QStringLiteral("Tab &%1").arg(position));
         goTo->setObjectName(QStringLiteral("GoToTab%1").arg(position));
         goTo->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + position)));
         m_window.addAction(goTo);

@@ -34,7 +34,7 @@ public:
 private:
     QMenu *createViewMenu();
     void bindKeys(QMenu *mnuView);
-    void addTabNumberKeys();
+    void addTabNumberKeys(QMenu *mnuView);
     void goToTab(qint32 position);
     void stepTab(qint32 step);
     void focusSearchBox();

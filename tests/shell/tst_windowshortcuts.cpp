@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTcpServer>
@@ -413,6 +414,11 @@ private Q_SLOTS:
                  (QList<QKeySequence> {QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(QStringLiteral("Ctrl+F4"))}));
         QCOMPARE(f.child<QAction>(QStringLiteral("mnuFind"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
         QCOMPARE(f.child<QAction>(QStringLiteral("mnuHelpDoc"))->shortcut(), QKeySequence(QStringLiteral("F1")));
+        // The tab number keys are entries of View > Go to tab.
+        const QList<QAction *> goToTab = f.child<QMenu>(QStringLiteral("mnuGoToTab"))->actions();
+        QCOMPARE(goToTab.size(), 8);
+        QCOMPARE(goToTab.first()->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
+        QCOMPARE(goToTab.last()->shortcut(), QKeySequence(QStringLiteral("Ctrl+8")));
     }
 };
 
