@@ -191,19 +191,22 @@ private Q_SLOTS:
             "Notification.requestPermission();",
             "for (let i = 0; i < 200; ++i) alert('Again ' + i);",
         };
+        // Then a site that asks for a sign-in, and one whose page never finishes loading.
         const int signInSite = int(scripts.size()) + 1;
-        m_server->setHandler(QStringLiteral("/find"), [scripts](const TestHttpServer::Request &request) {
+        const int neverLoadingSite = signInSite + 1;
+        m_server->setHandler(QStringLiteral("/find"), [scripts, signInSite, neverLoadingSite](const TestHttpServer::Request &request) {
             const int site = request.query.queryItemValue(QStringLiteral("site")).toInt();
             TestHttpServer::Reply reply;
             reply.body = "<html><head><title>Results</title></head><body><script>" + scripts.value(site - 1)
                 + "</script></body></html>";
-            if (site > scripts.size()) {
+            reply.stall = site == neverLoadingSite;
+            if (site == signInSite) {
                 reply.status = 401;
                 reply.headers = {{"WWW-Authenticate", "Basic realm=\"members\""}};
             }
             return reply;
         });
-        auto w = window(signInSite);
+        auto w = window(neverLoadingSite);
         w->cmdSelectAll->click();
         w->cmbSearchParam->setCurrentIndex(w->cmbSearchParam->findData(search::searchAllEntry));
         w->txtSearch->setText(QStringLiteral("editor"));
@@ -214,14 +217,14 @@ private Q_SLOTS:
 
         QCOMPARE(modals.closed, QStringList());
         QCOMPARE(shownTexts(), QStringList {search::allSearchedMessage});
-        QCOMPARE(w->tabs().TabStrip1()->count(), 1 + signInSite);
-        QTRY_COMPARE(m_server->requestsFor(QStringLiteral("/find")).size(), signInSite);
+        QCOMPARE(w->tabs().TabStrip1()->count(), 1 + neverLoadingSite);
+        QTRY_COMPARE(m_server->requestsFor(QStringLiteral("/find")).size(), neverLoadingSite);
         QSet<QString> sites;
         for (const TestHttpServer::Request &request : m_server->requestsFor(QStringLiteral("/find"))) {
             sites.insert(request.query.queryItemValue(QStringLiteral("site")));
             QVERIFY(request.header("Authorization").isEmpty());
         }
-        QCOMPARE(sites.size(), signInSite);
+        QCOMPARE(sites.size(), neverLoadingSite);
         QVERIFY(!w->tabs().batchRunning());
     }
 
