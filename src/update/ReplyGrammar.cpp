@@ -245,49 +245,78 @@ QStringList splitRecords(const QString &text)
 
 namespace {
 
+bool holdsAt(QStringView text, qsizetype at, QStringView needle)
+{
+    // Compared here: startsWith goes through the general string comparison.
+    return text.size() - at >= needle.size() && std::equal(needle.begin(), needle.end(), text.begin() + at);
+}
+
 // The first needle at or after from, or -1: its first character is looked for many
-// characters at a time, and the needles of a reply begin with rare characters.
+// characters at a time, and "&" is rare in a reply.
 qsizetype indexOfRare(QStringView text, QStringView needle, qsizetype from)
 {
     for (qsizetype at = text.indexOf(needle.front(), from); at >= 0; at = text.indexOf(needle.front(), at + 1)) {
-        // Compared here: startsWith goes through the general string comparison.
-        if (text.size() - at >= needle.size() && std::equal(needle.begin(), needle.end(), text.begin() + at))
+        if (holdsAt(text, at, needle))
             return at;
     }
     return -1;
 }
 
-// Calls visit with each part of the text between delimiters, empty parts too.
+using Fields = QVarLengthArray<QStringView, 8>;
+
+// Hands the fields of each record of the text to visit, in one scan of the text.
+// The records are split as if first: a field delimiter whose last "!" begins a
+// record delimiter is not one. An empty record has no fields.
 template<typename Visit>
-void forEachPart(QStringView text, QStringView delimiter, Visit visit)
+void forEachRecord(QStringView text, Visit visit)
 {
-    qsizetype start = 0;
-    for (qsizetype end = indexOfRare(text, delimiter, 0); end >= 0;
-         end = indexOfRare(text, delimiter, start)) {
-        visit(text.sliced(start, end - start));
-        start = end + delimiter.size();
+    Fields fields;
+    qsizetype recordStart = 0;
+    qsizetype fieldStart = 0;
+    qsizetype at = 0;
+    for (;;) {
+        if (at == text.size() || (text[at] == u'!' && holdsAt(text, at, recordDelimiter))) {
+            if (at > recordStart)
+                fields.append(text.sliced(fieldStart, at - fieldStart));
+            visit(fields);
+            if (at == text.size())
+                return;
+            fields.clear();
+            at = recordStart = fieldStart = at + recordDelimiter.size();
+        } else if (text[at] == u'!' && holdsAt(text, at, fieldDelimiter)
+                   && !holdsAt(text, at + fieldDelimiter.size() - 1, recordDelimiter)) {
+            fields.append(text.sliced(fieldStart, at - fieldStart));
+            at = fieldStart = at + fieldDelimiter.size();
+        } else {
+            ++at;
+        }
     }
-    visit(text.sliced(start));
+}
+
+// Sets text to the field with "&amp;" undone, in one pass that copies the text
+// between the escapes: QString::replace moves the rest of the text again for every
+// batch of matches, which on a reply of many thousand escapes grows with the square
+// of its size. The text keeps its room, so that a string used for one field after
+// another is not made anew each time.
+void setUnescaped(QString &text, QStringView field)
+{
+    text.resize(0);
+    qsizetype copied = 0;
+    for (qsizetype escape = indexOfRare(field, escapedAmpersand, 0); escape >= 0;
+         escape = indexOfRare(field, escapedAmpersand, copied)) {
+        text.append(field.sliced(copied, escape - copied)).append(u'&');
+        copied = escape + escapedAmpersand.size();
+    }
+    text.append(field.sliced(copied));
 }
 
 } // namespace
 
 QString unescaped(QStringView text)
 {
-    // One pass that copies the text between the escapes: QString::replace moves the
-    // rest of the text again for every batch of matches, which on a reply of many
-    // thousand escapes grows with the square of its size.
-    qsizetype escape = indexOfRare(text, escapedAmpersand, 0);
-    if (escape < 0)
-        return text.toString();
-    QString result;
-    result.reserve(text.size());
-    qsizetype copied = 0;
-    for (; escape >= 0; escape = indexOfRare(text, escapedAmpersand, copied)) {
-        result.append(text.sliced(copied, escape - copied)).append(u'&');
-        copied = escape + escapedAmpersand.size();
-    }
-    return result.append(text.sliced(copied));
+    QString plain;
+    setUnescaped(plain, text);
+    return plain;
 }
 
 void forEachSiteRecord(const QString &setText, const QString &source,
@@ -300,10 +329,7 @@ void forEachSiteRecord(const QString &setText, const QString &source,
     if (setText.isEmpty())
         return;
     SiteRecord site;
-    forEachPart(setText, recordDelimiter, [&](QStringView record) {
-        QVarLengthArray<QStringView, 7> fields;
-        if (!record.isEmpty())
-            forEachPart(record, fieldDelimiter, [&fields](QStringView field) { fields.append(field); });
+    forEachRecord(setText, [&](const Fields &fields) {
         if (fields.size() != 7)
             raiseUpdateError(fieldCountMessage(fields.size()), source);
         // The whole-number and date fields are read escaped: "&" belongs to neither.
@@ -314,11 +340,11 @@ void forEachSiteRecord(const QString &setText, const QString &source,
             return *value;
         };
         site.searchId = numberOf(fields[0], notAnIdentifier);
-        site.searchUrl = unescaped(fields[1]);
-        site.searchName = unescaped(fields[2]);
+        setUnescaped(site.searchUrl, fields[1]);
+        setUnescaped(site.searchName, fields[2]);
         site.searchType = numberOf(fields[3], QStringLiteral("The search kind was not a whole number : "));
-        site.postData = unescaped(fields[4]);
-        site.actionUrl = unescaped(fields[5]);
+        setUnescaped(site.postData, fields[4]);
+        setUnescaped(site.actionUrl, fields[5]);
         const std::optional<DateAndTime> changed = readServerDate(fields[6]);
         if (!changed)
             raiseUpdateError(QStringLiteral("The date was not valid : ") + unescaped(fields[6]), source);
