@@ -123,6 +123,53 @@ private Q_SLOTS:
         QVERIFY(log[0].endsWith(QStringLiteral("!#!Function Name: PopulateBrambleworx")));
     }
 
+    // The list's items sort in the order plain items with the same texts take, for
+    // either column and direction: case, accents, digits, blanks, empty texts and
+    // equal texts (which keep their order).
+    void sitesSortLikePlainItems()
+    {
+        const QStringList names {"beta", "Beta", "alpha", "\u00c1lpha", "\u00e1lpha", "10 Downloads", "9 Downloads",
+                                 "",     " lead", "\u00e9t\u00e9", "ete",  "Zeta", "zeta", "same", "same", "\u4e2d\u6587"};
+        QTreeWidget sites;
+        QTreeWidget plain;
+        for (QTreeWidget *list : {&sites, &plain})
+            makeListColumns(*list);
+        for (int i = 0; i < names.size(); ++i) {
+            const QString key = siteKey(i + 1);
+            // The addresses run the other way, so that the two columns give different orders.
+            const QString address = names[names.size() - 1 - i];
+            sites.addTopLevelItem(new SiteListItem({key, names[i], address, i % 3 == 0}));
+            auto *item = new QTreeWidgetItem(&plain, {names[i], address});
+            item->setData(0, siteKeyRole, key);
+        }
+        const auto keysInOrder = [](const QTreeWidget &list) {
+            QStringList keys;
+            for (int i = 0; i < list.topLevelItemCount(); ++i)
+                keys.append(siteKeyOf(list.topLevelItem(i)));
+            return keys;
+        };
+        for (QTreeWidget *list : {&sites, &plain})
+            list->setSortingEnabled(true);
+        for (const int column : {0, 1}) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                for (QTreeWidget *list : {&sites, &plain})
+                    list->sortByColumn(column, order);
+                QCOMPARE(keysInOrder(sites), keysInOrder(plain));
+            }
+        }
+        // A text set later counts as well.
+        for (QTreeWidget *list : {&sites, &plain})
+            list->findItems(QStringLiteral("alpha"), Qt::MatchExactly).value(0)->setText(0, QStringLiteral("~last"));
+        sites.sortByColumn(0, Qt::AscendingOrder);
+        plain.sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(keysInOrder(sites), keysInOrder(plain));
+        // Code unit by code unit: empty first, capitals before small letters.
+        QCOMPARE(sites.topLevelItem(0)->text(0), QString());
+        QVERIFY(sites.indexOfTopLevelItem(sites.findItems(QStringLiteral("Zeta"), Qt::MatchExactly).value(0))
+                < sites.indexOfTopLevelItem(sites.findItems(QStringLiteral("beta"), Qt::MatchExactly).value(0)));
+        QCOMPARE(sites.topLevelItem(names.size() - 1)->text(0), names.last());
+    }
+
     void nameColumnWidthRule_data()
     {
         QTest::addColumn<int>("running");
