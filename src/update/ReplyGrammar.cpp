@@ -7,6 +7,12 @@
 
 namespace bw::update {
 
+namespace {
+
+const QString notAnIdentifier = QStringLiteral("The identifier was not a whole number : ");
+
+} // namespace
+
 void raiseUpdateError(const QString &message, const QString &source)
 {
     throw AppError(updateErrorNumber, message, source);
@@ -48,12 +54,6 @@ std::optional<qint64> wholeNumber(QStringView text)
     const qint64 value = trimmed.toLongLong(&ok);
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
-
-namespace {
-
-const QString notAnIdentifier = QStringLiteral("The identifier was not a whole number : ");
-
-} // namespace
 
 qint64 identifierOf(const QString &text, const QString &source)
 {
