@@ -18,16 +18,18 @@ QTreeWidgetItem *findSiteItem(const QTreeWidget *listView, const QString &key)
     return nullptr;
 }
 
-int checkSitesWithKeys(QTreeWidget *listView, const QSet<QString> &keys)
+int checkSitesWithIds(QTreeWidget *listView, const QSet<qint64> &exactIds)
 {
     // One pass over the list for both: on a list of 100,000 sites every pass costs.
+    // Identifiers rather than keys: a number kept in the item is found without
+    // reading the key's text from elsewhere in memory.
     int checked = 0;
     {
         // As in setSitesChecked: no reports of the changed check boxes.
         const QSignalBlocker noReports(listView->model());
         for (int i = 0; i < listView->topLevelItemCount(); ++i) {
             QTreeWidgetItem *item = listView->topLevelItem(i);
-            if (keys.contains(siteKeyOf(item)))
+            if (const std::optional<qint64> id = exactSiteIdOf(item); id && exactIds.contains(*id))
                 item->setCheckState(0, Qt::Checked);
             if (item->checkState(0) == Qt::Checked)
                 ++checked;

@@ -16,9 +16,9 @@ namespace bw::catalogue {
 // The item with that key, or nullptr.
 QTreeWidgetItem *findSiteItem(const QTreeWidget *listView, const QString &key);
 
-// Checks the items whose key is one of keys, as setSitesChecked does, and returns
-// the number of checked items then.
-int checkSitesWithKeys(QTreeWidget *listView, const QSet<QString> &keys);
+// Checks the items whose key has one of the identifiers (exactSiteIdOf), as
+// setSitesChecked does, and returns the number of checked items then.
+int checkSitesWithIds(QTreeWidget *listView, const QSet<qint64> &exactIds);
 
 // Sets the check box of many items without the handling of a user's check (no
 // itemChanged), and repaints the list once.

@@ -46,8 +46,10 @@ void SiteListItem::setData(int column, int role, const QVariant &value)
 {
     if ((column == 0 || column == 1) && (role == Qt::DisplayRole || role == Qt::EditRole))
         m_textsKept = false;
-    if (column == 0 && role == siteKeyRole)
+    if (column == 0 && role == siteKeyRole) {
         m_key = value.toString();
+        m_exactSiteId = exactSiteIdFromKey(m_key);
+    }
     QTreeWidgetItem::setData(column, role, value);
 }
 
@@ -56,6 +58,13 @@ QString siteKeyOf(const QTreeWidgetItem *item)
     if (item->type() == SiteListItem::Type)
         return static_cast<const SiteListItem *>(item)->key();
     return item->data(0, siteKeyRole).toString();
+}
+
+std::optional<qint64> exactSiteIdOf(const QTreeWidgetItem *item)
+{
+    if (item->type() == SiteListItem::Type)
+        return static_cast<const SiteListItem *>(item)->exactSiteId();
+    return exactSiteIdFromKey(item->data(0, siteKeyRole).toString());
 }
 
 } // namespace bw::catalogue

@@ -15,7 +15,7 @@ inline constexpr int ghostedRole = siteKeyRole + 1;
 // One site of the site list: its name in column 0, its address in column 1.
 //
 // It keeps its key, name and address beside the item's own data as well, so that
-// finding sites by key and sorting a list of 100,000 sites compare strings instead
+// finding sites by key or identifier and sorting a list of 100,000 sites compare strings instead
 // of making a QVariant for every look at an item. The order is the one
 // QTreeWidgetItem gives: the texts compared case-sensitively, code unit by code unit.
 class SiteListItem : public QTreeWidgetItem
@@ -26,12 +26,15 @@ public:
     explicit SiteListItem(const SiteListEntry &site);
 
     const QString &key() const { return m_key; }
+    // exactSiteIdFromKey of the key.
+    std::optional<qint64> exactSiteId() const { return m_exactSiteId; }
 
     bool operator<(const QTreeWidgetItem &other) const override;
     void setData(int column, int role, const QVariant &value) override;
 
 private:
     QString m_key;
+    std::optional<qint64> m_exactSiteId;
     // Name and address as shown, while nobody has set another text in their place.
     QString m_texts[2];
     bool m_textsKept = false;
@@ -39,5 +42,7 @@ private:
 
 // The key of an item of the site list.
 QString siteKeyOf(const QTreeWidgetItem *item);
+// exactSiteIdFromKey of the key of an item of the site list.
+std::optional<qint64> exactSiteIdOf(const QTreeWidgetItem *item);
 
 } // namespace bw::catalogue

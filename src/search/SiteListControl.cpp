@@ -166,11 +166,14 @@ QStringList SiteListControl::checkedSearchIds() const
 
 void SiteListControl::checkSearchIds(const QStringList &searchIds)
 {
-    QSet<QString> keys;
-    keys.reserve(searchIds.size());
-    for (const QString &searchId : searchIds)
-        keys.insert(catalogue::siteKey(searchId));
-    m_lngSitesChecked = catalogue::checkSitesWithKeys(m_controls.lstvSearch, keys);
+    // A site is checked when its key is "_" and the stored text: "017" checks no site.
+    QSet<qint64> ids;
+    ids.reserve(searchIds.size());
+    for (const QString &searchId : searchIds) {
+        if (const std::optional<qint64> id = catalogue::exactSiteIdFromKey(catalogue::siteKey(searchId)))
+            ids.insert(*id);
+    }
+    m_lngSitesChecked = catalogue::checkSitesWithIds(m_controls.lstvSearch, ids);
     showCheckedCount();
 }
 

@@ -203,19 +203,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<qint64>("id");
-        QTest::newRow("site 17") << "_17" << qint64(17);
-        QTest::newRow("bare number") << "17" << qint64(-1);
-        QTest::newRow("prefix only") << "_" << qint64(-1);
-        QTest::newRow("not a number") << "_1;DROP TABLE tblSearch" << qint64(-1);
+        QTest::addColumn<bool>("exact"); // written so by siteKey
+        QTest::newRow("site 17") << "_17" << qint64(17) << true;
+        QTest::newRow("leading zero") << "_017" << qint64(17) << false;
+        QTest::newRow("plus sign") << "_+17" << qint64(17) << false;
+        QTest::newRow("bare number") << "17" << qint64(-1) << false;
+        QTest::newRow("prefix only") << "_" << qint64(-1) << false;
+        QTest::newRow("not a number") << "_1;DROP TABLE tblSearch" << qint64(-1) << false;
     }
 
     void keysCarryTheSiteId()
     {
         QFETCH(QString, key);
         QFETCH(qint64, id);
+        QFETCH(bool, exact);
         QCOMPARE(siteIdFromKey(key).value_or(-1), id);
-        if (id >= 0)
+        QCOMPARE(exactSiteIdFromKey(key).value_or(-1), exact ? id : -1);
+        if (exact)
             QCOMPARE(siteKey(id), key);
+        // An item keeps the identifier of the key it is given later as well.
+        SiteListItem item({QStringLiteral("_1"), QStringLiteral("Site"), QString(), false});
+        item.setData(0, siteKeyRole, key);
+        QCOMPARE(exactSiteIdOf(&item), exactSiteIdFromKey(key));
+        QCOMPARE(siteKeyOf(&item), key);
     }
 
     void searchSiteReturnsStoredValuesWithNullsKept()
