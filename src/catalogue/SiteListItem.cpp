@@ -34,12 +34,10 @@ SiteListItem::SiteListItem(const SiteListEntry &site)
 bool SiteListItem::operator<(const QTreeWidgetItem &other) const
 {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    if (column < 0 || column > 1 || !m_textsKept || other.type() != Type)
+    const auto *site = other.type() == Type ? static_cast<const SiteListItem *>(&other) : nullptr;
+    if (column < 0 || column > 1 || !m_textsKept || !site || !site->m_textsKept)
         return QTreeWidgetItem::operator<(other);
-    const auto &site = static_cast<const SiteListItem &>(other);
-    if (!site.m_textsKept)
-        return QTreeWidgetItem::operator<(other);
-    return m_texts[column].compare(site.m_texts[column], Qt::CaseSensitive) < 0;
+    return m_texts[column].compare(site->m_texts[column], Qt::CaseSensitive) < 0;
 }
 
 void SiteListItem::setData(int column, int role, const QVariant &value)

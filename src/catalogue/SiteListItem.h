@@ -15,8 +15,8 @@ inline constexpr int ghostedRole = siteKeyRole + 1;
 // One site of the site list: its name in column 0, its address in column 1.
 //
 // It keeps its key, name and address beside the item's own data as well, so that
-// finding sites by key or identifier and sorting a list of 100,000 sites compare strings instead
-// of making a QVariant for every look at an item. The order is the one
+// finding sites and sorting a list of 100,000 sites compare numbers and strings
+// instead of making a QVariant for every look at an item. The order is the one
 // QTreeWidgetItem gives: the texts compared case-sensitively, code unit by code unit.
 class SiteListItem : public QTreeWidgetItem
 {
