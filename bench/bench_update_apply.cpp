@@ -115,7 +115,6 @@ Timing floorTime(const QList<update::SiteRecord> &rows)
     return watch.elapsed();
 }
 
-// The fastest of some runs, wall-clock and processor time taken apart.
 QList<update::SiteRecord> parsed(const QString &set)
 {
     QList<update::SiteRecord> records;
@@ -125,15 +124,19 @@ QList<update::SiteRecord> parsed(const QString &set)
     return records;
 }
 
+// The fastest of some runs, wall-clock and processor time taken apart.
+void keepFastest(Timing &fastest, const Timing &timing)
+{
+    fastest.wall = std::min(fastest.wall, timing.wall);
+    fastest.cpu = std::min(fastest.cpu, timing.cpu);
+}
+
 template<typename Measure>
 Timing best(int runs, Measure measure)
 {
     Timing fastest {1e9, 1e9};
-    for (int i = 0; i < runs; ++i) {
-        const Timing timing = measure();
-        fastest.wall = std::min(fastest.wall, timing.wall);
-        fastest.cpu = std::min(fastest.cpu, timing.cpu);
-    }
+    for (int i = 0; i < runs; ++i)
+        keepFastest(fastest, measure());
     return fastest;
 }
 
@@ -149,9 +152,13 @@ int main(int argc, char *argv[])
     for (const int count : {10000, 100000}) {
         const QString set = setText(count);
         const QList<update::SiteRecord> rows = parsed(set);
-        const int runs = 3;
-        const Timing apply = best(runs, [&] { return applyTime(set, count); });
-        const Timing floor = best(runs, [&] { return floorTime(rows); });
+        // Taken in turns, so that both see the same load of a shared machine.
+        Timing apply {1e9, 1e9};
+        Timing floor {1e9, 1e9};
+        for (int run = 0; run < 5; ++run) {
+            keepFastest(apply, applyTime(set, count));
+            keepFastest(floor, floorTime(rows));
+        }
         std::printf("%6d records: apply %7.0f records/s (%.3f s, cpu %.3f s), floor %7.0f records/s (%.3f s, cpu "
                     "%.3f s), ratio %.2f (cpu %.2f)\n",
                     count, count / apply.wall, apply.wall, apply.cpu, count / floor.wall, floor.wall, floor.cpu,

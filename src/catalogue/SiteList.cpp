@@ -3,47 +3,40 @@
 #include "common/ErrorLog.h"
 #include "common/Twips.h"
 
-#include <QColor>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace bw::catalogue {
 
-namespace {
-
-const QColor retiredText(255, 0, 0);
-const QColor retiredBackground(224, 224, 224);
-
-void showAsRetired(QTreeWidgetItem *item)
-{
-    item->setData(0, ghostedRole, true);
-    for (int column : {0, 1}) {
-        item->setForeground(column, retiredText);
-        item->setBackground(column, retiredBackground);
-    }
-}
-
-} // namespace
-
 QTreeWidgetItem *findSiteItem(const QTreeWidget *listView, const QString &key)
 {
     for (int i = 0; i < listView->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = listView->topLevelItem(i);
-        if (item->data(0, siteKeyRole).toString() == key)
+        if (siteKeyOf(item) == key)
             return item;
     }
     return nullptr;
 }
 
-QHash<QString, QTreeWidgetItem *> siteItemsByKey(const QTreeWidget *listView)
+int checkSitesWithIds(QTreeWidget *listView, const QSet<qint64> &exactIds)
 {
-    QHash<QString, QTreeWidgetItem *> items;
-    items.reserve(listView->topLevelItemCount());
-    for (int i = 0; i < listView->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = listView->topLevelItem(i);
-        items.insert(item->data(0, siteKeyRole).toString(), item);
+    // One pass over the list for both: on a list of 100,000 sites every pass costs.
+    // Identifiers rather than keys: a number kept in the item is found without
+    // reading the key's text from elsewhere in memory.
+    int checked = 0;
+    {
+        // As in setSitesChecked: no reports of the changed check boxes.
+        const QSignalBlocker noReports(listView->model());
+        for (int i = 0; i < listView->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = listView->topLevelItem(i);
+            if (const std::optional<qint64> id = exactSiteIdOf(item); id && exactIds.contains(*id))
+                item->setCheckState(0, Qt::Checked);
+            if (item->checkState(0) == Qt::Checked)
+                ++checked;
+        }
     }
-    return items;
+    listView->viewport()->update();
+    return checked;
 }
 
 void setSitesChecked(QTreeWidget *listView, const QList<QTreeWidgetItem *> &items, bool checked)
@@ -79,18 +72,11 @@ void PopulateBrambleworx(QTreeWidget *listView)
         listView->clear();
         int runningTwips = nameColumnFloorTwips;
         while (const std::optional<SiteListEntry> site = rows.next()) {
-            auto *item = new QTreeWidgetItem;
-            item->setData(0, siteKeyRole, site->key);
-            item->setText(0, site->name);
-            item->setCheckState(0, Qt::Unchecked);
-            item->setText(1, site->address);
+            items.append(new SiteListItem(*site));
             if (const auto widened = widenNameColumn(runningTwips, site->name.size())) {
                 listView->setColumnWidth(0, TwipsToPixels(widened->columnTwips, false));
                 runningTwips = widened->runningTwips;
             }
-            if (site->retired)
-                showAsRetired(item);
-            items.append(item);
         }
     } catch (const AppError &error) {
         listView->addTopLevelItems(items);

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "catalogue/SiteListRows.h"
+#include "catalogue/SiteListItem.h"
 
-#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 class QTreeWidget;
@@ -12,17 +13,12 @@ class QTreeWidgetItem;
 // address in the hidden column 1.
 namespace bw::catalogue {
 
-// Each item keeps its key (siteKey) in this role of column 0.
-inline constexpr int siteKeyRole = Qt::UserRole;
-// True on items of retired sites (SearchType above 1), which are shown greyed and
-// red but can still be checked.
-inline constexpr int ghostedRole = siteKeyRole + 1;
-
 // The item with that key, or nullptr.
 QTreeWidgetItem *findSiteItem(const QTreeWidget *listView, const QString &key);
 
-// Every item by its key, for finding many items in one pass over the list.
-QHash<QString, QTreeWidgetItem *> siteItemsByKey(const QTreeWidget *listView);
+// Checks the items whose key has one of the identifiers (exactSiteIdOf), as
+// setSitesChecked does, and returns the number of checked items then.
+int checkSitesWithIds(QTreeWidget *listView, const QSet<qint64> &exactIds);
 
 // Sets the check box of many items without the handling of a user's check (no
 // itemChanged), and repaints the list once.

@@ -29,6 +29,12 @@ std::optional<qint64> siteIdFromKey(const QString &key)
     return isNumber ? std::optional<qint64>(id) : std::nullopt;
 }
 
+std::optional<qint64> exactSiteIdFromKey(const QString &key)
+{
+    const std::optional<qint64> id = siteIdFromKey(key);
+    return id && siteKey(*id) == key ? id : std::nullopt;
+}
+
 std::optional<NameColumnWidth> widenNameColumn(int runningTwips, qsizetype nameLength)
 {
     const double width = static_cast<double>(nameLength) * twipsPerNameCharacter;

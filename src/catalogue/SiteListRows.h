@@ -17,6 +17,9 @@ QString siteKey(qint64 searchId);
 QString siteKey(const QString &searchId);
 // The identifier of a key; nothing when the key is not "_" and a whole number.
 std::optional<qint64> siteIdFromKey(const QString &key);
+// The identifier of a key that siteKey writes exactly so ("_17", not "_017" or
+// "_ 17"): keys that are equal as text then have equal identifiers.
+std::optional<qint64> exactSiteIdFromKey(const QString &key);
 
 // The name column starts at 1440 twips and grows to fit the longest name at
 // 105.007 twips a character; it never shrinks while the list is filled.

@@ -28,11 +28,6 @@ namespace {
 // The header item keeps the key of the icon it shows in this role.
 constexpr int headerIconRole = Qt::UserRole;
 
-QString siteKeyOf(const QTreeWidgetItem *item)
-{
-    return item->data(0, catalogue::siteKeyRole).toString();
-}
-
 } // namespace
 
 SiteListControl::SiteListControl(const SearchControls &controls, const settings::UserOptions &options,
@@ -68,7 +63,7 @@ QList<SiteRow> SiteListControl::rows() const
     const QTreeWidget *list = m_controls.lstvSearch;
     for (int index = 0; index < list->topLevelItemCount(); ++index) {
         const QTreeWidgetItem *item = list->topLevelItem(index);
-        rows.append({index + 1, siteKeyOf(item), item->text(0), item->checkState(0) == Qt::Checked});
+        rows.append({index + 1, catalogue::siteKeyOf(item), item->text(0), item->checkState(0) == Qt::Checked});
     }
     return rows;
 }
@@ -171,14 +166,14 @@ QStringList SiteListControl::checkedSearchIds() const
 
 void SiteListControl::checkSearchIds(const QStringList &searchIds)
 {
-    const QHash<QString, QTreeWidgetItem *> byKey = catalogue::siteItemsByKey(m_controls.lstvSearch);
-    QList<QTreeWidgetItem *> items;
+    // A site is checked when its key is "_" and the stored text: "017" checks no site.
+    QSet<qint64> ids;
+    ids.reserve(searchIds.size());
     for (const QString &searchId : searchIds) {
-        if (QTreeWidgetItem *item = byKey.value(catalogue::siteKey(searchId)))
-            items.append(item);
+        if (const std::optional<qint64> id = catalogue::exactSiteIdFromKey(catalogue::siteKey(searchId)))
+            ids.insert(*id);
     }
-    catalogue::setSitesChecked(m_controls.lstvSearch, items, true);
-    m_lngSitesChecked = countChecked();
+    m_lngSitesChecked = catalogue::checkSitesWithIds(m_controls.lstvSearch, ids);
     showCheckedCount();
 }
 

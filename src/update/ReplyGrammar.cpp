@@ -1,11 +1,17 @@
 #include "update/ReplyGrammar.h"
 
-#include <QStringTokenizer>
 #include <QVarLengthArray>
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 
 namespace bw::update {
+
+namespace {
+
+const QString notAnIdentifier = QStringLiteral("The identifier was not a whole number : ");
+
+} // namespace
 
 void raiseUpdateError(const QString &message, const QString &source)
 {
@@ -53,7 +59,7 @@ qint64 identifierOf(const QString &text, const QString &source)
 {
     const std::optional<qint64> value = wholeNumber(text);
     if (!value)
-        raiseUpdateError(QStringLiteral("The identifier was not a whole number : ") + text, source);
+        raiseUpdateError(notAnIdentifier + text, source);
     return *value;
 }
 
@@ -65,16 +71,27 @@ int readNumber(QStringView text, qsizetype &position, int minDigits, int maxDigi
     int value = 0;
     int digits = 0;
     while (position < text.size() && digits < maxDigits && text[position].isDigit()) {
-        value = value * 10 + text[position].digitValue();
+        // Any digit counts; those of ASCII are the usual ones and read at once.
+        const char16_t digit = text[position].unicode();
+        value = value * 10 + (digit <= u'9' ? digit - u'0' : text[position].digitValue());
         ++position;
         ++digits;
     }
     return digits >= minDigits ? value : -1;
 }
 
+// The character in upper case; ASCII without a look-up in the Unicode tables.
+char32_t upperCase(QChar character)
+{
+    const char16_t code = character.unicode();
+    if (code >= u'a' && code <= u'z')
+        return code - u'a' + u'A';
+    return code < 0x80 ? code : QChar::toUpper(char32_t(code));
+}
+
 bool skipChar(QStringView text, qsizetype &position, QChar expected)
 {
-    if (position < text.size() && text[position].toUpper() == expected) {
+    if (position < text.size() && upperCase(text[position]) == expected.unicode()) {
         ++position;
         return true;
     }
@@ -87,9 +104,18 @@ void skipSpaces(QStringView text, qsizetype &position)
         ++position;
 }
 
-} // namespace
+// A date and time of day, each part as written; read as a date only when valid.
+struct DateAndTime
+{
+    int year;
+    int month;
+    int day;
+    int hour;
+    int minute;
+    int second;
+};
 
-std::optional<QDateTime> parseServerDate(QStringView text)
+std::optional<DateAndTime> readServerDate(QStringView text)
 {
     // Read by hand rather than by pattern: a catalogue reply holds one date per
     // site, and this is the larger part of reading it.
@@ -134,22 +160,58 @@ std::optional<QDateTime> parseServerDate(QStringView text)
             hour = hour % 12 + (afternoon ? 12 : 0);
         }
     }
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (year < 0 || month < 0 || day < 0 || minute < 0 || second < 0 || !date.isValid() || !time.isValid())
+    if (year < 0 || month < 0 || day < 0 || minute < 0 || second < 0 || !QDate::isValid(year, month, day)
+        || !QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    return DateAndTime {year, month, day, hour, minute, second};
+}
+
+// Writes value with at least width characters, zeros in front, as "%0*d" does.
+char *writePadded(char *out, int value, int width)
+{
+    char digits[16];
+    const char *first = digits;
+    const char *const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    if (*first == '-') {
+        *out++ = *first++;
+        --width;
+    }
+    for (auto length = end - first; length < width; ++length)
+        *out++ = '0';
+    return std::copy(first, end, out);
+}
+
+// Formatted without printf, which took a good part of reading a long reply.
+QString catalogueText(const DateAndTime &when)
+{
+    char text[64];
+    char *out = writePadded(text, when.year, 4);
+    for (const auto &[separator, part] : {std::pair {'-', when.month}, std::pair {'-', when.day},
+                                          std::pair {' ', when.hour}, std::pair {':', when.minute},
+                                          std::pair {':', when.second}}) {
+        *out++ = separator;
+        out = writePadded(out, part, 2);
+    }
+    return QString::fromLatin1(text, out - text);
+}
+
+} // namespace
+
+std::optional<QDateTime> parseServerDate(QStringView text)
+{
+    const std::optional<DateAndTime> when = readServerDate(text);
+    if (!when)
         return std::nullopt;
     // Kept as UTC, so that no local clock change can make a valid server time invalid.
-    return QDateTime(date, time, Qt::UTC);
+    return QDateTime(QDate(when->year, when->month, when->day), QTime(when->hour, when->minute, when->second),
+                     Qt::UTC);
 }
 
 QString catalogueDate(const QDateTime &when)
 {
     const QDate date = when.date();
     const QTime time = when.time();
-    char text[32];
-    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(),
-                                     date.day(), time.hour(), time.minute(), time.second());
-    return QString::fromLatin1(text, length);
+    return catalogueText({date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()});
 }
 
 QString catalogueDateOf(const QString &text, const QString &source)
@@ -176,49 +238,119 @@ QString sinceQuery(const QDateTime &since, const QString &suffix)
         .arg(since.time().minute());
 }
 
-QString unescaped(const QString &text)
-{
-    QString copy = text;
-    return copy.replace(escapedAmpersand, QStringLiteral("&"));
-}
-
 QStringList splitRecords(const QString &text)
 {
     return text.isEmpty() ? QStringList() : text.split(recordDelimiter);
+}
+
+namespace {
+
+bool holdsAt(QStringView text, qsizetype at, QStringView needle)
+{
+    // Compared here: startsWith goes through the general string comparison.
+    return text.size() - at >= needle.size() && std::equal(needle.begin(), needle.end(), text.begin() + at);
+}
+
+// The first needle at or after from, or -1: its first character is looked for many
+// characters at a time, and "&" is rare in a reply.
+qsizetype indexOfRare(QStringView text, QStringView needle, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(needle.front(), from); at >= 0; at = text.indexOf(needle.front(), at + 1)) {
+        if (holdsAt(text, at, needle))
+            return at;
+    }
+    return -1;
+}
+
+using Fields = QVarLengthArray<QStringView, 8>;
+
+// Hands the fields of each record of the text to visit, in one scan of the text.
+// The records are split as if first: a field delimiter whose last "!" begins a
+// record delimiter is not one. An empty record has no fields.
+template<typename Visit>
+void forEachRecord(QStringView text, Visit visit)
+{
+    Fields fields;
+    qsizetype recordStart = 0;
+    qsizetype fieldStart = 0;
+    qsizetype at = 0;
+    for (;;) {
+        if (at == text.size() || (text[at] == u'!' && holdsAt(text, at, recordDelimiter))) {
+            if (at > recordStart)
+                fields.append(text.sliced(fieldStart, at - fieldStart));
+            visit(fields);
+            if (at == text.size())
+                return;
+            fields.clear();
+            at = recordStart = fieldStart = at + recordDelimiter.size();
+        } else if (text[at] == u'!' && holdsAt(text, at, fieldDelimiter)
+                   && !holdsAt(text, at + fieldDelimiter.size() - 1, recordDelimiter)) {
+            fields.append(text.sliced(fieldStart, at - fieldStart));
+            at = fieldStart = at + fieldDelimiter.size();
+        } else {
+            ++at;
+        }
+    }
+}
+
+// Sets text to the field with "&amp;" undone, in one pass that copies the text
+// between the escapes: QString::replace moves the rest of the text again for every
+// batch of matches, which on a reply of many thousand escapes grows with the square
+// of its size. The text keeps its room, so that a string used for one field after
+// another is not made anew each time.
+void setUnescaped(QString &text, QStringView field)
+{
+    text.resize(0);
+    qsizetype copied = 0;
+    for (qsizetype escape = indexOfRare(field, escapedAmpersand, 0); escape >= 0;
+         escape = indexOfRare(field, escapedAmpersand, copied)) {
+        text.append(field.sliced(copied, escape - copied)).append(u'&');
+        copied = escape + escapedAmpersand.size();
+    }
+    text.append(field.sliced(copied));
+}
+
+} // namespace
+
+QString unescaped(QStringView text)
+{
+    QString plain;
+    setUnescaped(plain, text);
+    return plain;
 }
 
 void forEachSiteRecord(const QString &setText, const QString &source,
                        const std::function<void(const SiteRecord &)> &visit)
 {
     // Views into the text: a reply of many thousand records would otherwise make a
-    // string for every record and every field.
-    const QString text = unescaped(setText);
-    if (text.isEmpty())
+    // string for every record and every field. The escape is undone per field: no
+    // delimiter holds a character of "&amp;", so splitting first finds the same
+    // records and fields.
+    if (setText.isEmpty())
         return;
     SiteRecord site;
-    for (const QStringView record : QStringTokenizer(text, recordDelimiter)) {
-        QVarLengthArray<QStringView, 7> fields;
-        if (!record.isEmpty()) {
-            for (const QStringView field : QStringTokenizer(record, fieldDelimiter))
-                fields.append(field);
-        }
+    forEachRecord(setText, [&](const Fields &fields) {
         if (fields.size() != 7)
             raiseUpdateError(fieldCountMessage(fields.size()), source);
-        site.searchId = identifierOf(fields[0].toString(), source);
-        site.searchUrl = fields[1].toString();
-        site.searchName = fields[2].toString();
-        const std::optional<qint64> type = wholeNumber(fields[3]);
-        if (!type)
-            raiseUpdateError(QStringLiteral("The search kind was not a whole number : ") + fields[3].toString(), source);
-        site.searchType = *type;
-        site.postData = fields[4].toString();
-        site.actionUrl = fields[5].toString();
-        const std::optional<QDateTime> changed = parseServerDate(fields[6]);
+        // The whole-number and date fields are read escaped: "&" belongs to neither.
+        const auto numberOf = [&source](QStringView field, const QString &message) {
+            const std::optional<qint64> value = wholeNumber(field);
+            if (!value)
+                raiseUpdateError(message + unescaped(field), source);
+            return *value;
+        };
+        site.searchId = numberOf(fields[0], notAnIdentifier);
+        setUnescaped(site.searchUrl, fields[1]);
+        setUnescaped(site.searchName, fields[2]);
+        site.searchType = numberOf(fields[3], QStringLiteral("The search kind was not a whole number : "));
+        setUnescaped(site.postData, fields[4]);
+        setUnescaped(site.actionUrl, fields[5]);
+        const std::optional<DateAndTime> changed = readServerDate(fields[6]);
         if (!changed)
-            raiseUpdateError(QStringLiteral("The date was not valid : ") + fields[6].toString(), source);
-        site.lastUpdate = catalogueDate(*changed);
+            raiseUpdateError(QStringLiteral("The date was not valid : ") + unescaped(fields[6]), source);
+        site.lastUpdate = catalogueText(*changed);
         visit(site);
-    }
+    });
 }
 
 } // namespace bw::update

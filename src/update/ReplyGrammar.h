@@ -55,7 +55,7 @@ QDateTime earliestSince();
 QString sinceQuery(const QDateTime &since, const QString &suffix = {});
 
 // "&amp;" turned back into "&".
-QString unescaped(const QString &text);
+QString unescaped(QStringView text);
 // The records of a set; the empty text has none.
 QStringList splitRecords(const QString &text);
 

@@ -123,6 +123,53 @@ private Q_SLOTS:
         QVERIFY(log[0].endsWith(QStringLiteral("!#!Function Name: PopulateBrambleworx")));
     }
 
+    // The list's items sort in the order plain items with the same texts take, for
+    // either column and direction: case, accents, digits, blanks, empty texts and
+    // equal texts (which keep their order).
+    void sitesSortLikePlainItems()
+    {
+        const QStringList names {"beta", "Beta", "alpha", "\u00c1lpha", "\u00e1lpha", "10 Downloads", "9 Downloads",
+                                 "",     " lead", "\u00e9t\u00e9", "ete",  "Zeta", "zeta", "same", "same", "\u4e2d\u6587"};
+        QTreeWidget sites;
+        QTreeWidget plain;
+        for (QTreeWidget *list : {&sites, &plain})
+            makeListColumns(*list);
+        for (int i = 0; i < names.size(); ++i) {
+            const QString key = siteKey(i + 1);
+            // The addresses run the other way, so that the two columns give different orders.
+            const QString address = names[names.size() - 1 - i];
+            sites.addTopLevelItem(new SiteListItem({key, names[i], address, i % 3 == 0}));
+            auto *item = new QTreeWidgetItem(&plain, {names[i], address});
+            item->setData(0, siteKeyRole, key);
+        }
+        const auto keysInOrder = [](const QTreeWidget &list) {
+            QStringList keys;
+            for (int i = 0; i < list.topLevelItemCount(); ++i)
+                keys.append(siteKeyOf(list.topLevelItem(i)));
+            return keys;
+        };
+        for (QTreeWidget *list : {&sites, &plain})
+            list->setSortingEnabled(true);
+        for (const int column : {0, 1}) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                for (QTreeWidget *list : {&sites, &plain})
+                    list->sortByColumn(column, order);
+                QCOMPARE(keysInOrder(sites), keysInOrder(plain));
+            }
+        }
+        // A text set later counts as well.
+        for (QTreeWidget *list : {&sites, &plain})
+            list->findItems(QStringLiteral("alpha"), Qt::MatchExactly).value(0)->setText(0, QStringLiteral("~last"));
+        sites.sortByColumn(0, Qt::AscendingOrder);
+        plain.sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(keysInOrder(sites), keysInOrder(plain));
+        // Code unit by code unit: empty first, capitals before small letters.
+        QCOMPARE(sites.topLevelItem(0)->text(0), QString());
+        QVERIFY(sites.indexOfTopLevelItem(sites.findItems(QStringLiteral("Zeta"), Qt::MatchExactly).value(0))
+                < sites.indexOfTopLevelItem(sites.findItems(QStringLiteral("beta"), Qt::MatchExactly).value(0)));
+        QCOMPARE(sites.topLevelItem(names.size() - 1)->text(0), names.last());
+    }
+
     void nameColumnWidthRule_data()
     {
         QTest::addColumn<int>("running");
@@ -156,19 +203,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<qint64>("id");
-        QTest::newRow("site 17") << "_17" << qint64(17);
-        QTest::newRow("bare number") << "17" << qint64(-1);
-        QTest::newRow("prefix only") << "_" << qint64(-1);
-        QTest::newRow("not a number") << "_1;DROP TABLE tblSearch" << qint64(-1);
+        QTest::addColumn<bool>("exact"); // written so by siteKey
+        QTest::newRow("site 17") << "_17" << qint64(17) << true;
+        QTest::newRow("leading zero") << "_017" << qint64(17) << false;
+        QTest::newRow("plus sign") << "_+17" << qint64(17) << false;
+        QTest::newRow("bare number") << "17" << qint64(-1) << false;
+        QTest::newRow("prefix only") << "_" << qint64(-1) << false;
+        QTest::newRow("not a number") << "_1;DROP TABLE tblSearch" << qint64(-1) << false;
     }
 
     void keysCarryTheSiteId()
     {
         QFETCH(QString, key);
         QFETCH(qint64, id);
+        QFETCH(bool, exact);
         QCOMPARE(siteIdFromKey(key).value_or(-1), id);
-        if (id >= 0)
+        QCOMPARE(exactSiteIdFromKey(key).value_or(-1), exact ? id : -1);
+        if (exact)
             QCOMPARE(siteKey(id), key);
+        // An item keeps the identifier of the key it is given later as well.
+        SiteListItem item({QStringLiteral("_1"), QStringLiteral("Site"), QString(), false});
+        item.setData(0, siteKeyRole, key);
+        QCOMPARE(exactSiteIdOf(&item), exactSiteIdFromKey(key));
+        QCOMPARE(siteKeyOf(&item), key);
     }
 
     void searchSiteReturnsStoredValuesWithNullsKept()

@@ -70,6 +70,75 @@ private Q_SLOTS:
         QCOMPARE(wholeNumber(text).has_value(), accepted);
     }
 
+    void unescapedText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("none") << "a&b;amp" << "a&b;amp";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("whole text") << "&amp;" << "&";
+        QTest::newRow("at both ends") << "&amp;x&amp;" << "&x&";
+        QTest::newRow("side by side") << "&amp;&amp;&&amp;" << "&&&&";
+        QTest::newRow("undone once") << "&amp;amp;" << "&amp;";
+        QTest::newRow("cut short") << "x&amp" << "x&amp";
+        QTest::newRow("other case") << "&AMP;" << "&AMP;";
+    }
+
+    void unescapedText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, plain);
+        QCOMPARE(unescaped(text), plain);
+    }
+
+    // Records are split before their fields, and "&amp;" is undone in what the
+    // fields hold; delimiters that overlap show which came first.
+    void siteRecords_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QStringList>("sites"); // "id|url|name|type|post|action|date"
+        QTest::addColumn<QString>("error");
+        const QString first = QStringLiteral("1!##!u!##!n!##!1!##!p!##!a!##!3/14/2024");
+        const QString second = QStringLiteral("2!##!v!##!m!##!0!##!q!##!b!##!2024-03-15 10:00:00");
+        const QStringList both {"1|u|n|1|p|a|2024-03-14 00:00:00", "2|v|m|0|q|b|2024-03-15 10:00:00"};
+        QTest::newRow("two records") << first + "!$$!" + second << both << "";
+        QTest::newRow("escapes next to delimiters")
+            << "3!##!&amp;!##!&amp;amp;!##!1!##!x&amp;!##!&amp;y!##!3/14/2024" << QStringList {"3|&|&amp;|1|x&|&y|2024-03-14 00:00:00"}
+            << "";
+        QTest::newRow("a field delimiter ending where a record delimiter begins")
+            << first + "!##!$$!" + second << QStringList() << "The date was not valid : 3/14/2024!##";
+        QTest::newRow("record delimiters overlapping")
+            << first + "!$$!$$!" + second << QStringList {both[0]} << "The identifier was not a whole number : $$!2";
+        QTest::newRow("field delimiters overlapping") << "4!##!u!##!n!##!##!1!##!p!##!a!##!3/14/2024" << QStringList()
+                                                      << "The search kind was not a whole number : ##!1";
+        QTest::newRow("empty last record") << first + "!$$!" << QStringList {both[0]} << "The number of fields was : -1";
+        QTest::newRow("empty field at the end") << first + "!##!" << QStringList() << "The number of fields was : 7";
+        QTest::newRow("escape in a number") << "&amp;5!##!u!##!n!##!1!##!p!##!a!##!3/14/2024" << QStringList()
+                                            << "The identifier was not a whole number : &5";
+        QTest::newRow("nothing") << "" << QStringList() << "";
+    }
+
+    void siteRecords()
+    {
+        QFETCH(QString, set);
+        QFETCH(QStringList, sites);
+        QFETCH(QString, error);
+        QStringList visited;
+        QString raised;
+        try {
+            forEachSiteRecord(set, QStringLiteral("test"), [&visited](const SiteRecord &site) {
+                visited.append(QStringList {QString::number(site.searchId), site.searchUrl, site.searchName,
+                                            QString::number(site.searchType), site.postData, site.actionUrl,
+                                            site.lastUpdate}
+                                   .join(u'|'));
+            });
+        } catch (const bw::AppError &failure) {
+            raised = failure.description();
+        }
+        QCOMPARE(visited, sites);
+        QCOMPARE(raised, error);
+    }
+
     void envelope()
     {
         QCOMPARE(openEnvelope(QStringLiteral("NAKITA IS A DOG!##~~##!A!##!NAKITA IS A DOG!##~~##!B"), {}),
