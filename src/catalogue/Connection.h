@@ -49,6 +49,10 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 private:
+    // Opens the file, keys it (an empty key opens it plain) and makes the first
+    // read, whose result it returns. Throws AppError when the file cannot be opened.
+    int openKeyed(const QString &path, Open open, const QByteArray &key);
+
     sqlite3 *m_db = nullptr;
 };
 
