@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace bw;
 using namespace bw::shell;
@@ -196,6 +197,37 @@ private Q_SLOTS:
         QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.mainWindow()});
         QVERIFY(startUp.mainWindow()->bCommandSwitch());
         QCOMPARE(startUp.mainWindow()->strHomeURL(), u"http://127.0.0.1:1/start.html?GID="_qs + catalogue::UserGUID());
+    }
+
+    void mainWindowIsMadeBehindTheSplashAndShownAfterIt()
+    {
+        test::TestEnvironment env;
+        env.installDefaultCatalogue();
+        test::ScriptedPrompt prompt;
+        registry::SaveSetting(QStringLiteral("StartPage"), QStringLiteral("http://127.0.0.1:1/start.html?GID="));
+        QTemporaryDir runtime;
+        SingleInstanceGuard guard(runtime.filePath(QStringLiteral("brambleworx.lock")));
+
+        StartUp startUp(QString(), guard);
+        QSignalSpy shown(&startUp, &StartUp::mainWindowShown);
+        QCOMPARE(startUp.begin(), StartUp::Outcome::Running);
+        frmSplash *splash = startUp.splashWindow();
+        int ticksAtEnd = 0;
+        connect(splash, &frmSplash::finished, this, [&] { ticksAtEnd = splash->intSplashTicks(); });
+
+        // Made and loaded while the splash is on screen, but not shown.
+        QTRY_VERIFY(startUp.mainWindow());
+        QVERIFY(startUp.splashWindow());
+        QCOMPARE(visibleWindows(), QList<QWidget *> {splash});
+        QVERIFY(startUp.mainWindow()->lstvSearch()->topLevelItemCount() > 0);
+        QCOMPARE(startUp.mainWindow()->strHomeURL(), u"http://127.0.0.1:1/start.html?GID="_qs + catalogue::UserGUID());
+
+        // Shown when the splash has had its three ticks and gone.
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(ticksAtEnd, 3);
+        QVERIFY(!startUp.splashWindow());
+        QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.mainWindow()});
+        QCOMPARE(shown.size(), 1);
     }
 
     void unusableRuntimeFolderDoesNotKeepTheUserOut()
