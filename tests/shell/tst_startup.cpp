@@ -46,6 +46,24 @@ QImage comparable(const QImage &image)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// A start on the default catalogue whose start page answers nothing.
+struct StartFixture
+{
+    inline static const QString startPage = QStringLiteral("http://127.0.0.1:1/start.html?GID=");
+
+    StartFixture()
+        : guard(runtime.filePath(QStringLiteral("brambleworx.lock")))
+    {
+        env.installDefaultCatalogue();
+        registry::SaveSetting(QStringLiteral("StartPage"), startPage);
+    }
+
+    test::TestEnvironment env;
+    test::ScriptedPrompt prompt;
+    QTemporaryDir runtime;
+    SingleInstanceGuard guard;
+};
+
 } // namespace
 
 class TestStartUp : public QObject
@@ -178,17 +196,11 @@ private Q_SLOTS:
 
     void splashHandsOverToTheMainWindow()
     {
-        test::TestEnvironment env;
-        env.installDefaultCatalogue();
-        test::ScriptedPrompt prompt;
-        registry::SaveSetting(QStringLiteral("StartPage"), QStringLiteral("http://127.0.0.1:1/start.html?GID="));
-        QTemporaryDir runtime;
-        SingleInstanceGuard guard(runtime.filePath(QStringLiteral("brambleworx.lock")));
-
-        StartUp startUp(u"true"_qs, guard);
+        StartFixture start;
+        StartUp startUp(u"true"_qs, start.guard);
         QSignalSpy shown(&startUp, &StartUp::mainWindowShown);
         QCOMPARE(startUp.begin(), StartUp::Outcome::Running);
-        QVERIFY(QFile::exists(runtime.filePath(QStringLiteral("brambleworx.lock"))));
+        QVERIFY(QFile::exists(start.runtime.filePath(QStringLiteral("brambleworx.lock"))));
         QVERIFY(!startUp.mdacWindow());
         QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.splashWindow()});
 
@@ -196,19 +208,13 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.mainWindow()});
         QVERIFY(startUp.mainWindow()->bCommandSwitch());
-        QCOMPARE(startUp.mainWindow()->strHomeURL(), u"http://127.0.0.1:1/start.html?GID="_qs + catalogue::UserGUID());
+        QCOMPARE(startUp.mainWindow()->strHomeURL(), StartFixture::startPage + catalogue::UserGUID());
     }
 
     void mainWindowIsMadeBehindTheSplashAndShownAfterIt()
     {
-        test::TestEnvironment env;
-        env.installDefaultCatalogue();
-        test::ScriptedPrompt prompt;
-        registry::SaveSetting(QStringLiteral("StartPage"), QStringLiteral("http://127.0.0.1:1/start.html?GID="));
-        QTemporaryDir runtime;
-        SingleInstanceGuard guard(runtime.filePath(QStringLiteral("brambleworx.lock")));
-
-        StartUp startUp(QString(), guard);
+        StartFixture start;
+        StartUp startUp(QString(), start.guard);
         QSignalSpy shown(&startUp, &StartUp::mainWindowShown);
         QCOMPARE(startUp.begin(), StartUp::Outcome::Running);
         frmSplash *splash = startUp.splashWindow();
@@ -220,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(startUp.splashWindow());
         QCOMPARE(visibleWindows(), QList<QWidget *> {splash});
         QVERIFY(startUp.mainWindow()->lstvSearch()->topLevelItemCount() > 0);
-        QCOMPARE(startUp.mainWindow()->strHomeURL(), u"http://127.0.0.1:1/start.html?GID="_qs + catalogue::UserGUID());
+        QCOMPARE(startUp.mainWindow()->strHomeURL(), StartFixture::startPage + catalogue::UserGUID());
 
         // Shown when the splash has had its three ticks and gone.
         QVERIFY(shown.wait(10000));
