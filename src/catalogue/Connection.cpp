@@ -1,7 +1,6 @@
 #include "catalogue/Connection.h"
 
 #include "catalogue/CatalogueKey.h"
-
 #include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "settings/RegistryStore.h"
@@ -67,24 +66,6 @@ void createCatalogue(const QString &path, const QString &password, const QString
 
 Connection::Connection(const QString &path, const QString &password, Open open)
 {
-    const QByteArray passphrase = password.toUtf8();
-    const QByteArray key = passphrase.isEmpty() ? passphrase : cipherKeyFor(path, passphrase);
-    int checked = openKeyed(path, open, key);
-    if (checked != SQLITE_OK && key != passphrase) {
-        // The file changed under the derived key, or the cipher derives its keys
-        // otherwise than it did: the password itself has the last word.
-        sqlite3_close(std::exchange(m_db, nullptr));
-        checked = openKeyed(path, open, passphrase);
-    }
-    if (checked != SQLITE_OK) {
-        const AppError error(checked, QString::fromUtf8(sqlite3_errmsg(m_db)), databaseSource);
-        sqlite3_close(m_db);
-        throw error;
-    }
-}
-
-int Connection::openKeyed(const QString &path, Open open, const QByteArray &key)
-{
     const int flags = SQLITE_OPEN_READWRITE | (open == Open::CreateIfMissing ? SQLITE_OPEN_CREATE : 0);
     const int opened = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (opened != SQLITE_OK) {
@@ -93,11 +74,18 @@ int Connection::openKeyed(const QString &path, Open open, const QByteArray &key)
         sqlite3_close(m_db);
         throw error;
     }
-    if (!key.isEmpty())
+    if (!password.isEmpty()) {
+        const QByteArray key = cipherKeyFor(path, password.toUtf8());
         sqlite3_key(m_db, key.constData(), static_cast<int>(key.size()));
+    }
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
     // A wrong key or a damaged file shows only at the first read; make that read now.
-    return sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    const int checked = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (checked != SQLITE_OK) {
+        const AppError error(checked, QString::fromUtf8(sqlite3_errmsg(m_db)), databaseSource);
+        sqlite3_close(m_db);
+        throw error;
+    }
 }
 
 Connection::~Connection()

@@ -29,6 +29,8 @@ class Statement;
 // catalogue makes its own and lets it go before it returns; nothing is pooled.
 // Construction throws AppError when the file is missing (unless it is to be made),
 // is not a database, or the password is wrong (a read is made to find out at once).
+// A keyed file is handed the key derived from the password once per run
+// (CatalogueKey.h), not the password to derive it from again.
 class Connection
 {
 public:
@@ -49,10 +51,6 @@ public:
     sqlite3 *handle() const { return m_db; }
 
 private:
-    // Opens the file, keys it (an empty key opens it plain) and makes the first
-    // read, whose result it returns. Throws AppError when the file cannot be opened.
-    int openKeyed(const QString &path, Open open, const QByteArray &key);
-
     sqlite3 *m_db = nullptr;
 };
 
