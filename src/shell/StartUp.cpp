@@ -57,6 +57,9 @@ void StartUp::makeMainWindow()
         QApplication::closeAllWindows();
         QApplication::quit();
     }, Qt::QueuedConnection);
+    // Its native window too, with the GL surface that its web view draws through:
+    // making them is a good part of what showing it costs.
+    main->winId();
     m_main = std::move(main);
     if (m_splashEnded)
         showMainWindow();
