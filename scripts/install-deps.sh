@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev libgl-dev
-  libsqlcipher-dev libcurl4-openssl-dev
-  xvfb xauth x11-utils
+  libsqlcipher-dev libssl-dev libcurl4-openssl-dev
+  xvfb xauth x11-utils libxcb1-dev
 )
 
 missing=()

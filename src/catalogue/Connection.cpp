@@ -1,5 +1,6 @@
 #include "catalogue/Connection.h"
 
+#include "catalogue/CatalogueKey.h"
 #include "common/AppError.h"
 #include "common/AppPaths.h"
 #include "settings/RegistryStore.h"
@@ -74,7 +75,7 @@ Connection::Connection(const QString &path, const QString &password, Open open)
         throw error;
     }
     if (!password.isEmpty()) {
-        const QByteArray key = password.toUtf8();
+        const QByteArray key = cipherKeyFor(path, password.toUtf8());
         sqlite3_key(m_db, key.constData(), static_cast<int>(key.size()));
     }
     sqlite3_busy_timeout(m_db, busyTimeoutMs);

@@ -29,6 +29,8 @@ class Statement;
 // catalogue makes its own and lets it go before it returns; nothing is pooled.
 // Construction throws AppError when the file is missing (unless it is to be made),
 // is not a database, or the password is wrong (a read is made to find out at once).
+// A keyed file is handed the key derived from the password once per run
+// (CatalogueKey.h), not the password to derive it from again.
 class Connection
 {
 public:

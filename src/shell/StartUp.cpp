@@ -39,23 +39,46 @@ StartUp::Outcome StartUp::begin()
     }
 
     m_splash = std::make_unique<frmSplash>(commandSwitchFrom(m_commandLine));
-    connect(m_splash.get(), &frmSplash::finished, this, &StartUp::showMainWindow);
+    connect(m_splash.get(), &frmSplash::finished, this, &StartUp::endSplash);
+    // Queued: the picture is painted first, then the main window is made behind it.
+    connect(m_splash.get(), &frmSplash::pictureShown, this, &StartUp::makeMainWindow, Qt::QueuedConnection);
     m_splash->Form_Load();
     m_splash->show();
     return Outcome::Running;
 }
 
-void StartUp::showMainWindow()
+void StartUp::makeMainWindow()
+{
+    if (m_profile)
+        return;
+    m_profile = std::make_unique<QWebEngineProfile>(program::productName);
+    auto main = std::make_unique<frmMain>(m_commandLine, m_profile.get());
+    connect(main.get(), &frmMain::unloaded, qApp, [] {
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    }, Qt::QueuedConnection);
+    // Its native window too, with the GL surface that its web view draws through:
+    // making them is a good part of what showing it costs.
+    main->winId();
+    m_main = std::move(main);
+    if (m_splashEnded)
+        showMainWindow();
+}
+
+void StartUp::endSplash()
 {
     // The splash is gone before the main window appears; it is hidden rather than
     // closed so that the program does not take it for its last window.
     m_splash.release()->deleteLater();
-    m_profile = std::make_unique<QWebEngineProfile>(program::productName);
-    m_main = std::make_unique<frmMain>(m_commandLine, m_profile.get());
-    connect(m_main.get(), &frmMain::unloaded, qApp, [] {
-        QApplication::closeAllWindows();
-        QApplication::quit();
-    }, Qt::QueuedConnection);
+    m_splashEnded = true;
+    if (m_main)
+        showMainWindow();
+    else
+        makeMainWindow(); // which shows it once made
+}
+
+void StartUp::showMainWindow()
+{
     m_main->show();
     m_main->activateWindow();
     Q_EMIT mainWindowShown();

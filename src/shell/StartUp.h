@@ -16,7 +16,8 @@ class frmSplash;
 
 // The windows of a start, strictly one after the other: the catalogue's self test
 // (frmMDAC, shown only when it fails), the single-instance guard, the splash, and
-// the main window. The main window's unloading ends the program.
+// the main window. The main window is made, hidden, while the splash is on screen
+// and shown when the splash has gone. Its unloading ends the program.
 class StartUp : public QObject
 {
     Q_OBJECT
@@ -40,6 +41,10 @@ Q_SIGNALS:
     void mainWindowShown();
 
 private:
+    // Makes the browser profile and the main window, unless they are made or being
+    // made (a message of the window's loading may run events meanwhile).
+    void makeMainWindow();
+    void endSplash();
     void showMainWindow();
 
     QString m_commandLine;
@@ -50,6 +55,7 @@ private:
     // failed start never starts the browser engine. It outlives the window.
     std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<frmMain> m_main;
+    bool m_splashEnded = false;
 };
 
 } // namespace bw::shell

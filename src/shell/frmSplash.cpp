@@ -5,6 +5,7 @@
 #include "common/ProgramInfo.h"
 #include "common/LinkLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -60,8 +61,13 @@ frmSplash::frmSplash(bool bCommandSwitch, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_picSplash);
 
+    m_picSplash->installEventFilter(this);
+
     m_tmrSplash->setObjectName(QStringLiteral("tmrSplash"));
     m_tmrSplash->setInterval(1000);
+    // Each tick keeps to the splash's own clock, not to the last tick: the main
+    // window is made meanwhile and may hold up one of them.
+    m_tmrSplash->setTimerType(Qt::PreciseTimer);
 
     connect(m_tmrSplash, &QTimer::timeout, this, &frmSplash::tmrSplash_Timer);
     connect(m_picSplash, &LinkLabel::clicked, this, &frmSplash::picSplash_Click);
@@ -73,6 +79,15 @@ void frmSplash::Form_Load()
     catalogue::GetImageFromDB(QStringLiteral("Splash"), m_picSplash);
     catalogue::SetGUID();
     m_tmrSplash->start();
+}
+
+bool frmSplash::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_picSplash && event->type() == QEvent::Paint && !m_pictureShown) {
+        m_pictureShown = true;
+        Q_EMIT pictureShown();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmSplash::tmrSplash_Timer()

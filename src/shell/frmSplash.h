@@ -27,7 +27,13 @@ public:
     int intSplashTicks() const { return m_intSplashTicks; }
 
 Q_SIGNALS:
+    // The picture is being painted for the first time: a queued receiver runs once
+    // it is on screen.
+    void pictureShown();
     void finished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void tmrSplash_Timer();
@@ -36,6 +42,7 @@ private:
 
     bool m_bCommandSwitch;
     int m_intSplashTicks = 0;
+    bool m_pictureShown = false;
     LinkLabel *m_picSplash;
     QTimer *m_tmrSplash;
 };

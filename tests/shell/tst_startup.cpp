@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace bw;
 using namespace bw::shell;
@@ -44,6 +45,24 @@ QImage comparable(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
+
+// A start on the default catalogue whose start page answers nothing.
+struct StartFixture
+{
+    inline static const QString startPage = QStringLiteral("http://127.0.0.1:1/start.html?GID=");
+
+    StartFixture()
+        : guard(runtime.filePath(QStringLiteral("brambleworx.lock")))
+    {
+        env.installDefaultCatalogue();
+        registry::SaveSetting(QStringLiteral("StartPage"), startPage);
+    }
+
+    test::TestEnvironment env;
+    test::ScriptedPrompt prompt;
+    QTemporaryDir runtime;
+    SingleInstanceGuard guard;
+};
 
 } // namespace
 
@@ -177,17 +196,11 @@ private Q_SLOTS:
 
     void splashHandsOverToTheMainWindow()
     {
-        test::TestEnvironment env;
-        env.installDefaultCatalogue();
-        test::ScriptedPrompt prompt;
-        registry::SaveSetting(QStringLiteral("StartPage"), QStringLiteral("http://127.0.0.1:1/start.html?GID="));
-        QTemporaryDir runtime;
-        SingleInstanceGuard guard(runtime.filePath(QStringLiteral("brambleworx.lock")));
-
-        StartUp startUp(u"true"_qs, guard);
+        StartFixture start;
+        StartUp startUp(u"true"_qs, start.guard);
         QSignalSpy shown(&startUp, &StartUp::mainWindowShown);
         QCOMPARE(startUp.begin(), StartUp::Outcome::Running);
-        QVERIFY(QFile::exists(runtime.filePath(QStringLiteral("brambleworx.lock"))));
+        QVERIFY(QFile::exists(start.runtime.filePath(QStringLiteral("brambleworx.lock"))));
         QVERIFY(!startUp.mdacWindow());
         QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.splashWindow()});
 
@@ -195,7 +208,32 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.mainWindow()});
         QVERIFY(startUp.mainWindow()->bCommandSwitch());
-        QCOMPARE(startUp.mainWindow()->strHomeURL(), u"http://127.0.0.1:1/start.html?GID="_qs + catalogue::UserGUID());
+        QCOMPARE(startUp.mainWindow()->strHomeURL(), StartFixture::startPage + catalogue::UserGUID());
+    }
+
+    void mainWindowIsMadeBehindTheSplashAndShownAfterIt()
+    {
+        StartFixture start;
+        StartUp startUp(QString(), start.guard);
+        QSignalSpy shown(&startUp, &StartUp::mainWindowShown);
+        QCOMPARE(startUp.begin(), StartUp::Outcome::Running);
+        frmSplash *splash = startUp.splashWindow();
+        int ticksAtEnd = 0;
+        connect(splash, &frmSplash::finished, this, [&] { ticksAtEnd = splash->intSplashTicks(); });
+
+        // Made and loaded while the splash is on screen, but not shown.
+        QTRY_VERIFY(startUp.mainWindow());
+        QVERIFY(startUp.splashWindow());
+        QCOMPARE(visibleWindows(), QList<QWidget *> {splash});
+        QVERIFY(startUp.mainWindow()->lstvSearch()->topLevelItemCount() > 0);
+        QCOMPARE(startUp.mainWindow()->strHomeURL(), StartFixture::startPage + catalogue::UserGUID());
+
+        // Shown when the splash has had its three ticks and gone.
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(ticksAtEnd, 3);
+        QVERIFY(!startUp.splashWindow());
+        QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.mainWindow()});
+        QCOMPARE(shown.size(), 1);
     }
 
     void unusableRuntimeFolderDoesNotKeepTheUserOut()
