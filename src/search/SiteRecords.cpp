@@ -25,12 +25,12 @@ SiteRecords SiteRecords::read(const QList<qint64> &searchIds)
     reader->start();
     loop.exec();
     reader->wait(); // finished comes just before the thread ends
-    return SiteRecords(std::move(sites));
+    return SiteRecords(searchIds, std::move(sites));
 }
 
 std::optional<catalogue::SearchSite> SiteRecords::site(qint64 searchId) const
 {
-    if (!m_sites)
+    if (!m_sites || !m_searchIds.contains(searchId))
         return catalogue::GetSearchSite(searchId);
     const auto found = m_sites->constFind(searchId);
     return found == m_sites->cend() ? std::nullopt : std::make_optional(*found);

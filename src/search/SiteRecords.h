@@ -19,17 +19,19 @@ public:
     // Returns once the records of those SearchIDs are read.
     static SiteRecords read(const QList<qint64> &searchIds);
 
-    // The site with that SearchID, nothing when the catalogue has none. When the
-    // records could not be read together, the site is read now, and a failure is
-    // shown and logged as for any single site.
+    // The site with that SearchID, nothing when the catalogue has none. A site not
+    // read with the others, or all of them when they could not be read together, is
+    // read now, and a failure is shown and logged as for any single site.
     std::optional<catalogue::SearchSite> site(qint64 searchId) const;
 
 private:
-    explicit SiteRecords(std::optional<QHash<qint64, catalogue::SearchSite>> sites)
-        : m_sites(std::move(sites))
+    SiteRecords(const QList<qint64> &searchIds, std::optional<QHash<qint64, catalogue::SearchSite>> sites)
+        : m_searchIds(searchIds)
+        , m_sites(std::move(sites))
     {
     }
 
+    QList<qint64> m_searchIds;
     std::optional<QHash<qint64, catalogue::SearchSite>> m_sites;
 };
 

@@ -191,7 +191,13 @@ private Q_SLOTS:
     {
         test::writeCatalogue({{1, QStringLiteral("First"), {}, 1, {}, at(QStringLiteral("/find?q=NAKITA"))}});
         const search::SiteRecords records = search::SiteRecords::read({1});
+        // A site not read with the others is read when it is asked for.
+        QVERIFY(!records.site(2));
+        QVERIFY(m_prompt->shown().isEmpty());
         QVERIFY(QFile::remove(catalogue::cataloguePath()));
+        QVERIFY(!records.site(2));
+        QCOMPARE(m_prompt->shown().size(), 1);
+        m_prompt->clear();
 
         const search::SiteRecords unreadable = search::SiteRecords::read({1, 2});
         QVERIFY(!unreadable.site(1));
