@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QVariant>
 
 #include <optional>
@@ -19,5 +21,10 @@ struct SearchSite
 // The site with that SearchID; nothing, without a message, when there is none.
 // On a failure the error is shown and logged, and the result is nothing.
 std::optional<SearchSite> GetSearchSite(qint64 searchId);
+
+// The sites with those SearchIDs, read through one connection; a SearchID without
+// a site is left out. Shows nothing, so it may run on any thread: a failure
+// throws AppError.
+QHash<qint64, SearchSite> readSearchSites(const QList<qint64> &searchIds);
 
 } // namespace bw::catalogue

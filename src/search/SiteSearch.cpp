@@ -11,6 +11,7 @@
 #include "search/BatchPace.h"
 #include "search/SearchRequest.h"
 #include "search/SearchTerm.h"
+#include "search/SiteRecords.h"
 #include "search/frmWaitSearch.h"
 
 #include <QElapsedTimer>
@@ -50,12 +51,16 @@ void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
 
     QElapsedTimer batchClock;
     batchClock.start();
+    QList<int> positions;
+    for (const QString &part : strSites.split(QLatin1Char(',')))
+        positions.append(part.trimmed().toInt());
+    const SiteRecords records = SiteRecords::read(searchIdsAt(positions));
     int sent = 0;
     try {
-        for (const QString &part : strSites.split(QLatin1Char(','))) {
+        for (const int position : positions) {
             // The term is encoded for each site from the box as it is then.
             try {
-                searchSite(part.trimmed().toInt(), m_controls.txtSearch->text(), wait);
+                searchSite(position, m_controls.txtSearch->text(), records, wait);
             } catch (const AppError &error) {
                 if (error.number() != browser::colBrowser_Properties::errDuplicateKey)
                     throw;
@@ -79,20 +84,36 @@ void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
         m_controls.clearCtrlDown();
 }
 
-void SiteSearch::searchSite(int position, const QString &title, frmWaitSearch *wait)
+const QTreeWidgetItem *SiteSearch::itemAt(int position) const
+{
+    return position >= 1 ? m_controls.lstvSearch->topLevelItem(position - 1) : nullptr;
+}
+
+std::optional<qint64> SiteSearch::searchIdAt(int position) const
+{
+    const QTreeWidgetItem *item = itemAt(position);
+    return item ? catalogue::siteIdFromKey(item->data(0, catalogue::siteKeyRole).toString()) : std::nullopt;
+}
+
+QList<qint64> SiteSearch::searchIdsAt(const QList<int> &positions) const
+{
+    QList<qint64> searchIds;
+    for (const int position : positions) {
+        if (const std::optional<qint64> searchId = searchIdAt(position))
+            searchIds.append(*searchId);
+    }
+    return searchIds;
+}
+
+void SiteSearch::searchSite(int position, const QString &title, const SiteRecords &records, frmWaitSearch *wait)
 {
     // A position without a row, like a site gone from the catalogue, sends nothing.
-    const QTreeWidgetItem *item = position >= 1 ? m_controls.lstvSearch->topLevelItem(position - 1) : nullptr;
-    if (!item)
-        return;
-    const std::optional<qint64> searchId =
-        catalogue::siteIdFromKey(item->data(0, catalogue::siteKeyRole).toString());
-    const std::optional<catalogue::SearchSite> site =
-        searchId ? catalogue::GetSearchSite(*searchId) : std::nullopt;
+    const std::optional<qint64> searchId = searchIdAt(position);
+    const std::optional<catalogue::SearchSite> site = searchId ? records.site(*searchId) : std::nullopt;
     if (!site)
         return;
 
-    const QString siteName = item->text(0);
+    const QString siteName = itemAt(position)->text(0);
     if (wait)
         wait->lblCurrentDomain()->setText(siteName);
 

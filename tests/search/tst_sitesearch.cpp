@@ -2,6 +2,7 @@
 
 #include "browser/TabbedBrowser.h"
 #include "catalogue/Connection.h"
+#include "search/SiteRecords.h"
 #include "search/frmWaitSearch.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QFile>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -162,6 +164,48 @@ private Q_SLOTS:
         searchUnderDialog(*w, QStringLiteral("1,2"));
         QCOMPARE(w->tabs().TabStrip1()->count(), 5);
         QCOMPARE(m_lastProgress, 2);
+    }
+
+    void siteRecordsAreReadWhileTheWindowRuns()
+    {
+        test::writeCatalogue({{1, QStringLiteral("First"), {}, 1, {}, at(QStringLiteral("/find?q=NAKITA"))},
+                              {2, QStringLiteral("Second"), {}, 0, QStringLiteral("q=NAKITA"), at(QStringLiteral("/post"))}});
+        // Readers wait while another connection holds the catalogue; only the
+        // window's own events let it go.
+        catalogue::Connection writer(catalogue::cataloguePath());
+        writer.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        QTimer::singleShot(0, [&writer] { writer.execute(QStringLiteral("COMMIT")); });
+
+        const search::SiteRecords records = search::SiteRecords::read({1, 2, 99});
+
+        const std::optional<catalogue::SearchSite> first = records.site(1);
+        const std::optional<catalogue::SearchSite> second = records.site(2);
+        QVERIFY(m_prompt->shown().isEmpty());
+        QVERIFY(first && second);
+        QCOMPARE(first->searchName.toString(), QStringLiteral("First"));
+        QCOMPARE(second->postData.toString(), QStringLiteral("q=NAKITA"));
+        QVERIFY(!records.site(99));
+    }
+
+    void siteRecordsThatCannotBeReadAreReportedSiteBySite()
+    {
+        test::writeCatalogue({{1, QStringLiteral("First"), {}, 1, {}, at(QStringLiteral("/find?q=NAKITA"))}});
+        const search::SiteRecords records = search::SiteRecords::read({1});
+        // A site not read with the others is read when it is asked for.
+        QVERIFY(!records.site(2));
+        QVERIFY(m_prompt->shown().isEmpty());
+        QVERIFY(QFile::remove(catalogue::cataloguePath()));
+        QVERIFY(!records.site(2));
+        QCOMPARE(m_prompt->shown().size(), 1);
+        m_prompt->clear();
+
+        const search::SiteRecords unreadable = search::SiteRecords::read({1, 2});
+        QVERIFY(!unreadable.site(1));
+        QVERIFY(!unreadable.site(2));
+        QCOMPARE(m_prompt->shown().size(), 2);
+        QCOMPARE(m_prompt->shown()[0].caption, QStringLiteral("Brambleworx: Error in Subroutine GetSearchSite "));
+        // Records read before the catalogue went stay good.
+        QCOMPARE(records.site(1).value_or(catalogue::SearchSite {}).searchName.toString(), QStringLiteral("First"));
     }
 
     void singleSiteWithoutDialog()

@@ -1,0 +1,39 @@
+#include "search/SiteRecords.h"
+
+#include "common/AppError.h"
+
+#include <QEventLoop>
+#include <QThread>
+
+#include <memory>
+
+namespace bw::search {
+
+SiteRecords SiteRecords::read(const QList<qint64> &searchIds)
+{
+    std::optional<QHash<qint64, catalogue::SearchSite>> sites;
+    const std::unique_ptr<QThread> reader(QThread::create([&sites, &searchIds] {
+        try {
+            sites = catalogue::readSearchSites(searchIds);
+        } catch (const AppError &) {
+            // Left to the reads of the single sites, which report it on the window's thread.
+        }
+    }));
+    QEventLoop loop;
+    // Queued to this thread, so a reader that finishes at once still ends the loop.
+    QObject::connect(reader.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    reader->start();
+    loop.exec();
+    reader->wait(); // finished comes just before the thread ends
+    return SiteRecords(searchIds, std::move(sites));
+}
+
+std::optional<catalogue::SearchSite> SiteRecords::site(qint64 searchId) const
+{
+    if (!m_sites || !m_searchIds.contains(searchId))
+        return catalogue::GetSearchSite(searchId);
+    const auto found = m_sites->constFind(searchId);
+    return found == m_sites->cend() ? std::nullopt : std::make_optional(*found);
+}
+
+} // namespace bw::search
