@@ -71,7 +71,7 @@ kill -0 "$pages_pid" || { echo "the page server did not start" >&2; exit 1; }
 # The program after one batch; prints "MiB processes".
 measure_program() {
     local stop="$work/stop" out="$work/driver.out" pid
-    rm -f "$stop"
+    rm -f "$stop" "$out"
     xvfb-run --auto-servernum "$build/bench/bench_memory_driver" "$port" "$sites" "$stop" "$@" > "$out" 2> "$work/driver.err" &
     local runner=$!
     while ! grep -q '^READY' "$out" 2>/dev/null; do

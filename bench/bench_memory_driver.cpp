@@ -9,6 +9,7 @@
 // --live-tabs keeps every tab active, as the program did before tabs in the back
 // were frozen and discarded: the figure to compare with.
 
+#include "BrowserBench.h"
 #include "SearchFixture.h"
 #include "browser/BrowserPage.h"
 #include "browser/BrowserTab.h"
@@ -33,7 +34,7 @@
 #include <QWebEngineProfile>
 
 #include <cstdio>
-#include <unistd.h>
+#include <limits>
 
 using namespace bw;
 
@@ -59,14 +60,7 @@ bool verdictsIn(const browser::TabbedBrowser &tabs, int count)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The engine's sandbox refuses to run as root.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The tests' catalogue writer reads the schema from the source tree.
-    if (qEnvironmentVariableIsEmpty("BW_SOURCE_DIR"))
-        qputenv("BW_SOURCE_DIR", BW_SOURCE_DIR);
+    prepareBrowserBench();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int port = args.value(1).toInt();

@@ -11,30 +11,19 @@ using LifecycleState = QWebEnginePage::LifecycleState;
 
 constexpr std::chrono::seconds tickInterval {15};
 
+// The rules' states are the engine's, in the same order.
+static_assert(int(TabLifecycleState::Active) == int(LifecycleState::Active)
+              && int(TabLifecycleState::Frozen) == int(LifecycleState::Frozen)
+              && int(TabLifecycleState::Discarded) == int(LifecycleState::Discarded));
+
 TabLifecycleState fromEngine(LifecycleState state)
 {
-    switch (state) {
-    case LifecycleState::Active:
-        break;
-    case LifecycleState::Frozen:
-        return TabLifecycleState::Frozen;
-    case LifecycleState::Discarded:
-        return TabLifecycleState::Discarded;
-    }
-    return TabLifecycleState::Active;
+    return static_cast<TabLifecycleState>(state);
 }
 
 LifecycleState toEngine(TabLifecycleState state)
 {
-    switch (state) {
-    case TabLifecycleState::Active:
-        break;
-    case TabLifecycleState::Frozen:
-        return LifecycleState::Frozen;
-    case TabLifecycleState::Discarded:
-        return LifecycleState::Discarded;
-    }
-    return LifecycleState::Active;
+    return static_cast<LifecycleState>(state);
 }
 
 } // namespace
@@ -75,6 +64,8 @@ void TabLifecycle::forget(BrowserTab *tab)
 {
     m_tabs.removeAll(tab);
     m_lastVisit.remove(tab);
+    if (m_front == tab)
+        m_front = nullptr;
     disconnect(tab->page(), nullptr, this, nullptr);
     disconnect(tab, nullptr, this, nullptr);
     updateSoon();

@@ -35,10 +35,9 @@ public:
     // Makes the tab's page active at once, before it is navigated.
     static void wake(BrowserTab *tab);
 
+private:
     // Puts every tab into the state it should be in now.
     void update();
-
-private:
     void updateSoon();
     std::chrono::milliseconds now() const;
 
