@@ -75,7 +75,12 @@ measure_program() {
     xvfb-run --auto-servernum "$build/bench/bench_memory_driver" "$port" "$sites" "$stop" "$@" > "$out" 2> "$work/driver.err" &
     local runner=$!
     while ! grep -q '^READY' "$out" 2>/dev/null; do
-        kill -0 "$runner" 2>/dev/null || { cat "$work/driver.err" >&2; exit 1; }
+        if ! kill -0 "$runner" 2>/dev/null; then
+            echo "the program ended before it was ready:" >&2
+            tail -5 "$work/driver.err" >&2
+            echo "0 0"
+            return
+        fi
         sleep 1
     done
     pid=$(awk '/^READY/ {print $2}' "$out")
@@ -84,14 +89,16 @@ measure_program() {
     wait "$runner" || true
 }
 
-# Chromium with the same pages as tabs, under the same virtual X server.
+# Chromium with the same pages as tabs, under the same virtual X server; prints
+# "MiB processes". Its crash handlers leave the tree, so they are ended by id.
 measure_chromium() {
-    local profile="$work/chromium-profile" urls=() pid
+    local profile="$work/chromium-profile" urls=() pid="" handlers_before
     rm -rf "$profile"
     : > "$work/pages.log"
     for i in $(seq 2 $((sites + 1))); do urls+=("http://127.0.0.$i:$port/find?q=Editor"); done
     local root_flags=()
     [ "$(id -u)" -ne 0 ] || root_flags=(--no-sandbox)
+    handlers_before=$(pgrep -f chrome_crashpad_handler || true)
     xvfb-run --auto-servernum chromium "${root_flags[@]}" --user-data-dir="$profile" --no-first-run \
         --no-default-browser-check --disable-background-networking --disable-component-update \
         --window-size=1280,900 "${urls[@]}" > "$work/chromium.log" 2>&1 &
@@ -103,26 +110,29 @@ measure_chromium() {
         [ "$waited" -lt 180 ] || { echo "chromium asked for $(asked_sites "$work/pages.log") pages only" >&2; break; }
     done
     sleep "$settle"
-    # The browser process is the chromium whose parent is not a chromium.
-    pid=""
-    for candidate in $(pgrep -x chromium); do
-        if [ "$(ps -o comm= -p "$(ps -o ppid= -p "$candidate" | tr -d ' ')")" != chromium ]; then
-            pid=$candidate
-        fi
-    done
-    tree_pss "$pid"
-    kill "$pid" 2>/dev/null || true
+    # The browser process: the chromium xvfb-run started (the wrapper script execs it).
+    pid=$(pgrep -P "$runner" -x chromium || true)
+    if [ -n "$pid" ]; then
+        tree_pss "$pid"
+        kill "$pid" || true
+    else
+        echo "0 0"
+    fi
     wait "$runner" || true
+    for handler in $(pgrep -f chrome_crashpad_handler || true); do
+        grep -qx "$handler" <<< "$handlers_before" || kill "$handler" 2>/dev/null || true
+    done
 }
 
 echo "memory of $sites search tabs, PSS of the whole process tree; three runs"
 for run in $(seq 1 "$runs"); do
-    read -r live live_procs < <(measure_program --live-tabs)
-    read -r program program_procs < <(measure_program)
-    read -r chromium chromium_procs < <(measure_chromium)
+    # Each measurement ends its processes before the next starts.
+    read -r live live_procs <<< "$(measure_program --live-tabs)"
+    read -r program program_procs <<< "$(measure_program)"
+    read -r chromium chromium_procs <<< "$(measure_chromium)"
     load=$(cut -d' ' -f1-3 /proc/loadavg)
     awk -v r="$run" -v p="$program" -v pp="$program_procs" -v l="$live" -v lp="$live_procs" \
         -v c="$chromium" -v cp="$chromium_procs" -v load="$load" 'BEGIN {
         printf "run %d: program %d MiB (%d processes), ratio %.2f; every tab live %d MiB (%d processes), ratio %.2f; chromium %d MiB (%d processes); load %s\n",
-            r, p, pp, p / c, l, lp, l / c, c, cp, load }'
+            r, p, pp, (c ? p / c : 0), l, lp, (c ? l / c : 0), c, cp, load }'
 done
