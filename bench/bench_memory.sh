@@ -50,7 +50,7 @@ tree_pids() {
 
 # PSS of the tree in MiB, and how many processes it holds.
 tree_pss() {
-    local pids total=0 count=0 pss
+    local pids total=0 count=0 pss pid
     pids=$(tree_pids "$1")
     for pid in $pids; do
         pss=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null) || continue
