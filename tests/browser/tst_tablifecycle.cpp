@@ -35,6 +35,9 @@ TabLifecyclePolicy eagerPolicy()
     return policy;
 }
 
+// A new tab starts a renderer of its own, which takes seconds on a loaded machine.
+constexpr int loadWaitMs = 30000;
+
 struct Fixture
 {
     bw::test::TestEnvironment env;
@@ -63,13 +66,13 @@ struct Fixture
         browser.Browse_To_URL(url(path).toString(), TabTarget::NewSearch, false, path, postData,
                               QStringLiteral("Content-Type: application/x-www-form-urlencoded"), 0);
         QWebEnginePage *opened = page(browser.TabStrip1()->count());
-        return QTest::qWaitFor([&] { return opened->url() == url(path) && !opened->isLoading(); });
+        return QTest::qWaitFor([&] { return opened->url() == url(path) && !opened->isLoading(); }, loadWaitMs);
     }
     bool loaded(int position, const QString &path, const QString &title) const
     {
         return QTest::qWaitFor([&] {
             return page(position)->url() == url(path) && !page(position)->isLoading() && page(position)->title() == title;
-        });
+        }, loadWaitMs);
     }
     int matches(int position, const QString &text) const
     {
@@ -77,7 +80,7 @@ struct Fixture
         page(position)->findText(text, {}, [&](const QWebEngineFindTextResult &result) {
             found = result.numberOfMatches();
         });
-        return QTest::qWaitFor([&] { return found >= 0; }) ? found : -1;
+        return QTest::qWaitFor([&] { return found >= 0; }, loadWaitMs) ? found : -1;
     }
 };
 
@@ -123,7 +126,7 @@ private Q_SLOTS:
         QSignalSpy reloaded(f.page(2), &QWebEnginePage::loadFinished);
         f.select(2);
         QCOMPARE(f.state(2), LifecycleState::Active);
-        QTRY_COMPARE(reloaded.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reloaded.size(), 1, loadWaitMs);
         QVERIFY(f.loaded(2, QStringLiteral("/alpha"), QStringLiteral("ALPHA")));
         QVERIFY(f.page(2)->renderProcessPid() > 0);
         QCOMPARE(f.page(2)->zoomFactor(), 1.5);
