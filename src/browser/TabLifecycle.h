@@ -24,7 +24,7 @@ class TabLifecycle : public QObject
 public:
     explicit TabLifecycle(QObject *parent = nullptr);
 
-    const TabLifecyclePolicy &policy() const { return m_policy; }
+    // Tests and the memory bench choose their own thresholds.
     void setPolicy(const TabLifecyclePolicy &policy);
 
     // A tab to look after from its opening until forget.
