@@ -7,6 +7,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_dispatch     three batches
 
+#include "BrowserBench.h"
 #include "SearchFixture.h"
 #include "browser/TabbedBrowser.h"
 #include "catalogue/Connection.h"
@@ -27,7 +28,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace bw;
 
@@ -140,14 +140,7 @@ Figures runBatch(const test::TestHttpServer &server)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The engine's sandbox refuses to run as root.
-    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The tests' catalogue writer reads the schema from the source tree.
-    if (qEnvironmentVariableIsEmpty("BW_SOURCE_DIR"))
-        qputenv("BW_SOURCE_DIR", BW_SOURCE_DIR);
+    prepareBrowserBench();
     QApplication app(argc, argv);
     test::TestEnvironment env;
     test::ScriptedPrompt prompt;

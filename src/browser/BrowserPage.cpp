@@ -3,13 +3,37 @@
 #include "browser/PageDialogs.h"
 
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
 
 namespace bw::browser {
+
+// Notes a POST of the page's main frame; it sees the page's requests after the
+// profile's own interceptor and changes none of them.
+class BrowserPage::PostWatch : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit PostWatch(BrowserPage *page)
+        : QWebEngineUrlRequestInterceptor(page)
+        , m_page(page)
+    {
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+            && info.requestMethod().compare("POST", Qt::CaseInsensitive) == 0)
+            m_page->m_sentPost = true;
+    }
+
+private:
+    BrowserPage *m_page;
+};
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
     , m_dialogs(new PageDialogs(this))
 {
+    setUrlRequestInterceptor(new PostWatch(this));
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl &, NavigationType, bool)

@@ -23,6 +23,10 @@ public:
 
     PageDialogs *dialogs() const { return m_dialogs; }
 
+    // The page has sent a POST for its main frame (a form, or a site's search request):
+    // loading it again could send that again. Kept for the page's whole life.
+    bool hasSentPost() const { return m_sentPost; }
+
 Q_SIGNALS:
     // A navigation is about to start; navigations are never refused.
     void navigationStarting();
@@ -37,7 +41,10 @@ protected:
                             const QStringList &acceptedMimeTypes) override;
 
 private:
+    class PostWatch;
+
     bool m_silent = true;
+    bool m_sentPost = false;
     PageDialogs *m_dialogs;
 };
 

@@ -3,6 +3,7 @@
 #include "browser/BrowserPage.h"
 #include "browser/PageDialogs.h"
 #include "browser/PageRequest.h"
+#include "browser/TabLifecycle.h"
 
 #include <QAction>
 #include <QVBoxLayout>
@@ -68,8 +69,18 @@ void BrowserTab::followPage()
             [this, forward] { Q_EMIT commandStateChanged(HistoryCommand::Forward, forward->isEnabled()); });
 }
 
+void BrowserTab::setAwaitingVerdict(bool awaiting)
+{
+    if (awaiting == m_awaitingVerdict)
+        return;
+    m_awaitingVerdict = awaiting;
+    Q_EMIT awaitingVerdictChanged();
+}
+
 void BrowserTab::navigate(const QUrl &url, const std::optional<QByteArray> &postData, const QString &headers)
 {
+    // A frozen page runs nothing, and a discarded one would stay marked discarded.
+    TabLifecycle::wake(this);
     loadRequest(*m_page, url, postData, headers);
 }
 

@@ -51,6 +51,11 @@ public:
     const QString &searchedTitle() const { return m_searchedTitle; }
     void setSearchedTitle(const QString &title) { m_searchedTitle = title; }
 
+    // A search tab waits for its verdict, which is read from the live page: until
+    // then the tab is neither frozen nor discarded.
+    bool awaitingVerdict() const { return m_awaitingVerdict; }
+    void setAwaitingVerdict(bool awaiting);
+
     // Loads url; a POST with postData as its body when given, with the header lines
     // of headers (see headerLines).
     void navigate(const QUrl &url, const std::optional<QByteArray> &postData = std::nullopt,
@@ -78,6 +83,7 @@ Q_SIGNALS:
     // The page opens a window (NewWindow2): a receiver that accepts it opens the
     // request in a page of its own at once; one left alone is refused.
     void newWindowRequested(QWebEngineNewWindowRequest &request);
+    void awaitingVerdictChanged();
 
 private:
     void followPage();
@@ -87,6 +93,7 @@ private:
     BrowserPage *m_page;
     QString m_findText;
     QString m_searchedTitle;
+    bool m_awaitingVerdict = false;
 };
 
 } // namespace bw::browser

@@ -7,6 +7,7 @@
 #include "browser/PageDialogRules.h"
 #include "browser/PageDialogs.h"
 #include "browser/PopupBlocker.h"
+#include "browser/TabLifecycle.h"
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
 #include "common/ProgramInfo.h"
@@ -44,6 +45,7 @@ TabbedBrowser::TabbedBrowser(BrowserWindow &window, QWebEngineProfile *profile, 
     , m_profile(profile)
     , m_tabStrip(new QTabBar(this))
     , m_views(new QStackedWidget(this))
+    , m_lifecycle(new TabLifecycle(this))
 {
     m_tabStrip->setObjectName(QStringLiteral("TabStrip1"));
     m_tabStrip->setExpanding(false);
@@ -55,6 +57,7 @@ TabbedBrowser::TabbedBrowser(BrowserWindow &window, QWebEngineProfile *profile, 
 
     // The first tab and its browser exist from the start and are never closed.
     appendTab(1, QString(), 0);
+    m_lifecycle->bringToFront(m_tabs.constFirst());
 
     connect(m_tabStrip, &QTabBar::currentChanged, this, loggingErrors(QStringLiteral("TabStrip1_Click"), [this] {
                 TabStrip1_Click();
@@ -125,6 +128,7 @@ BrowserTab *TabbedBrowser::appendTab(qint32 browserIndex, const QString &tabTitl
     m_tabs.append(added);
     added->dialogs()->setContext([this, added] { return DialogContext {isFront(added), m_batchRunning}; });
     connectTab(added);
+    m_lifecycle->follow(added);
     Q_EMIT tabOpened(added);
     return added;
 }
@@ -185,6 +189,7 @@ void TabbedBrowser::removeTab(qint32 position)
     m_tabStrip->removeTab(position - 1);
     m_removingTab = false;
     disconnect(removed, nullptr, this, nullptr);
+    m_lifecycle->forget(removed);
     // A closed tab shows nothing more, even before it is deleted.
     removed->dialogs()->setContext(nullptr);
     m_views->removeWidget(removed);
@@ -194,8 +199,10 @@ void TabbedBrowser::removeTab(qint32 position)
 
 void TabbedBrowser::showTab(qint32 position)
 {
-    if (BrowserTab *shown = tab(position))
+    if (BrowserTab *shown = tab(position)) {
+        m_lifecycle->bringToFront(shown);
         m_views->setCurrentWidget(shown);
+    }
 }
 
 void TabbedBrowser::captionTab(const BrowserTab *captioned, const QString &caption, const QString &toolTip)

@@ -21,6 +21,7 @@ namespace bw::browser {
 class BrowserTab;
 class BrowserWindow;
 class PopupBlocker;
+class TabLifecycle;
 enum class HistoryCommand : qint32;
 
 // What Add_Remove_Tab does ("+" and "-").
@@ -98,6 +99,9 @@ public:
     // Brings the selected tab to the front; runs whenever a tab is selected.
     void TabStrip1_Click();
 
+    // Freezes and discards the pages of tabs in the back.
+    TabLifecycle &lifecycle() const { return *m_lifecycle; }
+
     // Puts a bar (the find bar) between the tab strip and the pages.
     void addBarBelowStrip(QWidget *bar);
 
@@ -156,6 +160,7 @@ private:
     QWebEngineProfile *m_profile;
     QTabBar *m_tabStrip;
     QStackedWidget *m_views;
+    TabLifecycle *m_lifecycle;
     // The tabs in tab order: the strip and the views follow this list.
     QList<BrowserTab *> m_tabs;
     qint32 m_lngCurrentBrowser = 1;

@@ -36,11 +36,14 @@ void SearchVerdicts::searchTabOpened(browser::BrowserTab *tab, const QUrl &addre
 
     // The tab owns its probe: closing the tab ends the probe without a verdict.
     auto *probe = new PageProbe(tab->page(), term, m_hints.forAddress(address), m_timings, tab);
+    tab->setAwaitingVerdict(true);
     const QPointer<browser::BrowserTab> guardedTab(tab);
     connect(probe, &PageProbe::verdictChanged, this,
             [this, site, guardedTab](const PageVerdict &verdict) { show(site, guardedTab, verdict); });
     connect(probe, &PageProbe::finished, this, [this, site, guardedTab](const PageVerdict &verdict) {
         show(site, guardedTab, verdict);
+        if (guardedTab)
+            guardedTab->setAwaitingVerdict(false);
         if (site.runId == m_runId)
             m_store.record({site.searchId, site.name, verdict});
     });
