@@ -345,8 +345,8 @@ private Q_SLOTS:
             QString answer;
             QString chooseFile(const bw::CDialog &) override
             {
-                QTest::qWaitFor([this] { return !page; }, 20000);
-                return answer;
+                // Cancelled when the page outlives the wait: the test then sees no file.
+                return QTest::qWaitFor([this] { return !page; }, 20000) ? answer : QString();
             }
             QString chooseFolder(const QString &, QWidget *, const QString &) override { return {}; }
         } chooser;
