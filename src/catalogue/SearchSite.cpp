@@ -7,14 +7,20 @@ namespace bw::catalogue {
 
 namespace {
 
-std::optional<SearchSite> readSearchSite(Connection &connection, qint64 searchId)
+Statement siteQuery(Connection &connection)
 {
-    Statement row = connection.prepare(QStringLiteral(
+    return connection.prepare(QStringLiteral(
         "SELECT SearchName,SearchURL,SearchType,PostData,ActionURL FROM tblSearch WHERE SearchID = ?"));
+}
+
+std::optional<SearchSite> readSearchSite(Statement &row, qint64 searchId)
+{
     row.bind(1, searchId);
-    if (!row.next())
-        return std::nullopt;
-    return SearchSite {row.value(0), row.value(1), row.value(2), row.value(3), row.value(4)};
+    std::optional<SearchSite> site;
+    if (row.next())
+        site = SearchSite {row.value(0), row.value(1), row.value(2), row.value(3), row.value(4)};
+    row.reset();
+    return site;
 }
 
 } // namespace
@@ -23,7 +29,8 @@ std::optional<SearchSite> GetSearchSite(qint64 searchId)
 {
     try {
         Connection connection;
-        return readSearchSite(connection, searchId);
+        Statement row = siteQuery(connection);
+        return readSearchSite(row, searchId);
     } catch (const AppError &error) {
         ShowAndLogError(error, QStringLiteral("GetSearchSite"), QStringLiteral("GetSearchSite "));
         return std::nullopt;
@@ -33,9 +40,10 @@ std::optional<SearchSite> GetSearchSite(qint64 searchId)
 QHash<qint64, SearchSite> readSearchSites(const QList<qint64> &searchIds)
 {
     Connection connection;
+    Statement row = siteQuery(connection);
     QHash<qint64, SearchSite> sites;
     for (const qint64 searchId : searchIds) {
-        if (std::optional<SearchSite> site = readSearchSite(connection, searchId))
+        if (std::optional<SearchSite> site = readSearchSite(row, searchId))
             sites.insert(searchId, *std::move(site));
     }
     return sites;

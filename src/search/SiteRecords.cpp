@@ -25,7 +25,7 @@ SiteRecords SiteRecords::read(const QList<qint64> &searchIds)
     reader->start();
     loop.exec();
     reader->wait(); // finished comes just before the thread ends
-    return SiteRecords(searchIds, std::move(sites));
+    return SiteRecords(QSet<qint64>(searchIds.cbegin(), searchIds.cend()), std::move(sites));
 }
 
 std::optional<catalogue::SearchSite> SiteRecords::site(qint64 searchId) const

@@ -4,15 +4,15 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <optional>
 
 namespace bw::search {
 
-// The catalogue records of the sites a search is about to send. Opening the
-// catalogue derives its key, tens of milliseconds of work that would hold up the
-// window for every site; the records are read through one connection on a thread
-// of their own while the window's events run.
+// The catalogue records of the sites a search is about to send, read through one
+// connection on a thread of their own while the window's events run: a catalogue
+// that is busy or slow to read holds up the batch, not the window.
 class SiteRecords
 {
 public:
@@ -25,13 +25,13 @@ public:
     std::optional<catalogue::SearchSite> site(qint64 searchId) const;
 
 private:
-    SiteRecords(const QList<qint64> &searchIds, std::optional<QHash<qint64, catalogue::SearchSite>> sites)
-        : m_searchIds(searchIds)
+    SiteRecords(QSet<qint64> searchIds, std::optional<QHash<qint64, catalogue::SearchSite>> sites)
+        : m_searchIds(std::move(searchIds))
         , m_sites(std::move(sites))
     {
     }
 
-    QList<qint64> m_searchIds;
+    QSet<qint64> m_searchIds;
     std::optional<QHash<qint64, catalogue::SearchSite>> m_sites;
 };
 
