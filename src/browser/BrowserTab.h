@@ -50,6 +50,15 @@ public:
     // The product title a search tab was opened for; empty for other tabs.
     const QString &searchedTitle() const { return m_searchedTitle; }
     void setSearchedTitle(const QString &title) { m_searchedTitle = title; }
+    // The site a search tab searches, by its SearchID and name, whatever becomes of
+    // the site list meanwhile; 0 and empty for other tabs.
+    qint64 searchSiteId() const { return m_searchSiteId; }
+    const QString &searchSiteName() const { return m_searchSiteName; }
+    void setSearchSite(qint64 searchId, const QString &name)
+    {
+        m_searchSiteId = searchId;
+        m_searchSiteName = name;
+    }
 
     // A search tab waits for its verdict, which is read from the live page: until
     // then the tab is neither frozen nor discarded.
@@ -93,6 +102,8 @@ private:
     BrowserPage *m_page;
     QString m_findText;
     QString m_searchedTitle;
+    qint64 m_searchSiteId = 0;
+    QString m_searchSiteName;
     bool m_awaitingVerdict = false;
 };
 

@@ -20,8 +20,6 @@ public:
     virtual void setPanelText(const QString &key, const QString &text) = 0;
     // The "Close" entry of the tab pop-up menu.
     virtual void setCloseMenuEnabled(bool enabled) = 0;
-    // The text (site name) of a 1-based row of the site list; empty when there is none.
-    virtual QString siteListText(int row) const = 0;
     // Whether "Show Critical Errors and Security Alerts " is checked.
     virtual bool showCriticalErrors() const = 0;
     // Whether the Ctrl key was down at the window's last key event.

@@ -100,13 +100,7 @@ void TabCommands::mnuClose_Click()
 
 void TabCommands::mnuCloseAll_Click()
 {
-    QTabBar *tabs = m_browser.TabStrip1();
-    if (tabs->count() < 2)
-        return;
-    for (int position = tabs->count(); position >= 2; --position) {
-        tabs->setCurrentIndex(position - 1);
-        m_browser.Add_Remove_Tab(TabAction::Remove);
-    }
+    m_browser.closeAllButFirst();
 }
 
 void TabCommands::mnuGoto_First_Tab_Click()

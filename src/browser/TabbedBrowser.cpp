@@ -15,6 +15,7 @@
 #include "common/Waits.h"
 
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTabBar>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -135,48 +136,45 @@ BrowserTab *TabbedBrowser::appendTab(qint32 browserIndex, const QString &tabTitl
 
 void TabbedBrowser::connectTab(BrowserTab *added)
 {
-    // Every signal names only its browser: the handlers look the tab up when the
-    // signal arrives, since positions shift as tabs close. This widget is the
-    // context of every connection, so a closed tab's late signals stop with it.
-    // A failing handler is logged and the tabs go on.
-    const qint32 index = added->browserIndex();
+    // Every signal carries its tab. This widget is the context of every
+    // connection, and removeTab cuts them, so a closed tab's late signals stop with
+    // it. A failing handler is logged and the tabs go on.
     connect(added, &BrowserTab::statusTextChanged, this,
             loggingErrors(QStringLiteral("WebBrowser_StatusTextChange"),
-                          [this, index](const QString &text) { WebBrowser_StatusTextChange(index, text); }));
+                          [this, added](const QString &text) { WebBrowser_StatusTextChange(added, text); }));
     connect(added, &BrowserTab::progressChanged, this,
-            loggingErrors(QStringLiteral("WebBrowser_ProgressChange"), [this, index](qint32 progress, qint32 progressMax) {
-                WebBrowser_ProgressChange(index, progress, progressMax);
+            loggingErrors(QStringLiteral("WebBrowser_ProgressChange"), [this, added](qint32 progress, qint32 progressMax) {
+                WebBrowser_ProgressChange(added, progress, progressMax);
             }));
     connect(added, &BrowserTab::commandStateChanged, this,
             loggingErrors(QStringLiteral("WebBrowser_CommandStateChange"),
-                          [this, index](HistoryCommand command, bool enabled) {
-                              WebBrowser_CommandStateChange(index, command, enabled);
+                          [this, added](HistoryCommand command, bool enabled) {
+                              WebBrowser_CommandStateChange(added, command, enabled);
                           }));
     connect(added, &BrowserTab::titleChanged, this,
             loggingErrors(QStringLiteral("WebBrowser_TitleChange"),
-                          [this, index](const QString &title) { WebBrowser_TitleChange(index, title); }));
+                          [this, added](const QString &title) { WebBrowser_TitleChange(added, title); }));
     connect(added, &BrowserTab::navigationStarting, this,
-            loggingErrors(QStringLiteral("WebBrowser_BeforeNavigate2"), [this, index] { WebBrowser_BeforeNavigate2(index); }));
+            loggingErrors(QStringLiteral("WebBrowser_BeforeNavigate2"), [this, added] { WebBrowser_BeforeNavigate2(added); }));
     connect(added, &BrowserTab::newWindowRequested, this,
-            loggingErrors(QStringLiteral("WebBrowser_NewWindow2"), [this, index](QWebEngineNewWindowRequest &request) {
-                if (QWebEnginePage *page = WebBrowser_NewWindow2(index))
+            loggingErrors(QStringLiteral("WebBrowser_NewWindow2"), [this, added](QWebEngineNewWindowRequest &request) {
+                if (QWebEnginePage *page = WebBrowser_NewWindow2(added))
                     request.openIn(page);
             }));
     connect(added, &BrowserTab::documentCompleted, this,
-            loggingErrors(QStringLiteral("WebBrowser_DocumentComplete"), [this, index] { WebBrowser_DocumentComplete(index); }));
+            loggingErrors(QStringLiteral("WebBrowser_DocumentComplete"), [this, added] { WebBrowser_DocumentComplete(added); }));
     connect(added, &BrowserTab::windowClosing, this,
-            loggingErrors(QStringLiteral("WebBrowser_WindowClosing"), [this, index] { WebBrowser_WindowClosing(index); }));
+            loggingErrors(QStringLiteral("WebBrowser_WindowClosing"), [this, added] { WebBrowser_WindowClosing(added); }));
     connect(added, &BrowserTab::navigateError, this,
             loggingErrors(QStringLiteral("WebBrowser_NavigateError"),
-                          [this, index](qint32 statusCode) { WebBrowser_NavigateError(index, statusCode); }));
-    connect(added, &BrowserTab::dialogNoticeChanged, this, [this, index](const QString &notice) {
-        if (const BrowserTab *source = tabOfBrowser(index))
-            m_tabStrip->setTabToolTip(positionOf(source) - 1, tabToolTip(source->record()->Page_Title(), notice));
+                          [this, added](qint32 statusCode) { WebBrowser_NavigateError(added, statusCode); }));
+    connect(added, &BrowserTab::dialogNoticeChanged, this, [this, added](const QString &notice) {
+        m_tabStrip->setTabToolTip(positionOf(added) - 1, tabToolTip(added->record()->Page_Title(), notice));
     });
     connect(added, &BrowserTab::renderProcessTerminated, this,
             loggingErrors(QStringLiteral("WebBrowser_RenderProcessTerminated"),
-                          [this, index](QWebEnginePage::RenderProcessTerminationStatus status) {
-                              WebBrowser_RenderProcessTerminated(index, status);
+                          [this, added](QWebEnginePage::RenderProcessTerminationStatus status) {
+                              WebBrowser_RenderProcessTerminated(added, status);
                           }));
 }
 
@@ -270,51 +268,64 @@ qint32 TabbedBrowser::Add_Remove_Tab(TabAction action, NewTabKind kind, const QS
     return static_cast<qint32>(m_tabs.size());
 }
 
-void TabbedBrowser::Browse_To_URL(const QString &strURL, TabTarget target, bool bForce, const QString &strTargetFrame,
-                                  const std::optional<QByteArray> &PostData, const QString &strHeaders,
-                                  qint32 lngSiteIndexID)
+BrowserTab *TabbedBrowser::Browse_To_URL(const QString &strURL, TabTarget target, bool bForce,
+                                         const QString &strTargetFrame, const std::optional<QByteArray> &PostData,
+                                         const QString &strHeaders, qint32 lngSiteIndexID)
 {
     if (!bForce && !isWebAddress(strURL) && !isFtpDownload(strURL))
-        return;
+        return nullptr;
 
     switch (target) {
     case TabTarget::Front:
-        navigate(m_lngCurrentBrowser, strURL);
-        return;
+        return navigate(m_lngCurrentBrowser, strURL);
     case TabTarget::First:
-        navigate(positionOf(tabOfBrowser(1)), strURL);
-        return;
+        return navigate(positionOf(tabOfBrowser(1)), strURL);
     case TabTarget::NewSearch: {
-        const QPointer<BrowserTab> added =
-            tab(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage, strTargetFrame, lngSiteIndexID));
+        BrowserTab *added = tab(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage, strTargetFrame, lngSiteIndexID));
+        added->setSearchSite(0, strTargetFrame);
+        captionTab(added, searchTabCaption(strTargetFrame, m_tabStrip->tabText(positionOf(added) - 1)));
         // The new tab settles for a moment before it navigates; the window keeps
-        // running meanwhile, so a tab closed during the pause is not navigated.
-        WaitWithEventsUntil(QDeadlineTimer(searchTabSettleMs));
-        if (const qint32 position = positionOf(added); position > 0) {
-            Q_EMIT searchTabOpened(added, QUrl::fromUserInput(strURL));
-            navigate(position, strURL, PostData, strHeaders);
-        }
-        return;
+        // running meanwhile, and a tab closed during the pause is not navigated.
+        QTimer::singleShot(searchTabSettleMs, added, [this, added, strURL, PostData, strHeaders] {
+            if (positionOf(added) == 0)
+                return;
+            Q_EMIT searchRequestStarting(added);
+            added->navigate(QUrl::fromUserInput(strURL), PostData, strHeaders);
+        });
+        return added;
     }
     case TabTarget::New:
         break;
     default:
-        if (const qint32 position = static_cast<qint32>(target); position <= m_tabs.size()) {
-            navigate(position, strURL);
-            return;
-        }
+        if (const qint32 position = static_cast<qint32>(target); position <= m_tabs.size())
+            return navigate(position, strURL);
         break;
     }
-    navigate(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage), strURL);
+    return navigate(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage), strURL);
 }
 
-void TabbedBrowser::navigate(qint32 position, const QString &strURL, const std::optional<QByteArray> &PostData,
-                             const QString &strHeaders)
+BrowserTab *TabbedBrowser::navigate(qint32 position, const QString &strURL)
 {
     BrowserTab *target = tab(position);
     if (!target)
         throw noSuchTab(QStringLiteral("Browse_To_URL"));
-    target->navigate(QUrl::fromUserInput(strURL), PostData, strHeaders);
+    target->navigate(QUrl::fromUserInput(strURL));
+    return target;
+}
+
+void TabbedBrowser::closeAllButFirst()
+{
+    if (m_tabs.size() < 2)
+        return;
+    for (qint32 position = qint32(m_tabs.size()); position >= 2; --position) {
+        tab(position)->page()->triggerAction(QWebEnginePage::Stop);
+        removeTab(position);
+    }
+    m_lngCurrentBrowser = 1;
+    showTab(1);
+    selectPosition(1);
+    SetupButtonAndCaptions(1);
+    m_window.setCloseMenuEnabled(false);
 }
 
 void TabbedBrowser::setTabIcon(const BrowserTab *tab, const QIcon &icon)
@@ -359,20 +370,16 @@ void TabbedBrowser::TabStrip1_Click()
     SetupButtonAndCaptions(selected);
 }
 
-void TabbedBrowser::WebBrowser_StatusTextChange(qint32 index, const QString &Text)
+void TabbedBrowser::WebBrowser_StatusTextChange(const BrowserTab *source, const QString &Text)
 {
-    const BrowserTab *source = tabOfBrowser(index);
     if (!isFront(source))
         return;
     source->record()->setStatus_Text(Text);
     m_window.setPanelText(keyStatusText, Text);
 }
 
-void TabbedBrowser::WebBrowser_ProgressChange(qint32 index, qint32 Progress, qint32 ProgressMax)
+void TabbedBrowser::WebBrowser_ProgressChange(const BrowserTab *source, qint32 Progress, qint32 ProgressMax)
 {
-    const BrowserTab *source = tabOfBrowser(index);
-    if (!source)
-        return;
     const std::optional<QString> text = progressText(Progress, ProgressMax, source->record()->Progress_Text());
     if (!text)
         return;
@@ -381,17 +388,15 @@ void TabbedBrowser::WebBrowser_ProgressChange(qint32 index, qint32 Progress, qin
     source->record()->setProgress_Text(*text);
 }
 
-void TabbedBrowser::WebBrowser_CommandStateChange(qint32 index, HistoryCommand Command, bool Enable)
+void TabbedBrowser::WebBrowser_CommandStateChange(const BrowserTab *source, HistoryCommand Command, bool Enable)
 {
     if (Command != HistoryCommand::Forward && Command != HistoryCommand::Back)
         return;
     const bool forward = Command == HistoryCommand::Forward;
-    if (const BrowserTab *source = tabOfBrowser(index)) {
-        if (forward)
-            source->record()->setForward_Button(Enable);
-        else
-            source->record()->setBack_Button(Enable);
-    }
+    if (forward)
+        source->record()->setForward_Button(Enable);
+    else
+        source->record()->setBack_Button(Enable);
     if (const BrowserTab *front = tab(m_lngCurrentBrowser)) {
         if (forward)
             m_window.setToolbarButtonEnabled(keyForward, front->record()->Forward_Button());
@@ -400,28 +405,22 @@ void TabbedBrowser::WebBrowser_CommandStateChange(qint32 index, HistoryCommand C
     }
 }
 
-void TabbedBrowser::WebBrowser_TitleChange(qint32 index, const QString &Text)
+void TabbedBrowser::WebBrowser_TitleChange(const BrowserTab *source, const QString &Text)
 {
-    const BrowserTab *source = tabOfBrowser(index);
-    if (!source)
-        return;
     clsBrowser_Properties &record = *source->record();
     QString caption = tabCaption(Text, source->view()->url().toString());
     record.setPage_Title(Text);
     record.setTab_Title(caption);
-    if (record.SiteIndexID() != 0)
-        caption = searchTabCaption(m_window.siteListText(record.SiteIndexID()), caption);
+    if (!source->searchSiteName().isEmpty())
+        caption = searchTabCaption(source->searchSiteName(), caption);
     captionTab(source, caption, Text);
     // The engine may report a title after the document completed; the window
     // caption must not keep the previous page's title then.
     SetupButtonAndCaptions(positionOf(source));
 }
 
-void TabbedBrowser::WebBrowser_BeforeNavigate2(qint32 index)
+void TabbedBrowser::WebBrowser_BeforeNavigate2(const BrowserTab *source)
 {
-    const BrowserTab *source = tabOfBrowser(index);
-    if (!source)
-        return;
     source->record()->setRefresh_Button(true);
     source->record()->setStop_Button(true);
     m_window.setToolbarButtonEnabled(keyRefresh, true);
@@ -429,29 +428,25 @@ void TabbedBrowser::WebBrowser_BeforeNavigate2(qint32 index)
     source->page()->setSilent(!m_window.showCriticalErrors());
 }
 
-QWebEnginePage *TabbedBrowser::WebBrowser_NewWindow2(qint32 index)
+QWebEnginePage *TabbedBrowser::WebBrowser_NewWindow2(const BrowserTab *source)
 {
     if (m_popupBlocker && m_popupBlocker->refuses(m_window.ctrlDown()))
         return nullptr;
-    const BrowserTab *opener = tabOfBrowser(index);
-    if (!opener)
-        return nullptr;
     const BrowserTab *opened = tab(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage));
-    SetupButtonAndCaptions(positionOf(opener));
+    SetupButtonAndCaptions(positionOf(source));
     return opened ? opened->page() : nullptr;
 }
 
-void TabbedBrowser::WebBrowser_DocumentComplete(qint32 index)
+void TabbedBrowser::WebBrowser_DocumentComplete(const BrowserTab *source)
 {
-    if (const BrowserTab *source = tabOfBrowser(index))
-        SetupButtonAndCaptions(positionOf(source));
+    SetupButtonAndCaptions(positionOf(source));
 }
 
-void TabbedBrowser::WebBrowser_WindowClosing(qint32 index)
+void TabbedBrowser::WebBrowser_WindowClosing(const BrowserTab *source)
 {
-    if (index == 1)
+    if (source->browserIndex() == 1)
         return;
-    const qint32 position = positionOf(tabOfBrowser(index));
+    const qint32 position = positionOf(source);
     if (position == 0)
         return;
     removeTab(position);
@@ -467,21 +462,17 @@ void TabbedBrowser::WebBrowser_WindowClosing(qint32 index)
         SetupButtonAndCaptions(m_lngCurrentBrowser);
 }
 
-void TabbedBrowser::WebBrowser_NavigateError(qint32 index, qint32 StatusCode)
+void TabbedBrowser::WebBrowser_NavigateError(const BrowserTab *source, qint32 StatusCode)
 {
     if (StatusCode == 0)
         return;
-    if (const BrowserTab *source = tabOfBrowser(index))
-        source->page()->setSilent(false);
+    source->page()->setSilent(false);
 }
 
-void TabbedBrowser::WebBrowser_RenderProcessTerminated(qint32 index,
+void TabbedBrowser::WebBrowser_RenderProcessTerminated(const BrowserTab *source,
                                                        QWebEnginePage::RenderProcessTerminationStatus status)
 {
     if (status == QWebEnginePage::NormalTerminationStatus)
-        return;
-    const BrowserTab *source = tabOfBrowser(index);
-    if (!source)
         return;
     const QString message = QStringLiteral("The page in this tab has stopped working.");
     const QString caption = tabCaption(QStringLiteral("Page crashed"), QString());

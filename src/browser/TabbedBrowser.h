@@ -82,11 +82,13 @@ public:
     qint32 Add_Remove_Tab(TabAction action, NewTabKind kind = NewTabKind::FrontPage,
                           const QString &strTitle = QString(), qint32 lngSiteIndexID = 0);
 
-    // Navigates a tab; a new search tab is titled strTargetFrame, opened for
-    // site-list row lngSiteIndexID and sent PostData (a POST when present) and
-    // strHeaders. Unless bForce, only http(s) addresses and ftp downloads of .exe
-    // or .zip files are followed.
-    void Browse_To_URL(const QString &strURL, TabTarget target, bool bForce = false,
+    // Navigates a tab and returns it; nullptr when the address is refused. Unless
+    // bForce, only http(s) addresses and ftp downloads of .exe or .zip files are
+    // followed. A new search tab is titled strTargetFrame, opened for site-list row
+    // lngSiteIndexID, and sent PostData (a POST when present) and strHeaders after
+    // it settled for searchTabSettleMs, from the event loop, right after
+    // searchRequestStarting.
+    BrowserTab *Browse_To_URL(const QString &strURL, TabTarget target, bool bForce = false,
                        const QString &strTargetFrame = QString(),
                        const std::optional<QByteArray> &PostData = std::nullopt,
                        const QString &strHeaders = QString(), qint32 lngSiteIndexID = 0);
@@ -119,25 +121,29 @@ public:
     // The view of the front tab.
     QWebEngineView *frontBrowser() const;
 
-    // Browser events. Each takes the index of the browser that raised it and
-    // finds that browser's tab when it arrives.
-    void WebBrowser_StatusTextChange(qint32 index, const QString &Text);
-    void WebBrowser_ProgressChange(qint32 index, qint32 Progress, qint32 ProgressMax);
-    void WebBrowser_CommandStateChange(qint32 index, HistoryCommand Command, bool Enable);
-    void WebBrowser_TitleChange(qint32 index, const QString &Text);
-    void WebBrowser_BeforeNavigate2(qint32 index);
+    // Closes every tab but the first, which comes to the front. The tabs closed
+    // are never shown on the way, so a discarded page is not loaded again to be closed.
+    void closeAllButFirst();
+
+    // Browser events, each from the tab that raised it, an open one.
+    void WebBrowser_StatusTextChange(const BrowserTab *source, const QString &Text);
+    void WebBrowser_ProgressChange(const BrowserTab *source, qint32 Progress, qint32 ProgressMax);
+    void WebBrowser_CommandStateChange(const BrowserTab *source, HistoryCommand Command, bool Enable);
+    void WebBrowser_TitleChange(const BrowserTab *source, const QString &Text);
+    void WebBrowser_BeforeNavigate2(const BrowserTab *source);
     // A page opens a window: returns the page that shows it, or nullptr to refuse.
-    QWebEnginePage *WebBrowser_NewWindow2(qint32 index);
-    void WebBrowser_DocumentComplete(qint32 index);
-    void WebBrowser_WindowClosing(qint32 index);
-    void WebBrowser_NavigateError(qint32 index, qint32 StatusCode);
-    void WebBrowser_RenderProcessTerminated(qint32 index, QWebEnginePage::RenderProcessTerminationStatus status);
+    QWebEnginePage *WebBrowser_NewWindow2(const BrowserTab *source);
+    void WebBrowser_DocumentComplete(const BrowserTab *source);
+    void WebBrowser_WindowClosing(const BrowserTab *source);
+    void WebBrowser_NavigateError(const BrowserTab *source, qint32 StatusCode);
+    void WebBrowser_RenderProcessTerminated(const BrowserTab *source,
+                                           QWebEnginePage::RenderProcessTerminationStatus status);
 
 Q_SIGNALS:
     // A tab was opened (never for the first tab, which exists from the start).
     void tabOpened(bw::browser::BrowserTab *tab);
-    // A new search tab is about to load its site's search request, address.
-    void searchTabOpened(bw::browser::BrowserTab *tab, const QUrl &address);
+    // A new search tab is about to send its site's search request.
+    void searchRequestStarting(bw::browser::BrowserTab *tab);
     void batchRunningChanged(bool running);
 
 private:
@@ -153,8 +159,7 @@ private:
     void removeTab(qint32 position);
     void showTab(qint32 position);
     void captionTab(const BrowserTab *tab, const QString &caption, const QString &toolTip = QString());
-    void navigate(qint32 position, const QString &strURL, const std::optional<QByteArray> &PostData = std::nullopt,
-                  const QString &strHeaders = QString());
+    BrowserTab *navigate(qint32 position, const QString &strURL);
 
     BrowserWindow &m_window;
     QWebEngineProfile *m_profile;

@@ -7,6 +7,7 @@
 #include "common/MemoryStatus.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
+#include "common/SlotGuard.h"
 #include "search/SearchParamList.h"
 #include "search/SiteListControl.h"
 #include "search/SiteSearch.h"
@@ -30,24 +31,6 @@ qint64 machineAvailableMemory()
 {
     return GetMemoryStatus(availablePhysicalMemory).toLongLong();
 }
-
-// While a batch is sent, the pages of its tabs answer their own dialogs: one that
-// waits for the user would hold up every site after it.
-class BatchRunning
-{
-public:
-    explicit BatchRunning(browser::TabbedBrowser &tabs)
-        : m_tabs(tabs)
-    {
-        m_tabs.setBatchRunning(true);
-    }
-    ~BatchRunning() { m_tabs.setBatchRunning(false); }
-    BatchRunning(const BatchRunning &) = delete;
-    BatchRunning &operator=(const BatchRunning &) = delete;
-
-private:
-    browser::TabbedBrowser &m_tabs;
-};
 
 } // namespace
 
@@ -85,7 +68,9 @@ void BatchSearch::cmdSearch_Click()
         return;
     frmWaitSearch wait(m_flags, [this](frmWaitSearch &dialog) { Search_The_Sites(dialog); }, m_controls.window);
     wait.exec();
-    m_flags.bSearchStarted = false;
+    // Cancel closes the dialog at once; the batch ends when its run stops sending.
+    if (!m_sending)
+        m_flags.bSearchStarted = false;
 }
 
 void BatchSearch::Search_The_Sites(frmWaitSearch &wait)
@@ -120,22 +105,37 @@ void BatchSearch::Search_The_Sites(frmWaitSearch &wait)
         wait.pbSites()->setMaximum(int(sites.count(QLatin1Char(','))) + 1);
         wait.pbSites()->setValue(0);
         wait.lblCurrentDomain()->clear();
-        {
-            const BatchRunning running(*m_controls.tabs);
-            m_siteSearch.Actual_Search(sites, &wait);
+        // While a batch is sent, the pages of its tabs answer their own dialogs: one
+        // that waits for the user would hold up every site after it.
+        m_controls.tabs->setBatchRunning(true);
+        SearchRun *run = m_siteSearch.Actual_Search(sites, &wait);
+        if (!run) {
+            batchSent(more);
+            return;
         }
-
-        if (m_options.GoToLastPage)
-            selectLastTab(*m_controls.tabs);
-        if (!more) {
-            if (m_cycleEnded)
-                m_cycleEnded();
-            showMessage(allSearchedMessage, program::productName);
-        }
+        run->setEndsRun(!more);
+        m_sending = run;
+        QObject::connect(run, &SearchRun::dispatched, run, [this, more] {
+            reportingErrors(QStringLiteral("Search_The_Sites"), [this, more] { batchSent(more); })();
+        });
     } catch (const AppError &error) {
         if (error.number() == browser::colBrowser_Properties::errDuplicateKey)
             return;
         ShowAndLogError(error, QStringLiteral("Search_The_Sites"), QStringLiteral("Search_The_Sites "));
+    }
+}
+
+void BatchSearch::batchSent(bool more)
+{
+    m_sending = nullptr;
+    m_flags.bSearchStarted = false;
+    m_controls.tabs->setBatchRunning(false);
+    if (m_options.GoToLastPage)
+        selectLastTab(*m_controls.tabs);
+    if (!more) {
+        if (m_cycleEnded)
+            m_cycleEnded();
+        showMessage(allSearchedMessage, program::productName);
     }
 }
 

@@ -4,12 +4,14 @@
 #include "search/SearchCycle.h"
 #include "settings/UserOptions.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 namespace bw::search {
 
+class SearchRun;
 class SiteListControl;
 class SiteSearch;
 class frmWaitSearch;
@@ -58,6 +60,8 @@ public:
 
 private:
     QString allCheckedSites(int &count) const;
+    // Every site of the batch is sent: what Search_The_Sites does after them.
+    void batchSent(bool more);
 
     SearchControls m_controls;
     const settings::UserOptions &m_options;
@@ -67,6 +71,8 @@ private:
     SearchCycle m_cycle;
     MemoryProbe m_availableMemory;
     std::function<void()> m_cycleEnded;
+    // The run of the batch while it sends its sites.
+    QPointer<SearchRun> m_sending;
 };
 
 } // namespace bw::search

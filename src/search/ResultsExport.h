@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/SearchRun.h"
+#include "search/RunRecord.h"
 
 #include <QByteArray>
 #include <QList>

@@ -23,7 +23,8 @@ namespace {
 const QString storeSource = QStringLiteral("ResultsStore");
 
 const QString schema = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS runs(RunID INTEGER PRIMARY KEY, Term TEXT, Started TEXT);"
+    "CREATE TABLE IF NOT EXISTS runs(RunID INTEGER PRIMARY KEY, Term TEXT, Started TEXT, Finished TEXT, "
+    "Cancelled INTEGER NOT NULL DEFAULT 0);"
     "CREATE TABLE IF NOT EXISTS results(RunID INTEGER, SearchID INTEGER, SiteName TEXT, Verdict TEXT, "
     "Matches INTEGER, HttpStatus INTEGER, Address TEXT, Title TEXT, Checked TEXT);"
     "CREATE INDEX IF NOT EXISTS resultsOfRun ON results(RunID, SearchID);");
@@ -44,6 +45,32 @@ QDateTime dateOf(const QString &text)
 bool isDamage(const AppError &error)
 {
     return error.number() == SQLITE_CORRUPT || error.number() == SQLITE_NOTADB;
+}
+
+bool hasColumn(Connection &connection, const QString &table, const QString &column)
+{
+    // table is one of ours, never outside input; PRAGMA takes no bound names.
+    Statement columns = connection.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (columns.next()) {
+        if (columns.text(1) == column)
+            return true;
+    }
+    return false;
+}
+
+// Files made before runs were marked finished gain the columns; their runs count
+// as finished when their last verdict was written, since nothing tells otherwise.
+void addMissingColumns(Connection &connection)
+{
+    if (hasColumn(connection, QStringLiteral("runs"), QStringLiteral("Finished")))
+        return;
+    Transaction transaction(connection);
+    connection.execute(QStringLiteral(
+        "ALTER TABLE runs ADD COLUMN Finished TEXT;"
+        "ALTER TABLE runs ADD COLUMN Cancelled INTEGER NOT NULL DEFAULT 0;"
+        "UPDATE runs SET Finished = COALESCE((SELECT MAX(Checked) FROM results WHERE results.RunID = runs.RunID), "
+        "Started);"));
+    transaction.commit();
 }
 
 // Checks that the tables an older file has are the ones this program keeps, with
@@ -68,6 +95,7 @@ void prepareSchema(Connection &connection)
         }
     }
     connection.execute(schema);
+    addMissingColumns(connection);
 }
 
 // The first free name of the form results.db.damaged-<time>[-n].
@@ -82,11 +110,17 @@ QString asideName(const QString &path)
 
 std::optional<RunRecord> readRun(Connection &connection, qint64 runId)
 {
-    Statement head = connection.prepare(QStringLiteral("SELECT Term, Started FROM runs WHERE RunID = ?"));
+    Statement head =
+        connection.prepare(QStringLiteral("SELECT Term, Started, Finished, Cancelled FROM runs WHERE RunID = ?"));
     head.bind(1, runId);
     if (!head.next())
         return std::nullopt;
-    RunRecord run {runId, head.text(0), dateOf(head.text(1)), {}};
+    RunRecord run;
+    run.runId = runId;
+    run.term = head.text(0);
+    run.started = dateOf(head.text(1));
+    run.finished = dateOf(head.text(2));
+    run.cancelled = head.integer(3) != 0;
     Statement rows = connection.prepare(
         QStringLiteral("SELECT %1 FROM results WHERE RunID = ? ORDER BY SearchID").arg(resultColumns));
     rows.bind(1, runId);
@@ -117,19 +151,34 @@ ResultsStore::ResultsStore(QString path)
 {
 }
 
+ResultsStore::~ResultsStore() = default;
+
+Connection &ResultsStore::connection()
+{
+    if (!m_connection) {
+        auto opened = std::make_unique<Connection>(m_path, QString(), Connection::Open::CreateIfMissing);
+        prepareSchema(*opened);
+        m_connection = std::move(opened);
+    }
+    return *m_connection;
+}
+
 template <typename Result>
 std::optional<Result> ResultsStore::attempt(const std::function<Result(Connection &)> &work)
 {
     for (bool firstTry : {true, false}) {
         try {
-            Connection connection(m_path, QString(), Connection::Open::CreateIfMissing);
-            prepareSchema(connection);
-            return work(connection);
+            Result result = work(connection());
+            m_lastError.clear();
+            return result;
         } catch (const AppError &error) {
+            // The next use opens the file again, whatever became of it.
+            m_connection.reset();
             if (firstTry && isDamage(error) && QFileInfo::exists(m_path)) {
                 setAside(error.description());
                 continue;
             }
+            m_lastError = error.description();
             if (!m_failureLogged)
                 LogOnly(error, storeSource);
             m_failureLogged = true;
@@ -155,59 +204,85 @@ void ResultsStore::setAside(const QString &why)
             storeSource);
 }
 
-void ResultsStore::insertCurrentRun(Connection &connection)
+qint64 ResultsStore::insertRun(Connection &connection, const RunHead &head)
 {
-    if (m_current.id == 0) {
-        connection.prepare(QStringLiteral("INSERT INTO runs(Term, Started) VALUES(?, ?)"))
-            .bindAll({m_current.term, dateText(m_current.started)})
-            .run();
-        Statement id = connection.prepare(QStringLiteral("SELECT last_insert_rowid()"));
-        id.next();
-        m_current.id = id.integer(0);
-        return;
-    }
+    connection.prepare(QStringLiteral("INSERT INTO runs(Term, Started) VALUES(?, ?)"))
+        .bindAll({head.term, dateText(head.started)})
+        .run();
+    Statement id = connection.prepare(QStringLiteral("SELECT last_insert_rowid()"));
+    id.next();
+    return id.integer(0);
+}
+
+void ResultsStore::restoreRun(Connection &connection, qint64 runId)
+{
     // A file made anew during the run gets the run back under its number.
+    const RunHead &head = m_runs[runId];
     connection.prepare(QStringLiteral("INSERT OR IGNORE INTO runs(RunID, Term, Started) VALUES(?, ?, ?)"))
-        .bindAll({m_current.id, m_current.term, dateText(m_current.started)})
+        .bindAll({runId, head.term, dateText(head.started)})
         .run();
 }
 
 qint64 ResultsStore::runFor(const QString &term)
 {
-    const bool sameRun = m_current.open && normaliseText(m_current.term) == normaliseText(term);
-    if (!sameRun)
-        m_current = {0, term.trimmed(), Clock::now(), true};
-    if (m_current.id == 0) {
-        attempt<bool>([this](Connection &connection) {
-            insertCurrentRun(connection);
-            return true;
-        });
-    }
-    return m_current.id;
+    const bool sameRun = m_currentRun != 0 && normaliseText(m_currentTerm) == normaliseText(term);
+    if (sameRun)
+        return m_currentRun;
+    const RunHead head {term.trimmed(), Clock::now()};
+    m_currentTerm = head.term;
+    // A failure is logged once in each run.
+    m_failureLogged = false;
+    m_currentRun = attempt<qint64>([this, &head](Connection &connection) { return insertRun(connection, head); })
+                       .value_or(0);
+    if (m_currentRun != 0)
+        m_runs.insert(m_currentRun, head);
+    return m_currentRun;
 }
 
 void ResultsStore::endRun()
 {
-    m_current.open = false;
+    m_currentRun = 0;
 }
 
-bool ResultsStore::record(const SiteResult &result)
+bool ResultsStore::record(qint64 runId, const SiteResult &result)
 {
-    if (!m_current.open)
+    if (!m_runs.contains(runId)) {
+        m_lastError = QStringLiteral("no run was begun in the results database");
         return false;
-    return attempt<bool>([this, &result](Connection &connection) {
+    }
+    return attempt<bool>([this, runId, &result](Connection &connection) {
                Transaction transaction(connection);
-               insertCurrentRun(connection);
+               restoreRun(connection, runId);
                connection.prepare(QStringLiteral("DELETE FROM results WHERE RunID = ? AND SearchID = ?"))
-                   .bindAll({m_current.id, result.searchId})
+                   .bindAll({runId, result.searchId})
                    .run();
                const PageVerdict &page = result.page;
                connection
                    .prepare(QStringLiteral("INSERT INTO results(RunID, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                 .arg(resultColumns))
-                   .bindAll({m_current.id, result.searchId, result.siteName, verdictName(page.verdict), page.matches,
+                   .bindAll({runId, result.searchId, result.siteName, verdictName(page.verdict), page.matches,
                              page.httpStatus > 0 ? QVariant(page.httpStatus) : QVariant(), page.address, page.title,
                              dateText(page.checked)})
+                   .run();
+               transaction.commit();
+               return true;
+           })
+        .value_or(false);
+}
+
+bool ResultsStore::finishRun(qint64 runId, bool cancelled)
+{
+    if (runId == m_currentRun)
+        endRun();
+    if (!m_runs.contains(runId))
+        return false;
+    return attempt<bool>([this, runId, cancelled](Connection &connection) {
+               Transaction transaction(connection);
+               restoreRun(connection, runId);
+               // A run once cancelled stays so: some of its sites were never searched.
+               connection
+                   .prepare(QStringLiteral("UPDATE runs SET Finished = ?, Cancelled = MAX(Cancelled, ?) WHERE RunID = ?"))
+                   .bindAll({dateText(Clock::now()), cancelled ? 1 : 0, runId})
                    .run();
                transaction.commit();
                return true;
@@ -236,8 +311,9 @@ std::optional<RunRecord> ResultsStore::previousRun(const RunRecord &run)
 {
     const QString term = normaliseText(run.term);
     return attempt<std::optional<RunRecord>>([&](Connection &connection) -> std::optional<RunRecord> {
-               Statement earlier = connection.prepare(
-                   QStringLiteral("SELECT RunID, Term FROM runs WHERE RunID < ? ORDER BY RunID DESC"));
+               Statement earlier = connection.prepare(QStringLiteral(
+                   "SELECT RunID, Term FROM runs WHERE RunID < ? "
+                   "AND EXISTS(SELECT 1 FROM results WHERE results.RunID = runs.RunID) ORDER BY RunID DESC"));
                earlier.bind(1, run.runId);
                while (earlier.next()) {
                    if (normaliseText(earlier.text(1)) == term)

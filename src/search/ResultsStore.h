@@ -1,11 +1,13 @@
 #pragma once
 
-#include "search/SearchRun.h"
+#include "search/RunRecord.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace bw::catalogue {
@@ -19,53 +21,70 @@ inline const QString resultsFileName = QStringLiteral("results.db");
 // results.db in the program folder.
 QString resultsPath();
 
-// The history of search verdicts in a plain SQLite file. A missing file is made;
-// a damaged one is set aside (renamed with a ".damaged-<time>" suffix) and made
-// anew, with one line in the error log. Nothing here throws: a verdict that
-// cannot be written is lost, with one log line, and searching goes on.
+// The history of search verdicts in a plain SQLite file, kept open from the first
+// use to the last. A missing file is made; a damaged one is set aside (renamed
+// with a ".damaged-<time>" suffix) and made anew, with one line in the error log.
+// Nothing here throws: a verdict that cannot be written is reported by the false
+// result and lastError(), logged once, and searching goes on.
 class ResultsStore
 {
 public:
     explicit ResultsStore(QString path = resultsPath());
+    ~ResultsStore();
+    ResultsStore(const ResultsStore &) = delete;
+    ResultsStore &operator=(const ResultsStore &) = delete;
 
     // The run that verdicts for the term go into: the current one while the term
     // stays the same (letter case, accents and blanks aside) and the run has not
     // ended, otherwise a new one started now. 0 when the file cannot be written;
-    // the next verdict tries again.
+    // the next call tries again.
     qint64 runFor(const QString &term);
     // The search cycle is over; the next term starts a new run even if it is the same.
     void endRun();
 
-    // Writes one site's verdict into the current run, in place of an earlier one
-    // for the same site in that run; false when there is no run or it could not
-    // be written.
-    bool record(const SiteResult &result);
+    // Writes one site's verdict into the run, in place of an earlier one for the
+    // same site in that run; false when the run is not one of this store's or the
+    // verdict could not be written.
+    bool record(qint64 runId, const SiteResult &result);
+    // The run's last site is judged, or the run was cancelled: it is marked
+    // finished, and it takes no more batches.
+    bool finishRun(qint64 runId, bool cancelled);
+
+    // Why the last write failed, in words for the user.
+    QString lastError() const { return m_lastError; }
 
     std::optional<RunRecord> run(qint64 runId);
     // The run with the highest number: the current or the last one.
     std::optional<RunRecord> lastRun();
-    // The latest run before this one of the same term (case, accents and blanks aside).
+    // The latest run before this one of the same term (case, accents and blanks
+    // aside) that holds at least one verdict.
     std::optional<RunRecord> previousRun(const RunRecord &run);
 
 private:
-    struct CurrentRun
+    struct RunHead
     {
-        qint64 id = 0;
         QString term;
         QDateTime started;
-        bool open = false;
     };
 
-    // Runs work on a fresh connection; a damaged file is set aside and the work
-    // tried once more on a new one. nullopt when it failed.
+    // Runs work on the open connection, opening it first when needed; a damaged
+    // file is set aside and the work tried once more on a new one. nullopt when
+    // it failed.
     template <typename Result>
     std::optional<Result> attempt(const std::function<Result(catalogue::Connection &)> &work);
+    catalogue::Connection &connection();
     void setAside(const QString &why);
-    void insertCurrentRun(catalogue::Connection &connection);
+    qint64 insertRun(catalogue::Connection &connection, const RunHead &head);
+    void restoreRun(catalogue::Connection &connection, qint64 runId);
 
     QString m_path;
-    CurrentRun m_current;
+    std::unique_ptr<catalogue::Connection> m_connection;
+    // The runs begun here, so that a file made anew gets them back under their numbers.
+    QHash<qint64, RunHead> m_runs;
+    qint64 m_currentRun = 0;
+    QString m_currentTerm;
     bool m_failureLogged = false;
+    QString m_lastError;
 };
 
 } // namespace bw::search

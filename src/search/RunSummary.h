@@ -7,6 +7,9 @@
 
 namespace bw::search {
 
+// Follows the status bar's summary when the run's verdicts cannot be stored.
+inline const QString verdictsNotStoredNotice = QStringLiteral("(not saved: results.db cannot be written)");
+
 // The word the window shows for a verdict: "Listed", "Not listed", "Blocked",
 // "Error", "Unknown", and "Checking" while the page still loads.
 QString verdictWord(Verdict verdict);

@@ -1,6 +1,7 @@
 #include "search/SearchPanel.h"
 
 #include "common/SlotGuard.h"
+#include "search/SearchVerdicts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,7 +12,9 @@ SearchPanel::SearchPanel(const SearchControls &controls, settings::UserOptions &
     : QObject(parent)
     , m_controls(controls)
     , m_options(options)
-    , m_siteSearch(controls, m_flags)
+    , m_hints(SiteHintsTable::load())
+    , m_pageHost(new SearchTabs(*controls.tabs, this))
+    , m_siteSearch(controls, m_flags, {m_pageHost, &m_store, &m_hints, {}})
     , m_siteList(controls, options, m_siteSearch)
     , m_batchSearch(controls, options, m_flags, m_siteList, m_siteSearch)
 {
@@ -23,11 +26,10 @@ SearchPanel::SearchPanel(const SearchControls &controls, settings::UserOptions &
     connect(&m_siteList, &SiteListControl::checkedCountChanged, this,
             [this](int count) { m_batchSearch.BuildSearchParamList(count); });
     connect(&m_siteList, &SiteListControl::allSitesUnselected, this, [this] { m_batchSearch.endCycle(); });
+    m_batchSearch.setCycleEndedHandler([this] { m_store.endRun(); });
     if (m_controls.verdictsPanel) {
-        m_verdicts = new SearchVerdicts({m_controls.lstvSearch, m_controls.txtSearch, m_controls.tabs,
-                                         m_controls.verdictsPanel},
-                                        this);
-        m_batchSearch.setCycleEndedHandler([this] { m_verdicts->cycleEnded(); });
+        auto *verdicts = new SearchVerdicts({m_controls.lstvSearch, m_pageHost, m_controls.verdictsPanel}, this);
+        m_siteSearch.setRunWatcher([verdicts](SearchRun &run) { verdicts->watch(run); });
     }
 }
 

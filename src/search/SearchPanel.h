@@ -1,9 +1,11 @@
 #pragma once
 
 #include "search/BatchSearch.h"
+#include "search/ResultsStore.h"
 #include "search/SearchControls.h"
-#include "search/SearchVerdicts.h"
+#include "search/SearchTabs.h"
 #include "search/SiteListControl.h"
+#include "search/SiteHints.h"
 #include "search/SiteSearch.h"
 #include "settings/UserOptions.h"
 #include "settings/WindowSettings.h"
@@ -26,8 +28,8 @@ public:
     BatchSearch &batchSearch() { return m_batchSearch; }
     SiteSearch &siteSearch() { return m_siteSearch; }
     SearchFlags &flags() { return m_flags; }
-    // nullptr when the controls have no verdicts panel.
-    SearchVerdicts *verdicts() { return m_verdicts; }
+    // The results history every search of the window writes.
+    ResultsStore &store() { return m_store; }
 
     // The parts of the window that the window settings save and load.
     settings::MainWindowSettings windowSettings();
@@ -39,10 +41,12 @@ private:
     SearchControls m_controls;
     settings::UserOptions &m_options;
     SearchFlags m_flags;
+    ResultsStore m_store;
+    SiteHintsTable m_hints;
+    SearchTabs *m_pageHost;
     SiteSearch m_siteSearch;
     SiteListControl m_siteList;
     BatchSearch m_batchSearch;
-    SearchVerdicts *m_verdicts = nullptr;
 };
 
 } // namespace bw::search

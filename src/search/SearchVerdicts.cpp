@@ -1,14 +1,14 @@
 #include "search/SearchVerdicts.h"
 
-#include "browser/BrowserPage.h"
-#include "browser/BrowserTab.h"
 #include "browser/TabbedBrowser.h"
 #include "catalogue/SiteList.h"
 #include "search/RunSummary.h"
+#include "search/SearchRun.h"
+#include "search/SearchTabs.h"
+#include "search/TermMatch.h"
 #include "search/VerdictIcon.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QTreeWidget>
 
 namespace bw::search {
@@ -16,70 +16,55 @@ namespace bw::search {
 SearchVerdicts::SearchVerdicts(const Controls &controls, QObject *parent)
     : QObject(parent)
     , m_controls(controls)
-    , m_hints(SiteHintsTable::load())
 {
-    connect(m_controls.tabs, &browser::TabbedBrowser::searchTabOpened, this, &SearchVerdicts::searchTabOpened);
 }
 
-void SearchVerdicts::searchTabOpened(browser::BrowserTab *tab, const QUrl &address)
+void SearchVerdicts::watch(SearchRun &run)
 {
-    // The site is taken now: the list may be sorted or refilled before the verdict comes.
-    const QTreeWidgetItem *item = m_controls.lstvSearch->topLevelItem(tab->record()->SiteIndexID() - 1);
-    const std::optional<qint64> searchId =
-        item ? catalogue::siteIdFromKey(item->data(0, catalogue::siteKeyRole).toString()) : std::nullopt;
-    if (!searchId)
-        return;
-
-    const QString term = m_controls.txtSearch->text().trimmed();
-    startRun(term);
-    const Site site {*searchId, item->text(0), m_runId};
-
-    // The tab owns its probe: closing the tab ends the probe without a verdict.
-    auto *probe = new PageProbe(tab->page(), term, m_hints.forAddress(address), m_timings, tab);
-    tab->setAwaitingVerdict(true);
-    const QPointer<browser::BrowserTab> guardedTab(tab);
-    connect(probe, &PageProbe::verdictChanged, this,
-            [this, site, guardedTab](const PageVerdict &verdict) { show(site, guardedTab, verdict); });
-    connect(probe, &PageProbe::finished, this, [this, site, guardedTab](const PageVerdict &verdict) {
-        show(site, guardedTab, verdict);
-        if (guardedTab)
-            guardedTab->setAwaitingVerdict(false);
-        if (site.runId == m_runId)
-            m_store.record({site.searchId, site.name, verdict});
+    connect(&run, &SearchRun::verdictChanged, this,
+            [this, &run](qint64 searchId, QWebEnginePage *page, const PageVerdict &verdict) {
+                show(run, searchId, page, verdict);
+            });
+    connect(&run, &SearchRun::storeFailure, this, [this, &run] {
+        if (!isShown(run))
+            return;
+        m_storeFailed = true;
+        showSummary();
     });
-    show(site, guardedTab, PageVerdict {});
+    // The first verdict of a new run comes after start, which begins the run.
+    connect(&run, &SearchRun::sending, this, [this, &run] {
+        if (isShown(run))
+            return;
+        m_shownRunId = run.runId();
+        m_shownTerm = run.term();
+        m_storeFailed = run.storeFailed();
+        m_runVerdicts.clear();
+        for (int row = 0; row < m_controls.lstvSearch->topLevelItemCount(); ++row) {
+            QTreeWidgetItem *item = m_controls.lstvSearch->topLevelItem(row);
+            item->setText(verdictColumn, QString());
+            item->setIcon(verdictColumn, QIcon());
+        }
+        showSummary();
+    });
 }
 
-void SearchVerdicts::startRun(const QString &term)
+bool SearchVerdicts::isShown(const SearchRun &run) const
 {
-    if (m_cycleEnded) {
-        m_store.endRun();
-        m_cycleEnded = false;
-    }
-    const qint64 runId = m_store.runFor(term);
-    // Without a writable history the run still changes with the term on screen.
-    if (runId == m_runId && (runId != 0 || term == m_runTerm))
-        return;
-    m_runId = runId;
-    m_runTerm = term;
-    m_runVerdicts.clear();
-    for (int row = 0; row < m_controls.lstvSearch->topLevelItemCount(); ++row) {
-        QTreeWidgetItem *item = m_controls.lstvSearch->topLevelItem(row);
-        item->setText(verdictColumn, QString());
-        item->setIcon(verdictColumn, QIcon());
-    }
+    // Without a writable history the run still changes with the term.
+    return run.runId() == m_shownRunId
+        && (run.runId() != 0 || normaliseText(run.term()) == normaliseText(m_shownTerm));
 }
 
-void SearchVerdicts::show(const Site &site, const QPointer<browser::BrowserTab> &tab, const PageVerdict &verdict)
+void SearchVerdicts::show(const SearchRun &run, qint64 searchId, QWebEnginePage *page, const PageVerdict &verdict)
 {
-    if (tab)
-        m_controls.tabs->setTabIcon(tab, verdictIcon(verdict.verdict));
+    if (browser::BrowserTab *tab = m_controls.tabs->tabOf(page))
+        m_controls.tabs->browser().setTabIcon(tab, verdictIcon(verdict.verdict));
     // A tab of an earlier run keeps its icon but no longer speaks for the list.
-    if (site.runId != m_runId)
+    if (!isShown(run))
         return;
-    m_runVerdicts.insert(site.searchId, verdict.verdict);
-    showInList(site.searchId, verdict.verdict);
-    m_controls.summaryPanel->setText(runSummaryText(m_runVerdicts.values()));
+    m_runVerdicts.insert(searchId, verdict.verdict);
+    showInList(searchId, verdict.verdict);
+    showSummary();
 }
 
 void SearchVerdicts::showInList(qint64 searchId, Verdict verdict)
@@ -89,6 +74,14 @@ void SearchVerdicts::showInList(qint64 searchId, Verdict verdict)
         return;
     item->setText(verdictColumn, verdictWord(verdict));
     item->setIcon(verdictColumn, verdictIcon(verdict));
+}
+
+void SearchVerdicts::showSummary()
+{
+    QString summary = runSummaryText(m_runVerdicts.values());
+    if (m_storeFailed)
+        summary += (summary.isEmpty() ? QString() : QStringLiteral(" ")) + verdictsNotStoredNotice;
+    m_controls.summaryPanel->setText(summary);
 }
 
 } // namespace bw::search

@@ -1,33 +1,26 @@
 #pragma once
 
-#include "search/PageProbe.h"
-#include "search/ResultsStore.h"
-#include "search/SiteHints.h"
 #include "search/Verdict.h"
 
 #include <QMap>
 #include <QObject>
-#include <QPointer>
 
 class QLabel;
-class QLineEdit;
 class QTreeWidget;
-class QUrl;
-
-namespace bw::browser {
-class BrowserTab;
-class TabbedBrowser;
-}
+class QWebEnginePage;
 
 namespace bw::search {
+
+class SearchRun;
+class SearchTabs;
+struct RunSite;
 
 // The site list column that shows the verdict of the current run.
 inline constexpr int verdictColumn = 2;
 
-// Judges every search tab: a probe on the tab's page from before its first load,
-// the verdict as the tab's icon, as a word and icon in the site list's verdict
-// column and summed up in the status bar, and each final verdict written into the
-// results history under the current run.
+// Shows what the search runs report, by SearchID: each verdict as its tab's icon,
+// as a word and icon in the site list's verdict column, and summed up in the
+// status bar, which also says when the run's verdicts could not be stored.
 class SearchVerdicts : public QObject
 {
     Q_OBJECT
@@ -36,42 +29,27 @@ public:
     struct Controls
     {
         QTreeWidget *lstvSearch = nullptr;
-        QLineEdit *txtSearch = nullptr;
-        browser::TabbedBrowser *tabs = nullptr;
+        SearchTabs *tabs = nullptr;
         QLabel *summaryPanel = nullptr;
     };
 
     SearchVerdicts(const Controls &controls, QObject *parent = nullptr);
 
-    ResultsStore &store() { return m_store; }
-    // Tests shorten the waits of the probes made from now on.
-    void setTimings(const ProbeTimings &timings) { m_timings = timings; }
-
-    // The cycle of batches is over: the next search starts a new run. Verdicts of
-    // the last batch that arrive until then still belong to this one.
-    void cycleEnded() { m_cycleEnded = true; }
+    // A run starts: its verdicts are shown from now on.
+    void watch(SearchRun &run);
 
 private:
-    struct Site
-    {
-        qint64 searchId = 0;
-        QString name;
-        qint64 runId = 0;
-    };
-
-    void searchTabOpened(browser::BrowserTab *tab, const QUrl &address);
-    void startRun(const QString &term);
-    void show(const Site &site, const QPointer<browser::BrowserTab> &tab, const PageVerdict &verdict);
+    bool isShown(const SearchRun &run) const;
+    void show(const SearchRun &run, qint64 searchId, QWebEnginePage *page, const PageVerdict &verdict);
     void showInList(qint64 searchId, Verdict verdict);
+    void showSummary();
 
     Controls m_controls;
-    ResultsStore m_store;
-    SiteHintsTable m_hints;
-    ProbeTimings m_timings;
-    qint64 m_runId = 0;
-    QString m_runTerm;
-    bool m_cycleEnded = false;
-    // The latest verdict of every site searched in the current run.
+    // The run of the results history the list shows.
+    qint64 m_shownRunId = -1;
+    QString m_shownTerm;
+    bool m_storeFailed = false;
+    // The latest verdict of every site searched in the shown run.
     QMap<qint64, Verdict> m_runVerdicts;
 };
 

@@ -1,24 +1,15 @@
 #include "search/SiteSearch.h"
 
-#include "browser/BrowserProperties.h"
-#include "browser/BrowserTab.h"
-#include "browser/TabbedBrowser.h"
-#include "catalogue/SearchSite.h"
 #include "catalogue/SiteList.h"
-#include "common/AppError.h"
-#include "common/ErrorLog.h"
-#include "common/Waits.h"
-#include "search/BatchPace.h"
 #include "search/SearchRequest.h"
 #include "search/SearchTerm.h"
 #include "search/SiteRecords.h"
 #include "search/frmWaitSearch.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
-#include <QTabBar>
 #include <QTreeWidget>
 
 namespace bw::search {
@@ -36,96 +27,78 @@ void advanceProgress(frmWaitSearch *wait)
 
 } // namespace
 
-SiteSearch::SiteSearch(const SearchControls &controls, SearchFlags &flags)
+SiteSearch::SiteSearch(const SearchControls &controls, SearchFlags &flags, const RunServices &services)
     : m_controls(controls)
     , m_flags(flags)
+    , m_services(services)
 {
 }
 
-void SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
+SearchRun *SiteSearch::Actual_Search(const QString &strSites, frmWaitSearch *wait)
 {
     if (strSites.trimmed().isEmpty())
-        return;
+        return nullptr;
     if (m_controls.clearCtrlDown)
         m_controls.clearCtrlDown();
 
-    QElapsedTimer batchClock;
-    batchClock.start();
     QList<int> positions;
     for (const QString &part : strSites.split(QLatin1Char(',')))
         positions.append(part.trimmed().toInt());
-    const SiteRecords records = SiteRecords::read(searchIdsAt(positions));
-    int sent = 0;
-    try {
-        for (const int position : positions) {
-            // The term is encoded for each site from the box as it is then.
-            try {
-                searchSite(position, m_controls.txtSearch->text(), records, wait);
-            } catch (const AppError &error) {
-                if (error.number() != browser::colBrowser_Properties::errDuplicateKey)
-                    throw;
-            }
-            advanceProgress(wait);
-            if (m_flags.bCancelSearch) {
-                m_flags.bCancelSearch = false;
-                break;
-            }
-            ++sent;
-            WaitWithEventsUntil(QDeadlineTimer(paceWaitMs(sent, batchClock.elapsed())));
-        }
-    } catch (const AppError &error) {
-        ShowAndLogError(error, QStringLiteral("Actual_Search"), QStringLiteral("Actual_Search "));
-        return;
-    }
+    const QString term = m_controls.txtSearch->text();
+    auto *run = new SearchRun(term.trimmed(), sitesAt(positions, term), m_services, m_services.host);
 
-    if (wait && wait->isVisible())
-        wait->unload();
-    if (m_controls.clearCtrlDown)
-        m_controls.clearCtrlDown();
+    const QPointer<frmWaitSearch> dialog(wait);
+    QObject::connect(run, &SearchRun::sending, run, [dialog](const RunSite &site) {
+        if (dialog)
+            dialog->lblCurrentDomain()->setText(site.name);
+    });
+    QObject::connect(run, &SearchRun::siteSent, run, [dialog] { advanceProgress(dialog); });
+    run->setCancelCheck([this] {
+        if (!m_flags.bCancelSearch)
+            return false;
+        m_flags.bCancelSearch = false;
+        return true;
+    });
+    QObject::connect(run, &SearchRun::dispatched, run, [this, dialog] {
+        if (dialog && dialog->isVisible())
+            dialog->unload();
+        if (m_controls.clearCtrlDown)
+            m_controls.clearCtrlDown();
+    });
+    QObject::connect(run, &SearchRun::finished, run, &QObject::deleteLater);
+    if (m_runWatcher)
+        m_runWatcher(*run);
+    run->start();
+    return run;
 }
 
-const QTreeWidgetItem *SiteSearch::itemAt(int position) const
+QList<RunSite> SiteSearch::sitesAt(const QList<int> &positions, const QString &term) const
 {
-    return position >= 1 ? m_controls.lstvSearch->topLevelItem(position - 1) : nullptr;
-}
-
-std::optional<qint64> SiteSearch::searchIdAt(int position) const
-{
-    const QTreeWidgetItem *item = itemAt(position);
-    return item ? catalogue::siteIdFromKey(item->data(0, catalogue::siteKeyRole).toString()) : std::nullopt;
-}
-
-QList<qint64> SiteSearch::searchIdsAt(const QList<int> &positions) const
-{
+    // A position without a row, like a site gone from the catalogue, sends nothing
+    // but keeps its place in the pace.
+    QList<RunSite> sites;
     QList<qint64> searchIds;
     for (const int position : positions) {
-        if (const std::optional<qint64> searchId = searchIdAt(position))
-            searchIds.append(*searchId);
+        RunSite site;
+        site.listPosition = position;
+        if (const QTreeWidgetItem *item = position >= 1 ? m_controls.lstvSearch->topLevelItem(position - 1) : nullptr) {
+            site.searchId = catalogue::siteIdFromKey(item->data(0, catalogue::siteKeyRole).toString()).value_or(0);
+            site.name = item->text(0);
+        }
+        if (site.searchId != 0)
+            searchIds.append(site.searchId);
+        sites.append(site);
     }
-    return searchIds;
-}
-
-void SiteSearch::searchSite(int position, const QString &title, const SiteRecords &records, frmWaitSearch *wait)
-{
-    // A position without a row, like a site gone from the catalogue, sends nothing.
-    const std::optional<qint64> searchId = searchIdAt(position);
-    const std::optional<catalogue::SearchSite> site = searchId ? records.site(*searchId) : std::nullopt;
-    if (!site)
-        return;
-
-    const QString siteName = itemAt(position)->text(0);
-    if (wait)
-        wait->lblCurrentDomain()->setText(siteName);
-
     // Only the term is encoded: the address and the form data are used as stored.
-    const std::optional<SearchRequest> request = searchRequest(*site, encodeSearchTerm(title));
-    if (!request)
-        return;
-    m_controls.tabs->Browse_To_URL(request->address, browser::TabTarget::NewSearch, false, siteName,
-                                   request->postData, searchRequestHeaders, position);
-    // The search opened the last tab; its find bar starts from the title.
-    if (browser::BrowserTab *opened = m_controls.tabs->tab(m_controls.tabs->TabStrip1()->count()))
-        opened->setSearchedTitle(title.trimmed());
+    const QString encodedTerm = encodeSearchTerm(term);
+    const SiteRecords records = SiteRecords::read(searchIds);
+    for (RunSite &site : sites) {
+        if (site.searchId == 0)
+            continue;
+        if (const std::optional<catalogue::SearchSite> record = records.site(site.searchId))
+            site.request = searchRequest(*record, encodedTerm);
+    }
+    return sites;
 }
 
 } // namespace bw::search

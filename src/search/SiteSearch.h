@@ -1,17 +1,17 @@
 #pragma once
 
 #include "search/SearchControls.h"
+#include "search/SearchRun.h"
 
 #include <QList>
 #include <QString>
 
-#include <optional>
+#include <functional>
 
 class QTreeWidgetItem;
 
 namespace bw::search {
 
-class SiteRecords;
 class frmWaitSearch;
 
 // Sends the search requests of a list of sites: one new search tab per site,
@@ -20,23 +20,31 @@ class frmWaitSearch;
 class SiteSearch
 {
 public:
-    SiteSearch(const SearchControls &controls, SearchFlags &flags);
+    // services: the window's page host, results store and hints, for every run.
+    SiteSearch(const SearchControls &controls, SearchFlags &flags, const RunServices &services);
 
-    // strSites: 1-based list positions separated by commas ("3,7,12"). The sites'
-    // records are read first, all together, while the events run; the sites then go
-    // out a second apart, counted from the start, and the events run in between, so
-    // tabs start loading and the wait dialog's Cancel works. wait is the dialog of a
-    // batch search, nullptr for a single site searched from the list.
-    void Actual_Search(const QString &strSites, frmWaitSearch *wait = nullptr);
+    // strSites: 1-based list positions separated by commas ("3,7,12"). The
+    // positions are turned into sites, each with its SearchID, name and request for
+    // the search box's term, at once, while nothing can move the list; the run then
+    // sends them a second apart from the event loop, and the wait dialog's Cancel
+    // stops it. wait is the dialog of a batch search, nullptr for a single site
+    // searched from the list; it is unloaded once every site is sent. Returns the
+    // run, which deletes itself when its last page is judged; nullptr when the
+    // positions name no site.
+    SearchRun *Actual_Search(const QString &strSites, frmWaitSearch *wait = nullptr);
+
+    // Told of every run as it starts, before its first site is sent.
+    void setRunWatcher(std::function<void(SearchRun &)> watcher) { m_runWatcher = std::move(watcher); }
+    // Tests shorten the waits of the probes of the runs started from now on.
+    void setProbeTimings(const ProbeTimings &timings) { m_services.timings = timings; }
 
 private:
-    const QTreeWidgetItem *itemAt(int position) const;
-    std::optional<qint64> searchIdAt(int position) const;
-    QList<qint64> searchIdsAt(const QList<int> &positions) const;
-    void searchSite(int position, const QString &title, const SiteRecords &records, frmWaitSearch *wait);
+    QList<RunSite> sitesAt(const QList<int> &positions, const QString &term) const;
 
     SearchControls m_controls;
     SearchFlags &m_flags;
+    RunServices m_services;
+    std::function<void(SearchRun &)> m_runWatcher;
 };
 
 } // namespace bw::search

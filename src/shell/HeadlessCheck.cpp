@@ -1,19 +1,18 @@
 #include "shell/HeadlessCheck.h"
 
-#include "browser/PageRequest.h"
 #include "catalogue/SearchSite.h"
 #include "catalogue/SiteListRows.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
-#include "common/Waits.h"
-#include "common/WebAddress.h"
-#include "search/PageProbe.h"
+#include "search/OffscreenPages.h"
 #include "search/ResultsExport.h"
 #include "search/ResultsStore.h"
 #include "search/RunSummary.h"
 #include "search/SearchRequest.h"
+#include "search/SearchRun.h"
 #include "search/SearchTerm.h"
 #include "search/SiteHints.h"
+#include "search/SiteRecords.h"
 #include "settings/SettingsTable.h"
 #include "shell/CheckArguments.h"
 #include "shell/SingleInstanceGuard.h"
@@ -23,7 +22,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 #include <algorithm>
@@ -79,91 +77,23 @@ QList<CheckSite> sitesToCheck(const CheckRequest &request, QString &unknown)
     return sites;
 }
 
-// Loads the sites' search requests one a second into pages of their own and
-// collects each page's final verdict.
-class CheckRunner : public QObject
+// The sites with their requests for the title, read together.
+QList<search::RunSite> runSites(const QList<CheckSite> &sites, const QString &title)
 {
-public:
-    // profile must outlive the runner.
-    CheckRunner(QWebEngineProfile *profile, const QString &title, bool showProgress)
-        : m_profile(profile)
-        , m_title(title)
-        , m_showProgress(showProgress)
-        , m_hints(search::SiteHintsTable::load())
-    {
+    QList<qint64> searchIds;
+    for (const CheckSite &site : sites)
+        searchIds << site.searchId;
+    const search::SiteRecords records = search::SiteRecords::read(searchIds);
+    const QString encodedTerm = search::encodeSearchTerm(title);
+    QList<search::RunSite> runSites;
+    for (const CheckSite &site : sites) {
+        search::RunSite runSite {site.searchId, site.name, std::nullopt, 0};
+        if (const std::optional<catalogue::SearchSite> record = records.site(site.searchId))
+            runSite.request = search::searchRequest(*record, encodedTerm);
+        runSites << runSite;
     }
-
-    QList<search::SiteResult> run(const QList<CheckSite> &sites)
-    {
-        m_total = sites.size();
-        for (qsizetype at = 0; at < sites.size(); ++at) {
-            if (at > 0)
-                WaitWithEvents(1);
-            start(sites.at(at));
-        }
-        m_launchedAll = true;
-        if (m_results.size() < m_started)
-            m_allDone.exec();
-        std::sort(m_results.begin(), m_results.end(),
-                  [](const search::SiteResult &a, const search::SiteResult &b) { return a.searchId < b.searchId; });
-        return m_results;
-    }
-
-private:
-    void start(const CheckSite &site)
-    {
-        const std::optional<catalogue::SearchSite> record = catalogue::GetSearchSite(site.searchId);
-        const std::optional<search::SearchRequest> request =
-            record ? search::searchRequest(*record, search::encodeSearchTerm(m_title)) : std::nullopt;
-        if (!request) {
-            progress(site, QStringLiteral("not searched (no search request)"));
-            return;
-        }
-        ++m_started;
-        if (!isWebAddress(request->address)) {
-            search::PageVerdict verdict;
-            verdict.verdict = search::Verdict::Error;
-            verdict.address = request->address;
-            verdict.reason = QStringLiteral("the search address is not a web address");
-            verdict.checked = Clock::now();
-            finished(site, verdict);
-            return;
-        }
-        auto *page = new QWebEnginePage(m_profile, this);
-        const QUrl address = QUrl::fromUserInput(request->address);
-        auto *probe = new search::PageProbe(page, m_title, m_hints.forAddress(address), {}, page);
-        connect(probe, &search::PageProbe::finished, this, [this, site, page](const search::PageVerdict &verdict) {
-            finished(site, verdict);
-            page->deleteLater();
-        });
-        browser::loadRequest(*page, address, request->postData, search::searchRequestHeaders);
-    }
-
-    void finished(const CheckSite &site, const search::PageVerdict &verdict)
-    {
-        m_results << search::SiteResult {site.searchId, site.name, verdict};
-        progress(site, search::verdictWord(verdict.verdict));
-        if (m_launchedAll && m_results.size() == m_started)
-            m_allDone.quit();
-    }
-
-    void progress(const CheckSite &site, const QString &what)
-    {
-        if (m_showProgress)
-            printLine(QStringLiteral("[%1/%2] %3: %4").arg(++m_reported).arg(m_total).arg(site.name, what));
-    }
-
-    QWebEngineProfile *m_profile;
-    QString m_title;
-    bool m_showProgress;
-    search::SiteHintsTable m_hints;
-    QEventLoop m_allDone;
-    QList<search::SiteResult> m_results;
-    qsizetype m_started = 0;
-    qsizetype m_total = 0;
-    qsizetype m_reported = 0;
-    bool m_launchedAll = false;
-};
+    return runSites;
+}
 
 } // namespace
 
@@ -210,16 +140,36 @@ int runCheckCommand(int argc, char *argv[])
     }
 
     search::ResultsStore store;
+    const search::SiteHintsTable hints = search::SiteHintsTable::load();
+    QWebEngineProfile profile; // off the record: a check leaves no cookies behind
+    search::OffscreenPages pages(&profile);
+    search::SearchRun searchRun(request->title, runSites(sites, request->title), {&pages, &store, &hints, {}});
+
     search::RunRecord run;
     run.term = request->title;
     run.started = Clock::now();
-    run.runId = store.runFor(request->title);
-    QWebEngineProfile profile; // off the record: a check leaves no cookies behind
-    CheckRunner runner(&profile, request->title, isatty(fileno(stderr)) == 1);
-    run.results = runner.run(sites);
-    for (const search::SiteResult &result : std::as_const(run.results))
-        store.record(result);
-    store.endRun();
+    const bool showProgress = isatty(fileno(stderr)) == 1;
+    qsizetype reported = 0;
+    const auto progress = [&](const QString &name, const QString &what) {
+        if (showProgress)
+            printLine(QStringLiteral("[%1/%2] %3: %4").arg(++reported).arg(sites.size()).arg(name, what));
+    };
+    QObject::connect(&searchRun, &search::SearchRun::siteSent, [&](const search::RunSite &site) {
+        if (!site.request)
+            progress(site.name, QStringLiteral("not searched (no search request)"));
+    });
+    QObject::connect(&searchRun, &search::SearchRun::verdictDecided,
+                     [&](const search::RunSite &site, const search::PageVerdict &verdict) {
+                         run.results << search::SiteResult {site.searchId, site.name, verdict};
+                         progress(site.name, search::verdictWord(verdict.verdict));
+                     });
+    QEventLoop allJudged;
+    QObject::connect(&searchRun, &search::SearchRun::finished, &allJudged, &QEventLoop::quit);
+    searchRun.start();
+    allJudged.exec();
+    run.runId = searchRun.runId();
+    std::sort(run.results.begin(), run.results.end(),
+              [](const search::SiteResult &a, const search::SiteResult &b) { return a.searchId < b.searchId; });
 
     const QByteArray csv = search::resultsCsv(run);
     if (request->csvFile.isEmpty()) {
@@ -227,6 +177,11 @@ int runCheckCommand(int argc, char *argv[])
         std::fflush(stdout);
     } else if (!search::saveResultsFile(request->csvFile, csv)) {
         printLine(QStringLiteral("brambleworx --check: could not write %1").arg(request->csvFile));
+        return SomeError;
+    }
+    if (searchRun.storeFailed()) {
+        printLine(QStringLiteral("brambleworx --check: the verdicts could not be stored in %1: %2")
+                      .arg(search::resultsPath(), store.lastError()));
         return SomeError;
     }
     const bool anyError = std::any_of(run.results.cbegin(), run.results.cend(), [](const search::SiteResult &result) {

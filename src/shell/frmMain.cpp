@@ -364,12 +364,6 @@ void frmMain::setCloseMenuEnabled(bool enabled)
     m_menus.mnuClose->setEnabled(enabled);
 }
 
-QString frmMain::siteListText(int row) const
-{
-    const QTreeWidgetItem *item = row >= 1 ? m_lstvSearch->topLevelItem(row - 1) : nullptr;
-    return item ? item->text(0) : QString();
-}
-
 bool frmMain::showCriticalErrors() const
 {
     return m_menus.mnuShowScriptErrors->isChecked();
@@ -465,7 +459,7 @@ void frmMain::createCommands(QWebEngineProfile *profile)
                              namedTimer(QStringLiteral("tmrDouble_Click_Tabs"), 300, this), this);
     new MainCommands(*this, m_menus, *m_browser);
     new WindowShortcuts(*this, m_menus, m_toolbars, *m_browser, m_txtSearch);
-    new ResultsCommands(*this, m_menus, *m_browser, m_search->verdicts()->store());
+    new ResultsCommands(*this, m_menus, *m_browser, m_search->store());
     connect(m_menus.mnuCheckForUpdate, &QAction::triggered, this,
             reportingErrors(QStringLiteral("mnuCheckForUpdate_Click"), [this] { mnuCheckForUpdate_Click(); }));
     connect(m_menus.mnuExit, &QAction::triggered, this, &QWidget::close);

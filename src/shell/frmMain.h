@@ -76,7 +76,6 @@ public:
     void setToolbarButtonEnabled(const QString &key, bool enabled) override;
     void setPanelText(const QString &key, const QString &text) override;
     void setCloseMenuEnabled(bool enabled) override;
-    QString siteListText(int row) const override;
     bool showCriticalErrors() const override;
     bool ctrlDown() const override;
 

@@ -97,6 +97,15 @@ struct Fixture
     QUrl url(const QString &path) const { return server.url(path); }
     QString address(const QString &path) const { return server.url(path).toString(); }
 
+    BrowserTab *tabOfBrowser(qint32 browserIndex) const
+    {
+        for (qint32 position = 1; BrowserTab *candidate = browser.tab(position); ++position) {
+            if (candidate->browserIndex() == browserIndex)
+                return candidate;
+        }
+        return nullptr;
+    }
+
     QList<qint32> browserIndexes() const
     {
         QList<qint32> result;
@@ -209,18 +218,18 @@ private Q_SLOTS:
         for (int expected = 2; expected <= 6; ++expected)
             QCOMPARE(f.openBlankTab(), expected);
         for (qint32 index = 1; index <= 6; ++index)
-            f.browser.WebBrowser_TitleChange(index, QStringLiteral("Title of browser %1").arg(index));
+            f.browser.WebBrowser_TitleChange(f.tabOfBrowser(index), QStringLiteral("Title of browser %1").arg(index));
 
         // Closed in front, behind the front tab by its page, and in front by its page.
         f.select(3);
         QCOMPARE(f.closeFrontTab(), 5);
         QCOMPARE(f.shownView(), f.browser.WebBrowser(4));
-        f.browser.WebBrowser_WindowClosing(5);
+        f.browser.WebBrowser_WindowClosing(f.tabOfBrowser(5));
         QCOMPARE(f.shownView(), f.browser.WebBrowser(4));
         f.select(2);
-        f.browser.WebBrowser_WindowClosing(2);
+        f.browser.WebBrowser_WindowClosing(f.tabOfBrowser(2));
         QCOMPARE(f.openBlankTab(), 4);
-        f.browser.WebBrowser_TitleChange(7, QStringLiteral("Title of browser 7"));
+        f.browser.WebBrowser_TitleChange(f.tabOfBrowser(7), QStringLiteral("Title of browser 7"));
 
         QCOMPARE(f.tags(), (QList<qint32> {1, 4, 6, 7}));
         const colBrowser_Properties records = f.browser.colBrowsers();
@@ -251,7 +260,7 @@ private Q_SLOTS:
         });
         f.browser.Browse_To_URL(f.address(QStringLiteral("/closed")), TabTarget::NewSearch, false,
                                 QStringLiteral("Alpha"), std::nullopt, QString(), 1);
-        QVERIFY(closedDuringPause);
+        QTRY_VERIFY(closedDuringPause);
         QCOMPARE(f.tabs()->count(), 1);
 
         f.browser.Browse_To_URL(f.address(QStringLiteral("/kept")), TabTarget::NewSearch, false,
@@ -399,7 +408,6 @@ private Q_SLOTS:
     void searchTabsSendTheSiteRequest()
     {
         Fixture f;
-        f.window.siteNames = {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Download Archive Central")};
         f.server.setPage(QStringLiteral("/search"), titledPage("Results for hello world"));
 
         f.browser.Browse_To_URL(f.address(QStringLiteral("/search")), TabTarget::NewSearch, false,
@@ -596,18 +604,17 @@ private Q_SLOTS:
         f.select(1);
         QCOMPARE(f.window.panels.value(QStringLiteral("Progress")), QStringLiteral("100%"));
 
-        f.browser.WebBrowser_ProgressChange(1, 30, 60);
+        f.browser.WebBrowser_ProgressChange(f.tabOfBrowser(1), 30, 60);
         QCOMPARE(f.window.panels.value(QStringLiteral("Progress")), QStringLiteral("50%"));
-        f.browser.WebBrowser_ProgressChange(2, 1, 4);
+        f.browser.WebBrowser_ProgressChange(f.tabOfBrowser(2), 1, 4);
         QCOMPARE(f.browser.colBrowsers().Item(2)->Progress_Text(), QStringLiteral("25%"));
         QCOMPARE(f.window.panels.value(QStringLiteral("Progress")), QStringLiteral("50%"));
-        f.browser.WebBrowser_ProgressChange(1, 0, 60);
+        f.browser.WebBrowser_ProgressChange(f.tabOfBrowser(1), 0, 60);
         QCOMPARE(f.browser.colBrowsers().Item(1)->Progress_Text(), QStringLiteral("50%"));
-        f.browser.WebBrowser_ProgressChange(9, 30, 60); // no such browser: nothing happens
 
-        f.browser.WebBrowser_StatusTextChange(1, QStringLiteral("http://a.test/link"));
+        f.browser.WebBrowser_StatusTextChange(f.tabOfBrowser(1), QStringLiteral("http://a.test/link"));
         QCOMPARE(f.window.panels.value(QStringLiteral("StatusText")), QStringLiteral("http://a.test/link"));
-        f.browser.WebBrowser_StatusTextChange(2, QStringLiteral("http://b.test/"));
+        f.browser.WebBrowser_StatusTextChange(f.tabOfBrowser(2), QStringLiteral("http://b.test/"));
         QCOMPARE(f.window.panels.value(QStringLiteral("StatusText")), QStringLiteral("http://a.test/link"));
         QCOMPARE(f.browser.colBrowsers().Item(2)->Status_Text(), QString());
         f.select(2);
@@ -704,12 +711,14 @@ private Q_SLOTS:
 
     void aFailingEventHandlerIsLoggedAndTheTabsGoOn()
     {
-        // A window whose site list cannot be read while a search tab takes its title.
-        struct BrokenSiteList : RecordingWindow
+        // A window whose caption cannot be set while a search tab shows its results.
+        struct BrokenCaption : RecordingWindow
         {
-            QString siteListText(int) const override
+            void setWindowCaption(const QString &text) override
             {
-                throw bw::AppError(9, QStringLiteral("Subscript out of range"), QStringLiteral("lstvSearch"));
+                if (text.contains(QStringLiteral("Results")))
+                    throw bw::AppError(9, QStringLiteral("Subscript out of range"), QStringLiteral("frmMain"));
+                RecordingWindow::setWindowCaption(text);
             }
         } window;
         bw::test::TestEnvironment env;
@@ -723,8 +732,9 @@ private Q_SLOTS:
                               QStringLiteral("Site"), std::nullopt, QString(), 1);
         QTRY_VERIFY(!env.errorLogLines().isEmpty());
         for (const QString &record : env.errorLogLines()) {
-            QVERIFY(record.endsWith(QStringLiteral("!#!Error Number: 9!#!Error Description: Subscript out of range"
-                                                   "!#!Function Name: WebBrowser_TitleChange")));
+            QVERIFY2(record.contains(QStringLiteral("!#!Error Number: 9!#!Error Description: Subscript out of range"
+                                                    "!#!Function Name: WebBrowser_")),
+                     qPrintable(record));
         }
 
         browser.Browse_To_URL(server.url(QStringLiteral("/other")).toString(), TabTarget::New);

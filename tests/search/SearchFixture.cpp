@@ -125,10 +125,4 @@ void SearchWindow::check(int position, bool checked)
     item(position)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-QString SearchWindow::siteListText(int row) const
-{
-    const QTreeWidgetItem *site = item(row);
-    return site ? site->text(0) : QString();
-}
-
 } // namespace bw::test

@@ -83,7 +83,6 @@ public:
     void setToolbarButtonEnabled(const QString &, bool) override {}
     void setPanelText(const QString &, const QString &) override {}
     void setCloseMenuEnabled(bool) override {}
-    QString siteListText(int row) const override;
     bool showCriticalErrors() const override { return false; }
     bool ctrlDown() const override { return bCtrlDown; }
 

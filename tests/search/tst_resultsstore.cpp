@@ -25,7 +25,12 @@ SiteResult site(qint64 id, const QString &name, Verdict verdict, int matches = 0
 
 RunRecord runOf(const QList<SiteResult> &results)
 {
-    return {1, QStringLiteral("Café Notes"), morning, results};
+    RunRecord run;
+    run.runId = 1;
+    run.term = QStringLiteral("Café Notes");
+    run.started = morning;
+    run.results = results;
+    return run;
 }
 
 QByteArray fileBytes(const QString &path)
@@ -82,16 +87,16 @@ private Q_SLOTS:
         QVERIFY(again > other);
         store.endRun();
         QVERIFY(store.runFor(QStringLiteral("Café Notes")) > again);
-        QVERIFY(!ResultsStore().record(site(1, QStringLiteral("A"), Verdict::Listed))); // no run begun
+        QVERIFY(!ResultsStore().record(first, site(1, QStringLiteral("A"), Verdict::Listed))); // not a run of its own
     }
 
     void aSitesLatestVerdictIsKept()
     {
         ResultsStore store;
         const qint64 run = store.runFor(QStringLiteral("Café Notes"));
-        QVERIFY(store.record(site(7, QStringLiteral("Site A"), Verdict::NotListed)));
-        QVERIFY(store.record(site(3, QStringLiteral("Site B"), Verdict::Error, 0, 0, QStringLiteral("http://b/"))));
-        QVERIFY(store.record(site(7, QStringLiteral("Site A"), Verdict::Listed, 2, 200, QStringLiteral("http://a/?q=x"),
+        QVERIFY(store.record(run, site(7, QStringLiteral("Site A"), Verdict::NotListed)));
+        QVERIFY(store.record(run, site(3, QStringLiteral("Site B"), Verdict::Error, 0, 0, QStringLiteral("http://b/"))));
+        QVERIFY(store.record(run, site(7, QStringLiteral("Site A"), Verdict::Listed, 2, 200, QStringLiteral("http://a/?q=x"),
                                   QStringLiteral("Café Notes – Site A"))));
 
         const std::optional<RunRecord> read = store.run(run);
@@ -137,7 +142,7 @@ private Q_SLOTS:
         QList<qint64> runs;
         for (const char *term : {"Café Notes", "WritePad", "cafe notes", "WritePad"}) {
             runs.append(store.runFor(QString::fromUtf8(term)));
-            QVERIFY(store.record(site(1, QStringLiteral("A"), Verdict::Listed)));
+            QVERIFY(store.record(runs.last(), site(1, QStringLiteral("A"), Verdict::Listed)));
         }
         const std::optional<RunRecord> last = store.lastRun();
         QVERIFY(last);
@@ -149,6 +154,68 @@ private Q_SLOTS:
         QCOMPARE(previous->runId, runs[0]);
         QVERIFY(!store.previousRun(*previous));
         QVERIFY(!store.run(runs[3] + 1));
+    }
+
+    void aRunIsMarkedFinishedOrCancelled()
+    {
+        ResultsStore store;
+        const qint64 complete = store.runFor(QStringLiteral("Café Notes"));
+        QVERIFY(store.record(complete, site(1, QStringLiteral("A"), Verdict::Listed)));
+        QVERIFY(!store.run(complete)->finished.isValid());
+        Clock::set(morning.addSecs(60));
+        QVERIFY(store.finishRun(complete, false));
+        // A finished run takes no more batches: the same term begins a new one.
+        const qint64 cancelled = store.runFor(QStringLiteral("Café Notes"));
+        QVERIFY(cancelled > complete);
+        QVERIFY(store.finishRun(cancelled, true));
+        // A later batch of a cancelled run does not make it whole.
+        QVERIFY(store.finishRun(cancelled, false));
+
+        const std::optional<RunRecord> first = store.run(complete);
+        QCOMPARE(first->finished, morning.addSecs(60));
+        QVERIFY(!first->cancelled);
+        QVERIFY(store.run(cancelled)->cancelled);
+    }
+
+    void thePreviousRunSkipsRunsWithoutVerdicts()
+    {
+        ResultsStore store;
+        const qint64 judged = store.runFor(QStringLiteral("Café Notes"));
+        QVERIFY(store.record(judged, site(1, QStringLiteral("A"), Verdict::Listed)));
+        store.endRun();
+        // A check killed before its first verdict leaves an empty run behind.
+        const qint64 empty = store.runFor(QStringLiteral("Café Notes"));
+        store.endRun();
+        const qint64 now = store.runFor(QStringLiteral("Café Notes"));
+        QVERIFY(empty > judged && now > empty);
+
+        const std::optional<RunRecord> previous = store.previousRun(*store.run(now));
+        QVERIFY(previous);
+        QCOMPARE(previous->runId, judged);
+    }
+
+    void anOlderFileGainsTheNewColumns()
+    {
+        {
+            catalogue::Connection old(resultsPath(), QString(), catalogue::Connection::Open::CreateIfMissing);
+            old.execute(QStringLiteral(
+                "CREATE TABLE runs(RunID INTEGER PRIMARY KEY, Term TEXT, Started TEXT);"
+                "CREATE TABLE results(RunID INTEGER, SearchID INTEGER, SiteName TEXT, Verdict TEXT, Matches INTEGER, "
+                "HttpStatus INTEGER, Address TEXT, Title TEXT, Checked TEXT);"
+                "INSERT INTO runs VALUES(4, 'Café Notes', '2025-02-01 09:00:00');"
+                "INSERT INTO results VALUES(4, 9, 'Site', 'listed', 1, 200, 'http://a/', 'A', '2025-02-01 09:00:05');"));
+        }
+        ResultsStore store;
+        const std::optional<RunRecord> old = store.run(4);
+        QVERIFY(old);
+        QCOMPARE(old->results.size(), 1);
+        QCOMPARE(old->results[0].page.verdict, Verdict::Listed);
+        QCOMPARE(old->finished, QDateTime(QDate(2025, 2, 1), QTime(9, 0, 5)));
+        QVERIFY(!old->cancelled);
+        const qint64 next = store.runFor(QStringLiteral("Café Notes"));
+        QVERIFY(next > 4);
+        QCOMPARE(store.previousRun(*store.run(next))->runId, 4);
+        QVERIFY(asideFiles(m_env->programFolder()).isEmpty());
     }
 
     void aDamagedFileIsSetAsideAndMadeAnew_data()
@@ -175,7 +242,7 @@ private Q_SLOTS:
         ResultsStore store;
         const qint64 run = store.runFor(QStringLiteral("Café Notes"));
         QVERIFY(run > 0);
-        QVERIFY(store.record(site(5, QStringLiteral("Site"), Verdict::Blocked, 0, 403)));
+        QVERIFY(store.record(run, site(5, QStringLiteral("Site"), Verdict::Blocked, 0, 403)));
         const std::optional<RunRecord> read = store.run(run);
         QVERIFY(read);
         QCOMPARE(read->results.size(), 1);
@@ -192,10 +259,10 @@ private Q_SLOTS:
     {
         ResultsStore store;
         const qint64 run = store.runFor(QStringLiteral("Café Notes"));
-        QVERIFY(store.record(site(1, QStringLiteral("A"), Verdict::Listed)));
+        QVERIFY(store.record(run, site(1, QStringLiteral("A"), Verdict::Listed)));
         writeFile(resultsPath(), QByteArray(8192, '\x5a'));
         QCOMPARE(store.runFor(QStringLiteral("café notes")), run);
-        QVERIFY(store.record(site(2, QStringLiteral("B"), Verdict::NotListed)));
+        QVERIFY(store.record(run, site(2, QStringLiteral("B"), Verdict::NotListed)));
 
         const std::optional<RunRecord> read = store.run(run);
         QVERIFY(read);
@@ -211,7 +278,7 @@ private Q_SLOTS:
         ResultsStore store(m_env->path(QStringLiteral("no such folder/results.db")));
         QCOMPARE(store.runFor(QStringLiteral("Café Notes")), 0);
         for (int id = 1; id <= 3; ++id)
-            QVERIFY(!store.record(site(id, QStringLiteral("A"), Verdict::Listed)));
+            QVERIFY(!store.record(0, site(id, QStringLiteral("A"), Verdict::Listed)));
         QVERIFY(!store.lastRun());
         QCOMPARE(m_env->errorLogLines().size(), 1);
     }

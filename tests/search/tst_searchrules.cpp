@@ -214,20 +214,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("sent");
         QTest::addColumn<qint64>("elapsed");
+        QTest::addColumn<qint64>("sinceLast");
         QTest::addColumn<qint64>("wait");
-        QTest::newRow("first site opened at once") << 1 << qint64(0) << qint64(1000);
-        QTest::newRow("slow tab shortens the wait") << 1 << qint64(300) << qint64(700);
-        QTest::newRow("tenth site on time") << 10 << qint64(9050) << qint64(950);
-        QTest::newRow("late site goes at once") << 3 << qint64(3400) << qint64(0);
-        QTest::newRow("due exactly") << 2 << qint64(2000) << qint64(0);
+        QTest::newRow("the first site at once") << 0 << qint64(0) << qint64(0) << qint64(0);
+        QTest::newRow("first site opened at once") << 1 << qint64(0) << qint64(0) << qint64(1000);
+        QTest::newRow("slow tab shortens the wait") << 1 << qint64(300) << qint64(300) << qint64(700);
+        QTest::newRow("tenth site on time") << 10 << qint64(9050) << qint64(50) << qint64(950);
+        QTest::newRow("late site goes a pace after the last") << 3 << qint64(3400) << qint64(1400) << qint64(0);
+        QTest::newRow("due exactly") << 2 << qint64(2000) << qint64(1000) << qint64(0);
+        QTest::newRow("after a stall: a pace after the last, not at once") << 3 << qint64(4500) << qint64(20)
+                                                                           << qint64(980);
+        QTest::newRow("after a stall the batch clock no longer holds back") << 4 << qint64(5600) << qint64(1000)
+                                                                            << qint64(0);
     }
 
     void paceCountsFromTheBatchStart()
     {
         QFETCH(int, sent);
         QFETCH(qint64, elapsed);
+        QFETCH(qint64, sinceLast);
         QFETCH(qint64, wait);
-        QCOMPARE(paceWaitMs(sent, elapsed), wait);
+        QCOMPARE(paceWaitMs(sent, elapsed, sinceLast), wait);
     }
 
     void twelveSitesInBatchesOfFive()

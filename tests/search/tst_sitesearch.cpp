@@ -49,18 +49,24 @@ class TestSiteSearch : public QObject
         return window;
     }
 
-    // Runs Actual_Search under a shown wait dialog, as a batch search does.
+    // Runs Actual_Search under a shown wait dialog, as a batch search does, until
+    // its last site is sent.
     void searchUnderDialog(SearchWindow &window, const QString &sites, const std::function<void(search::frmWaitSearch &)> &prepare = {})
     {
         search::SearchFlags &flags = window.panel().flags();
+        bool sent = false;
         search::frmWaitSearch dialog(flags, [&](search::frmWaitSearch &wait) {
             wait.pbSites()->setMaximum(int(sites.count(QLatin1Char(','))) + 1);
             wait.pbSites()->setValue(0);
             if (prepare)
                 prepare(wait);
-            window.panel().siteSearch().Actual_Search(sites, &wait);
+            search::SearchRun *run = window.panel().siteSearch().Actual_Search(sites, &wait);
+            sent = !run;
+            if (run)
+                connect(run, &search::SearchRun::dispatched, &window, [&sent] { sent = true; });
         }, &window);
         dialog.exec();
+        QTRY_VERIFY(sent);
         flags.bSearchStarted = false;
         m_lastProgress = dialog.pbSites()->value();
         m_lastDomain = dialog.lblCurrentDomain()->text();

@@ -341,8 +341,6 @@ private Q_SLOTS:
         QCOMPARE(list->topLevelItemCount(), sites);
         QCOMPARE(list->currentItem(), sites > 0 ? list->topLevelItem(0) : nullptr);
         QCOMPARE(f.panel(u"SitesChecked"_qs)->text(), u"Sites Checked: 0  "_qs);
-        QCOMPARE(f.window->siteListText(1), sites > 0 ? list->topLevelItem(0)->text(0) : QString());
-        QCOMPARE(f.window->siteListText(sites + 1), QString());
     }
 
     void minimumSizeUnlessTheSwitch_data()

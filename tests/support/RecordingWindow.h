@@ -25,7 +25,6 @@ public:
     void setToolbarButtonEnabled(const QString &key, bool enabled) override { buttons[key] = enabled; }
     void setPanelText(const QString &key, const QString &text) override { panels[key] = text; }
     void setCloseMenuEnabled(bool enabled) override { closeMenuEnabled = enabled; }
-    QString siteListText(int row) const override { return siteNames.value(row - 1); }
     bool showCriticalErrors() const override { return criticalErrors; }
     bool ctrlDown() const override { return ctrl; }
 };

@@ -1,0 +1,36 @@
+#include "search/OffscreenPages.h"
+
+#include "browser/PageRequest.h"
+#include "common/WebAddress.h"
+#include "search/SearchTerm.h"
+
+#include <QTimer>
+#include <QWebEnginePage>
+
+namespace bw::search {
+
+OffscreenPages::OffscreenPages(QWebEngineProfile *profile, QObject *parent)
+    : PageHost(parent)
+    , m_profile(profile)
+{
+}
+
+QWebEnginePage *OffscreenPages::openSearchPage(const RunSite &site, const QString &)
+{
+    if (!site.request || !isWebAddress(site.request->address))
+        return nullptr;
+    auto *page = new QWebEnginePage(m_profile, this);
+    const SearchRequest request = *site.request;
+    QTimer::singleShot(0, page, [this, page, request] {
+        Q_EMIT requestStarting(page);
+        browser::loadRequest(*page, QUrl::fromUserInput(request.address), request.postData, searchRequestHeaders);
+    });
+    return page;
+}
+
+void OffscreenPages::pageJudged(QWebEnginePage *page)
+{
+    page->deleteLater();
+}
+
+} // namespace bw::search
