@@ -144,6 +144,29 @@ private Q_SLOTS:
 
     // A page made by a POST would send it again when loaded anew: its tab is only
     // ever frozen, and comes back without a request.
+    void closingTabsInTheBackLoadsNothing()
+    {
+        Fixture f;
+        for (const QString &path : {QStringLiteral("/alpha"), QStringLiteral("/beta"), QStringLiteral("/gamma")})
+            QVERIFY(f.open(path));
+        f.select(1);
+        f.browser.lifecycle().setPolicy(eagerPolicy());
+        QTRY_COMPARE_WITH_TIMEOUT(f.state(2), LifecycleState::Discarded, loadWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.state(3), LifecycleState::Discarded, loadWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.state(4), LifecycleState::Frozen, loadWaitMs);
+        const QList<int> before {f.requests(QStringLiteral("/alpha")), f.requests(QStringLiteral("/beta")),
+                                 f.requests(QStringLiteral("/gamma"))};
+
+        f.browser.closeAllButFirst();
+
+        QCOMPARE(f.browser.TabStrip1()->count(), 1);
+        QCOMPARE(f.browser.lngCurrentBrowser(), 1);
+        QTest::qWait(1000);
+        const QList<int> after {f.requests(QStringLiteral("/alpha")), f.requests(QStringLiteral("/beta")),
+                                f.requests(QStringLiteral("/gamma"))};
+        QCOMPARE(after, before);
+    }
+
     void aTabThatSentAPostIsNeverDiscardedAndNeverPostsAgain()
     {
         Fixture f;
