@@ -74,6 +74,18 @@ QString pageCell(const PageVerdict &page)
     return QStringLiteral("<a href=\"%1\">%2</a>").arg(escaped(page.address), label);
 }
 
+// A run cut short lacks the verdicts of some sites; the reader must know.
+QString endOfRun(const RunRecord &run)
+{
+    if (run.cancelled)
+        return QStringLiteral("<p class=\"cut\">This run was cut short: it was cancelled before every site was "
+                              "searched.</p>\n");
+    if (!run.finished.isValid())
+        return QStringLiteral("<p class=\"cut\">This run is not finished: it is still going on, or it was cut "
+                              "short before every site was judged.</p>\n");
+    return {};
+}
+
 } // namespace
 
 RunChanges compareRuns(const RunRecord &current, const RunRecord &previous)
@@ -131,6 +143,7 @@ QString resultsReportHtml(const RunRecord &run, const std::optional<RunRecord> &
                        // One arg() call: a term holding "%2" must stay as it is.
                        .arg(escaped(run.term), QString::number(run.runId),
                             escaped(run.started.toString(resultDateFormat)));
+    html += endOfRun(run);
     html += changesSection(run, previous);
     html += QStringLiteral("<table>\n<tr><th>Site</th><th>Verdict</th><th>Matches</th><th>Result page</th></tr>\n");
     for (const SiteResult &site : run.results) {

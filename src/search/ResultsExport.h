@@ -26,9 +26,9 @@ RunChanges compareRuns(const RunRecord &current, const RunRecord &previous);
 // formula get a leading apostrophe.
 QByteArray resultsCsv(const RunRecord &run);
 
-// The report page of a run: each site with its verdict, match count and a link to
-// its result page, and what changed since the previous run of the same term when
-// there was one. Everything from outside is escaped; only http(s) addresses
+// The report page of a run: whether it was cut short, each site with its verdict,
+// match count and a link to its result page, and what changed since the previous
+// run of the same term when there was one. Everything from outside is escaped; only http(s) addresses
 // become links, and the page allows no scripts.
 QString resultsReportHtml(const RunRecord &run, const std::optional<RunRecord> &previous);
 

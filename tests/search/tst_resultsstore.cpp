@@ -29,6 +29,7 @@ RunRecord runOf(const QList<SiteResult> &results)
     run.runId = 1;
     run.term = QStringLiteral("Café Notes");
     run.started = morning;
+    run.finished = morning.addSecs(60);
     run.results = results;
     return run;
 }
@@ -368,6 +369,30 @@ private Q_SLOTS:
         QVERIFY(html.contains(QStringLiteral("<td>Odd page</td>")));
         QVERIFY(html.contains(QStringLiteral("Content-Security-Policy")));
         QVERIFY(html.contains(QStringLiteral("There is no earlier run of this term.")));
+    }
+
+    void reportTellsARunCutShort_data()
+    {
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("finished") << true << false << QString();
+        QTest::newRow("cancelled") << true << true << QStringLiteral("This run was cut short");
+        QTest::newRow("never finished") << false << false << QStringLiteral("This run is not finished");
+    }
+
+    void reportTellsARunCutShort()
+    {
+        QFETCH(bool, finished);
+        QFETCH(bool, cancelled);
+        QFETCH(QString, said);
+        RunRecord run = runOf({site(1, QStringLiteral("Alpha"), Verdict::Listed)});
+        run.finished = finished ? morning.addSecs(5) : QDateTime();
+        run.cancelled = cancelled;
+        const QString html = resultsReportHtml(run, std::nullopt);
+        QCOMPARE(html.contains(QStringLiteral("class=\"cut\"")), !said.isEmpty());
+        if (!said.isEmpty())
+            QVERIFY(html.contains(said));
     }
 
     void reportTellsTheChanges()

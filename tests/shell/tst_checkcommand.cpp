@@ -1,20 +1,26 @@
 #include "SearchFixture.h"
 
+#include "catalogue/Connection.h"
+#include "common/AppError.h"
 #include "search/ResultsStore.h"
 #include "settings/SettingsTable.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+
+#include <csignal>
 
 using namespace bw;
 using bw::test::TestEnvironment;
@@ -60,7 +66,9 @@ class TestCheckCommand : public QObject
         QByteArray out;
         QByteArray err;
     };
-    Outcome check(const QStringList &arguments, const std::function<void(QProcess &)> &whileRunning = {})
+    // wrapper: a command that runs the program, given as its last arguments.
+    Outcome check(const QStringList &arguments, const std::function<void(QProcess &)> &whileRunning = {},
+                  const QStringList &wrapper = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -69,6 +77,10 @@ class TestCheckCommand : public QObject
         process.setProcessEnvironment(environment);
         process.setProgram(TestEnvironment::buildPath(QStringLiteral("brambleworx")));
         process.setArguments(arguments);
+        if (!wrapper.isEmpty()) {
+            process.setArguments(wrapper.mid(1) + QStringList {process.program()} + arguments);
+            process.setProgram(wrapper.first());
+        }
         QSignalSpy finished(&process, &QProcess::finished);
         process.start();
         if (!process.waitForStarted())
@@ -83,12 +95,45 @@ class TestCheckCommand : public QObject
                 process.readAllStandardOutput(), process.readAllStandardError()};
     }
 
+    // The verdicts results.db holds for its last run, by SearchID, read as another program would.
+    QMap<qint64, QString> lastRunVerdicts(bool *finished = nullptr) const
+    try {
+        catalogue::Connection file(m_env.path(search::resultsFileName), QString());
+        catalogue::Statement run =
+            file.prepare(QStringLiteral("SELECT RunID, Finished IS NOT NULL FROM runs ORDER BY RunID DESC LIMIT 1"));
+        if (!run.next())
+            return {};
+        if (finished)
+            *finished = run.integer(1) != 0;
+        catalogue::Statement rows = file.prepare(QStringLiteral("SELECT SearchID, Verdict FROM results WHERE RunID = ?"));
+        rows.bind(1, run.integer(0));
+        QMap<qint64, QString> verdicts;
+        while (rows.next())
+            verdicts.insert(rows.integer(0), rows.text(1));
+        return verdicts;
+    } catch (const AppError &) {
+        return {}; // not made yet
+    }
+
+    qint64 runCount() const
+    {
+        catalogue::Connection file(m_env.path(search::resultsFileName), QString());
+        catalogue::Statement runs = file.prepare(QStringLiteral("SELECT COUNT(*) FROM runs"));
+        runs.next();
+        return runs.integer(0);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_runtime.isValid());
         m_server.setPage(QStringLiteral("/listing/search"), verdictPage(QStringLiteral("repository-list.html")));
         m_server.setPage(QStringLiteral("/empty/search"), verdictPage(QStringLiteral("no-results-nothing-found.html")));
+        m_server.setHandler(QStringLiteral("/never/search"), [](const TestHttpServer::Request &) {
+            TestHttpServer::Reply reply;
+            reply.stall = true;
+            return reply;
+        });
         const QString unreachable = QStringLiteral("http://127.0.0.1:%1/search?q=NAKITA").arg(closedPort());
         test::writeCatalogue({
             {1, QStringLiteral("Site listing"), m_server.url(QStringLiteral("/")).toString(), 1, {},
@@ -96,6 +141,10 @@ private Q_SLOTS:
             {2, QStringLiteral("Site empty"), m_server.url(QStringLiteral("/")).toString(), 0,
              QStringLiteral("q=NAKITA"), m_server.url(QStringLiteral("/empty/search")).toString()},
             {3, QStringLiteral("Site gone"), QStringLiteral("http://127.0.0.1/"), 1, {}, unreachable},
+            {4, QStringLiteral("Site listing too"), m_server.url(QStringLiteral("/")).toString(), 1, {},
+             m_server.url(QStringLiteral("/listing/search?again=1&q=NAKITA")).toString()},
+            {5, QStringLiteral("Site never answers"), m_server.url(QStringLiteral("/")).toString(), 1, {},
+             m_server.url(QStringLiteral("/never/search?q=NAKITA")).toString()},
         });
         // The window's ticks: the two reachable sites.
         settings::save(settings::setting::lstvSelected, QStringList {QStringLiteral("1"), QStringLiteral("2")});
@@ -179,6 +228,79 @@ private Q_SLOTS:
                   });
         QCOMPARE(outcome.exitCode, 0);
         QVERIFY(outcome.out.contains("1,Site listing,listed,"));
+    }
+
+    // A check killed midway keeps every verdict it gave, in a whole file; a run
+    // cut before its first verdict is passed over by the next run's comparison.
+    void aKilledCheckKeepsItsVerdicts()
+    {
+        const auto killWhen = [](const std::function<bool()> &ready) {
+            return [ready](QProcess &process) {
+                QTRY_VERIFY_WITH_TIMEOUT(ready(), 60000);
+                ::kill(pid_t(process.processId()), SIGKILL);
+            };
+        };
+        const qint64 runsBefore = QFileInfo::exists(m_env.path(search::resultsFileName)) ? runCount() : 0;
+        const Outcome judged = check({QStringLiteral("--check"), term, QStringLiteral("--sites"),
+                                      QStringLiteral("1,2,4,5")},
+                                     killWhen([this] { return lastRunVerdicts().size() == 3; }));
+        QCOMPARE(judged.exitCode, -1);
+        bool finished = true;
+        const QMap<qint64, QString> kept = lastRunVerdicts(&finished);
+        QCOMPARE(kept, (QMap<qint64, QString> {{1, QStringLiteral("listed")},
+                                               {2, QStringLiteral("not listed")},
+                                               {4, QStringLiteral("listed")}}));
+        QVERIFY(!finished);
+        {
+            catalogue::Connection file(m_env.path(search::resultsFileName), QString());
+            catalogue::Statement integrity = file.prepare(QStringLiteral("PRAGMA integrity_check"));
+            QVERIFY(integrity.next());
+            QCOMPARE(integrity.text(0), QStringLiteral("ok"));
+        }
+        const qint64 cutRun = runsBefore + 1;
+
+        // Killed once its run is begun, before the site that never answers is judged.
+        const Outcome empty = check({QStringLiteral("--check"), term, QStringLiteral("--sites"), QStringLiteral("5")},
+                                    killWhen([this, cutRun] { return runCount() == cutRun + 1; }));
+        QCOMPARE(empty.exitCode, -1);
+        QVERIFY(lastRunVerdicts().isEmpty());
+
+        const Outcome whole = check({QStringLiteral("--check"), term, QStringLiteral("--sites"), QStringLiteral("1")});
+        QCOMPARE(whole.exitCode, 0);
+        search::ResultsStore store(m_env.path(search::resultsFileName));
+        const std::optional<search::RunRecord> last = store.lastRun();
+        QVERIFY(last && last->finished.isValid());
+        const std::optional<search::RunRecord> previous = store.previousRun(*last);
+        QVERIFY(previous);
+        QCOMPARE(previous->runId, cutRun);
+    }
+
+    // results.db on a file system with no room left: the CSV still comes out, and
+    // the check says the verdicts were not stored and ends with status 1.
+    void aCheckThatCannotStoreItsVerdictsSaysSo()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()
+            || QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+            QSKIP("A small file system of its own needs unshare -m (root, or a user namespace)");
+        // In a mount namespace of its own, the program folder becomes a full tmpfs
+        // that holds only the catalogue.
+        const QString script = m_runtime.filePath(QStringLiteral("full-folder.sh"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("home=\"$1\"; shift\n"
+                   "cp \"$home/cSearch.vqd\" \"$home.catalogue\" || exit 9\n"
+                   "mount -t tmpfs -o size=1m tmpfs \"$home\" || exit 9\n"
+                   "mv \"$home.catalogue\" \"$home/cSearch.vqd\" || exit 9\n"
+                   "dd if=/dev/zero of=\"$home/filler\" bs=4k 2>/dev/null\n"
+                   "exec \"$@\"\n");
+        file.close();
+        const Outcome outcome =
+            check({QStringLiteral("--check"), term, QStringLiteral("--sites"), QStringLiteral("1")}, {},
+                  {QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("/bin/sh"), script,
+                   m_env.programFolder()});
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.out.contains("1,Site listing,listed,"), outcome.out.constData());
+        QVERIFY2(outcome.err.contains("brambleworx --check: the verdicts could not be stored in "), outcome.err.constData());
     }
 };
 
