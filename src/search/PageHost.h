@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 class QWebEnginePage;
@@ -38,6 +39,8 @@ public:
     virtual QWebEnginePage *openSearchPage(const RunSite &site, const QString &term) = 0;
     // The page's verdict is final: the host may let it go.
     virtual void pageJudged(QWebEnginePage *page) = 0;
+    // How long after its opening a page sends its request, when nothing holds it up.
+    virtual std::chrono::milliseconds requestDelay() const { return std::chrono::milliseconds(0); }
 
 Q_SIGNALS:
     void requestStarting(QWebEnginePage *page);

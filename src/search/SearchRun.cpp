@@ -71,8 +71,11 @@ void SearchRun::sendNext()
 
 void SearchRun::scheduleNext()
 {
+    // The pace holds between requests: the next one leaves the host's delay after
+    // its page opens.
     const qint64 elapsed = m_clock.elapsed();
-    const qint64 wait = paceWaitMs(int(m_next), elapsed, elapsed - m_lastRequestMs);
+    const qint64 sinceLast = elapsed - m_lastRequestMs + m_services.host->requestDelay().count();
+    const qint64 wait = paceWaitMs(int(m_next), elapsed, sinceLast);
     m_paceTimer.start(int(wait));
 }
 

@@ -47,6 +47,11 @@ void SearchTabs::pageJudged(QWebEnginePage *page)
         tab->setAwaitingVerdict(false);
 }
 
+std::chrono::milliseconds SearchTabs::requestDelay() const
+{
+    return std::chrono::milliseconds(browser::searchTabSettleMs);
+}
+
 browser::BrowserTab *SearchTabs::tabOf(const QWebEnginePage *page) const
 {
     return m_tabOfPage.value(page);

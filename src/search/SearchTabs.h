@@ -23,6 +23,7 @@ public:
 
     QWebEnginePage *openSearchPage(const RunSite &site, const QString &term) override;
     void pageJudged(QWebEnginePage *page) override;
+    std::chrono::milliseconds requestDelay() const override;
 
     browser::TabbedBrowser &browser() const { return m_tabs; }
     // The open tab that shows the page; nullptr once it is closed.
