@@ -43,6 +43,8 @@ public:
     // The next batch of the cycle for the selected batch size.
     SearchCycle::Batch Next_Set_Search();
     bool IsSiteSearched(const QString &key) const { return m_cycle.IsSiteSearched(key); }
+    // Batches of a cycle are under way, with more to come.
+    bool cycleRunning() const { return m_cycle.isRunning(); }
     // UnSelect All: the next search starts a new cycle.
     void endCycle();
     // Called whenever a cycle of batches ends.

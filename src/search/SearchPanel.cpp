@@ -27,10 +27,16 @@ SearchPanel::SearchPanel(const SearchControls &controls, settings::UserOptions &
             [this](int count) { m_batchSearch.BuildSearchParamList(count); });
     connect(&m_siteList, &SiteListControl::allSitesUnselected, this, [this] { m_batchSearch.endCycle(); });
     m_batchSearch.setCycleEndedHandler([this] { m_store.endRun(); });
-    if (m_controls.verdictsPanel) {
-        auto *verdicts = new SearchVerdicts({m_controls.lstvSearch, m_pageHost, m_controls.verdictsPanel}, this);
-        m_siteSearch.setRunWatcher([verdicts](SearchRun &run) { verdicts->watch(run); });
-    }
+    auto *verdicts = m_controls.verdictsPanel
+        ? new SearchVerdicts({m_controls.lstvSearch, m_pageHost, m_controls.verdictsPanel}, this)
+        : nullptr;
+    m_siteSearch.setRunWatcher([this, verdicts](SearchRun &run) {
+        // A site searched on its own between two batches of a cycle leaves the
+        // cycle's run open; a batch says for itself.
+        run.setEndsRun(!m_batchSearch.cycleRunning());
+        if (verdicts)
+            verdicts->watch(run);
+    });
 }
 
 settings::MainWindowSettings SearchPanel::windowSettings()

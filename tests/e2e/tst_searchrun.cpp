@@ -10,7 +10,9 @@
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -201,6 +203,30 @@ private Q_SLOTS:
             QCOMPARE(m_main.tabs().TabStrip1()->tabText(position - 1), siteName(site));
             QCOMPARE(tab->searchSiteId(), site);
         }
+    }
+
+    // A site searched by a double click is filed under its own SearchID, though
+    // the list is sorted again before its tab navigates.
+    void aDoubleClickedSiteKeepsItsSearchId()
+    {
+        m_main.control<QLineEdit>(QStringLiteral("txtSearch"))->setText(QStringLiteral("Cafe Notes"));
+        QTreeWidgetItem *item = catalogue::findSiteItem(list(), catalogue::siteKey(11));
+        list()->scrollToItem(item);
+        const QPoint at = list()->visualItemRect(item).center();
+        QWidget *rows = list()->viewport();
+        QTest::mousePress(rows, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, rows->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(rows, &twice);
+        QTest::mouseRelease(rows, Qt::LeftButton, {}, at);
+        clickHeader(0); // within the pause before the tab navigates
+
+        QTRY_COMPARE_WITH_TIMEOUT(sitesAsked(), QList<int> {11}, judgedWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(runJudged(1), judgedWaitMs);
+        const std::optional<search::RunRecord> run = search::ResultsStore().lastRun();
+        QCOMPARE(run->results.constFirst().searchId, 11);
+        QVERIFY(run->results.constFirst().page.address.contains(QStringLiteral("site=11&")));
     }
 
     // A window held up for 2.5 s in the middle of a batch sends the overdue sites
