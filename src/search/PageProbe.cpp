@@ -141,7 +141,7 @@ void PageProbe::onRead(const QByteArray &json, bool answered)
     const Decision decision = decide(facts, m_term, m_hints);
 
     PageVerdict verdict {decision.verdict, decision.matches, facts.httpStatus, facts.address, facts.title,
-                         decision.reason, Clock::now()};
+                         decision.reason, Clock::now(), decision.evidence};
     if (verdict.address.isEmpty() && m_page)
         verdict.address = m_page->url().toString();
     publish(verdict);

@@ -31,8 +31,9 @@ struct PageVerdict
     int httpStatus = 0;  // 0 when no HTTP reply was had
     QString address;     // the page's final address
     QString title;
-    QString reason;      // a few words on why, for the status bar and the log
+    QString reason;      // the rule that decided, in a few words ("result link", "HTTP 429")
     QDateTime checked;
+    QString evidence;    // what the rule saw: the matched result's text and address, or the marker
 };
 
 } // namespace bw::search

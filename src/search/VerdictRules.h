@@ -18,7 +18,9 @@ struct Decision
     bool challenge = false;
     // The page shows only a "loading" placeholder: its results may be on the way.
     bool placeholder = false;
+    // The rule that decided, and what it saw (see PageVerdict).
     QString reason;
+    QString evidence;
 };
 
 // The verdict on one result page for the search term.
