@@ -167,17 +167,8 @@ private:
 
 } // namespace
 
-int runCheckCommand(int argc, char *argv[])
+int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int at = 1; at < argc; ++at)
-        arguments << QString::fromLocal8Bit(argv[at]);
-    const std::optional<CheckRequest> request = parseCheckArguments(arguments);
-    if (!request) {
-        printLine(checkUsage);
-        return BadArguments;
-    }
-
     // No display is needed: the pages are never shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -187,7 +178,7 @@ int runCheckCommand(int argc, char *argv[])
     QList<CheckSite> sites;
     try {
         QString unknown;
-        sites = sitesToCheck(*request, unknown);
+        sites = sitesToCheck(request, unknown);
         if (!unknown.isEmpty()) {
             printLine(QStringLiteral("brambleworx --check: no site has the SearchID %1").arg(unknown));
             return BadArguments;
@@ -211,22 +202,22 @@ int runCheckCommand(int argc, char *argv[])
 
     search::ResultsStore store;
     search::RunRecord run;
-    run.term = request->title;
+    run.term = request.title;
     run.started = Clock::now();
-    run.runId = store.runFor(request->title);
+    run.runId = store.runFor(request.title);
     QWebEngineProfile profile; // off the record: a check leaves no cookies behind
-    CheckRunner runner(&profile, request->title, isatty(fileno(stderr)) == 1);
+    CheckRunner runner(&profile, request.title, isatty(fileno(stderr)) == 1);
     run.results = runner.run(sites);
     for (const search::SiteResult &result : std::as_const(run.results))
         store.record(result);
     store.endRun();
 
     const QByteArray csv = search::resultsCsv(run);
-    if (request->csvFile.isEmpty()) {
+    if (request.csvFile.isEmpty()) {
         std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
         std::fflush(stdout);
-    } else if (!search::saveResultsFile(request->csvFile, csv)) {
-        printLine(QStringLiteral("brambleworx --check: could not write %1").arg(request->csvFile));
+    } else if (!search::saveResultsFile(request.csvFile, csv)) {
+        printLine(QStringLiteral("brambleworx --check: could not write %1").arg(request.csvFile));
         return SomeError;
     }
     const bool anyError = std::any_of(run.results.cbegin(), run.results.cend(), [](const search::SiteResult &result) {

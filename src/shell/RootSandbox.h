@@ -17,10 +17,6 @@ bool engineRefusesRoot(uint userId, const QProcessEnvironment &environment, cons
 // What the program says when it does not start for that reason.
 QString rootRefusalText();
 
-// Whether a message box can be seen: a display is named and Qt is not told to draw
-// off the screen.
-bool displayAvailable(const QProcessEnvironment &environment);
-
 // Run first in main(), before anything starts the engine. When the engine would
 // refuse, says why on standard error and, with a display, in a message box, and
 // returns true: the program then ends with a failure status.
