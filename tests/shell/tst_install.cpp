@@ -1,16 +1,22 @@
 #include "catalogue/Connection.h"
+#include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
+#include "shell/CommandLine.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace bw;
 
@@ -41,6 +47,45 @@ QString readText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// What a tool printed, its two streams apart, and how it ended.
+struct ToolRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QString &program, const QStringList &arguments,
+                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(60000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
+}
+
+// The text of each element of the metainfo named name, with the attribute
+// attribute (or the text when attribute is empty), in document order.
+QStringList metainfoValues(const QString &path, const QString &name, const QString &attribute = QString())
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList values;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == name)
+            values << (attribute.isEmpty() ? xml.readElementText() : xml.attributes().value(attribute).toString());
+    }
+    return values;
 }
 
 } // namespace
@@ -79,15 +124,161 @@ private Q_SLOTS:
         QCOMPARE(fileHash(prefix.filePath(QStringLiteral("share/brambleworx/site-hints.tsv"))),
                  fileHash(test::TestEnvironment::sourcePath(QStringLiteral("data/site-hints.tsv"))));
 
-        QSettings entry(prefix.filePath(QStringLiteral("share/applications/brambleworx.desktop")), QSettings::IniFormat);
+
+        // The desktop finds the entry, its metainfo and its icon by the one
+        // application id, in the data folders it is told of.
+        const QString id = program::applicationId;
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", prefix.filePath(QStringLiteral("share")).toUtf8());
+        const QString entryPath = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id + QStringLiteral(".desktop"));
+        const QString metainfoPath =
+            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("metainfo/%1.metainfo.xml").arg(id));
+        qputenv("XDG_DATA_DIRS", dataDirs);
+        QCOMPARE(entryPath, prefix.filePath(QStringLiteral("share/applications/%1.desktop").arg(id)));
+        QCOMPARE(metainfoPath, prefix.filePath(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(id)));
+        QCOMPARE(metainfoValues(metainfoPath, QStringLiteral("id")), QStringList {id});
+        QCOMPARE(metainfoValues(metainfoPath, QStringLiteral("launchable")), QStringList {id + QStringLiteral(".desktop")});
+
+        QSettings entry(entryPath, QSettings::IniFormat);
         entry.beginGroup(QStringLiteral("Desktop Entry"));
         QCOMPARE(entry.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
         QCOMPARE(entry.value(QStringLiteral("Name")).toString(), QStringLiteral("Brambleworx"));
         QCOMPARE(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("brambleworx"));
-        QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), QStringLiteral("brambleworx"));
+        QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), id);
+        const QString action = entry.value(QStringLiteral("Actions")).toString();
+        entry.endGroup();
+        // Its one action starts the window on the search box.
+        QCOMPARE(action, QStringLiteral("search-box"));
+        const QStringList actionCommand =
+            entry.value(QStringLiteral("Desktop Action search-box/Exec")).toString().split(QLatin1Char(' '));
+        QCOMPARE(actionCommand.first(), QStringLiteral("brambleworx"));
+        const shell::Command command = shell::parseCommandLine(actionCommand);
+        QCOMPARE(command.action, shell::Command::Action::Window);
+        QVERIFY(command.onSearchBox);
 
-        const QImage icon(prefix.filePath(QStringLiteral("share/icons/hicolor/256x256/apps/brambleworx.png")));
-        QCOMPARE(icon.size(), QSize(256, 256));
+        const QStringList themePaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        QIcon::setThemeSearchPaths({prefix.filePath(QStringLiteral("share/icons")), QStringLiteral("/usr/share/icons")});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        const QIcon icon = QIcon::fromTheme(id);
+        const QList<QSize> iconSizes = icon.availableSizes();
+        QIcon::setThemeSearchPaths(themePaths);
+        QIcon::setThemeName(themeName);
+        QCOMPARE(iconSizes, QList<QSize> {QSize(256, 256)});
+    }
+
+    // The metainfo describes what was built: its version, and the first screen the
+    // README shows as its screenshot.
+    void metainfoIsOfThisProgram()
+    {
+        const QString metainfo =
+            QDir(m_prefix.path()).filePath(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(program::applicationId));
+        QCOMPARE(metainfoValues(metainfo, QStringLiteral("release"), QStringLiteral("version")).value(0),
+                 program::versionText());
+        QCOMPARE(metainfoValues(metainfo, QStringLiteral("binary")), QStringList {QStringLiteral("brambleworx")});
+        const QStringList screenshots = metainfoValues(metainfo, QStringLiteral("image"));
+        QCOMPARE(screenshots.size(), 1);
+        QVERIFY(screenshots.first().startsWith(QStringLiteral("https://")));
+        const QString shipped = test::TestEnvironment::sourcePath(QStringLiteral("help/") + QFileInfo(screenshots.first()).fileName());
+        const QSize size = QImage(shipped).size();
+        QVERIFY2(!size.isEmpty(), qPrintable(shipped));
+        QCOMPARE(metainfoValues(metainfo, QStringLiteral("image"), QStringLiteral("width")), QStringList {QString::number(size.width())});
+        QCOMPARE(metainfoValues(metainfo, QStringLiteral("image"), QStringLiteral("height")), QStringList {QString::number(size.height())});
+    }
+
+    // The desktop's own checkers find nothing to say about the installed files.
+    void desktopCheckersPass_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("arguments");
+        const QDir prefix(m_prefix.path());
+        QTest::newRow("desktop entry")
+            << QStringLiteral("desktop-file-validate")
+            << QStringList {prefix.filePath(QStringLiteral("share/applications/%1.desktop").arg(program::applicationId))};
+        QTest::newRow("metainfo") << QStringLiteral("appstreamcli")
+                                  << QStringList {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), prefix.path()};
+    }
+    void desktopCheckersPass()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QStringList, arguments);
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QSKIP(qPrintable(tool + QStringLiteral(" is not installed (scripts/install-deps.sh installs it)")));
+        const ToolRun run = runTool(tool, arguments);
+        const QString said = run.out + run.err;
+        QVERIFY2(run.status == 0, qPrintable(said));
+        if (tool == QLatin1String("desktop-file-validate")) {
+            QVERIFY2(said.isEmpty(), qPrintable(said)); // not even a hint
+        } else {
+            // Only an information remains: the maker's domain has no known top-level domain.
+            static const QRegularExpression warningOrError(QStringLiteral("^\\s*[EW]: "), QRegularExpression::MultilineOption);
+            QVERIFY2(!said.contains(warningOrError), qPrintable(said));
+        }
+    }
+
+    void manualPageIsFoundAndReads()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("man")).isEmpty())
+            QSKIP("man is not installed (scripts/install-deps.sh installs it)");
+        const QDir man(QDir(m_prefix.path()).filePath(QStringLiteral("share/man")));
+        const ToolRun found = runTool(QStringLiteral("man"), {QStringLiteral("-M"), man.path(), QStringLiteral("-w"), QStringLiteral("brambleworx")});
+        QCOMPARE(found.out.trimmed(), man.filePath(QStringLiteral("man1/brambleworx.1")));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+        environment.insert(QStringLiteral("MANROFFSEQ"), QString());
+        const ToolRun shown = runTool(QStringLiteral("man"),
+                                      {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
+                                       man.filePath(QStringLiteral("man1/brambleworx.1"))},
+                                      environment);
+        QCOMPARE(shown.status, 0);
+        QVERIFY2(shown.err.isEmpty(), qPrintable(shown.err));
+        for (const QString &section : {QStringLiteral("SYNOPSIS"), QStringLiteral("OPTIONS"), QStringLiteral("EXIT STATUS"),
+                                       QStringLiteral("ENVIRONMENT"), QStringLiteral("FILES"), QStringLiteral("EXAMPLES")})
+            QVERIFY2(shown.out.contains(QLatin1Char('\n') + section + QLatin1Char('\n')), qPrintable(section));
+        QVERIFY(shown.out.contains(QStringLiteral("Brambleworx ") + program::versionText()));
+    }
+
+    // Each shell, told of the prefix the usual way, loads the completions from it
+    // and completes the check's options after --check.
+    void shellsCompleteFromThePrefix_data()
+    {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("completed");
+        QTest::newRow("bash") << QStringLiteral("bash")
+                              << QStringList {QStringLiteral("-c"), QStringLiteral(
+                                     "source /usr/share/bash-completion/bash_completion || exit 1\n"
+                                     "__load_completion brambleworx || exit 1\n"
+                                     "COMP_WORDS=(brambleworx --check x --); COMP_CWORD=3; _brambleworx; echo \"${COMPREPLY[*]}\"\n"
+                                     "COMP_WORDS=(brambleworx --); COMP_CWORD=1; _brambleworx; echo \"${COMPREPLY[*]}\"")}
+                              << QStringLiteral("--sites --csv\n--help --version --search-box --check\n");
+        QTest::newRow("zsh") << QStringLiteral("zsh")
+                             << QStringList {QStringLiteral("-f"), QStringLiteral("-c"),
+                                             QStringLiteral("fpath=(%1/share/zsh/site-functions $fpath)\n"
+                                                            "autoload -Uz compinit && compinit -u -D && print -r -- $_comps[brambleworx]")
+                                                 .arg(m_prefix.path())}
+                             << QStringLiteral("_brambleworx\n");
+        QTest::newRow("fish") << QStringLiteral("fish")
+                              << QStringList {QStringLiteral("-c"), QStringLiteral(
+                                     "complete -C 'brambleworx --check x --' | string replace -r '\\t.*' ''")}
+                              << QStringLiteral("--csv\n--sites\n");
+    }
+    void shellsCompleteFromThePrefix()
+    {
+        QFETCH(QString, shell);
+        QFETCH(QStringList, arguments);
+        if (QStandardPaths::findExecutable(shell).isEmpty())
+            QSKIP(qPrintable(shell + QStringLiteral(" is not installed (scripts/install-deps.sh installs it)")));
+        QTemporaryDir home;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("PATH"), QDir(m_prefix.path()).filePath(QStringLiteral("bin")) + QStringLiteral(":/usr/bin:/bin"));
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), QDir(m_prefix.path()).filePath(QStringLiteral("share")));
+        const ToolRun run = runTool(shell, arguments, environment);
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QTEST(run.out, "completed");
     }
 
     void firstStartFillsTheUsersDataFolder()
