@@ -36,7 +36,8 @@ QString optionName(const QCommandLineOption &option)
 
 QString optionForm(const QCommandLineOption &option)
 {
-    return option.valueName().isEmpty() ? optionName(option) : optionName(option) + QLatin1Char(' ') + option.valueName();
+    const QString name = optionName(option);
+    return option.valueName().isEmpty() ? name : name + QLatin1Char(' ') + option.valueName();
 }
 
 void describe(QCommandLineParser &parser)

@@ -102,7 +102,8 @@ private Q_SLOTS:
                                                        << u"refused: '--sites' goes only with --check."_qs;
 
         QTest::newRow("check: title only, the ticked sites")
-            << QStringList {u"--check"_qs, u" Café Notes "_qs} << u"check 'Café Notes' sites checked to standard output"_qs;
+            << QStringList {u"--check"_qs, u" Café Notes "_qs}
+            << u"check 'Café Notes' sites checked to standard output"_qs;
         QTest::newRow("check: all, to a file")
             << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs, u"all"_qs, u"--csv"_qs, u"out.csv"_qs}
             << u"check 'x' sites all to out.csv"_qs;
@@ -112,9 +113,11 @@ private Q_SLOTS:
         QTest::newRow("check: options first, title after =")
             << QStringList {u"--sites"_qs, u"1"_qs, u"--check=x"_qs} << u"check 'x' sites 1 to standard output"_qs;
         QTest::newRow("check: - is standard output")
-            << QStringList {u"--check"_qs, u"x"_qs, u"--csv"_qs, u"-"_qs} << u"check 'x' sites checked to standard output"_qs;
+            << QStringList {u"--check"_qs, u"x"_qs, u"--csv"_qs, u"-"_qs}
+            << u"check 'x' sites checked to standard output"_qs;
 
-        QTest::newRow("check: no title") << QStringList {u"--check"_qs} << u"refused: Missing value after '--check'."_qs;
+        QTest::newRow("check: no title") << QStringList {u"--check"_qs}
+                                         << u"refused: Missing value after '--check'."_qs;
         QTest::newRow("check: blank title") << QStringList {u"--check"_qs, u"  "_qs}
                                             << u"refused: The title after '--check' is blank."_qs;
         QTest::newRow("check: title in two words")

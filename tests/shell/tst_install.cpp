@@ -100,6 +100,8 @@ private:
     test::TestEnvironment m_env;
     QTemporaryDir m_prefix;
 
+    QString installed(const QString &relative) const { return QDir(m_prefix.path()).filePath(relative); }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -124,20 +126,21 @@ private Q_SLOTS:
         QCOMPARE(fileHash(prefix.filePath(QStringLiteral("share/brambleworx/site-hints.tsv"))),
                  fileHash(test::TestEnvironment::sourcePath(QStringLiteral("data/site-hints.tsv"))));
 
-
         // The desktop finds the entry, its metainfo and its icon by the one
         // application id, in the data folders it is told of.
         const QString id = program::applicationId;
+        const QString entryName = id + QStringLiteral(".desktop");
+        const QString metainfoName = id + QStringLiteral(".metainfo.xml");
         const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
-        qputenv("XDG_DATA_DIRS", prefix.filePath(QStringLiteral("share")).toUtf8());
-        const QString entryPath = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, id + QStringLiteral(".desktop"));
+        qputenv("XDG_DATA_DIRS", installed(QStringLiteral("share")).toUtf8());
+        const QString entryPath = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entryName);
         const QString metainfoPath =
-            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("metainfo/%1.metainfo.xml").arg(id));
+            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("metainfo/") + metainfoName);
         qputenv("XDG_DATA_DIRS", dataDirs);
-        QCOMPARE(entryPath, prefix.filePath(QStringLiteral("share/applications/%1.desktop").arg(id)));
-        QCOMPARE(metainfoPath, prefix.filePath(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(id)));
+        QCOMPARE(entryPath, installed(QStringLiteral("share/applications/") + entryName));
+        QCOMPARE(metainfoPath, installed(QStringLiteral("share/metainfo/") + metainfoName));
         QCOMPARE(metainfoValues(metainfoPath, QStringLiteral("id")), QStringList {id});
-        QCOMPARE(metainfoValues(metainfoPath, QStringLiteral("launchable")), QStringList {id + QStringLiteral(".desktop")});
+        QCOMPARE(metainfoValues(metainfoPath, QStringLiteral("launchable")), QStringList {entryName});
 
         QSettings entry(entryPath, QSettings::IniFormat);
         entry.beginGroup(QStringLiteral("Desktop Entry"));
@@ -158,10 +161,9 @@ private Q_SLOTS:
 
         const QStringList themePaths = QIcon::themeSearchPaths();
         const QString themeName = QIcon::themeName();
-        QIcon::setThemeSearchPaths({prefix.filePath(QStringLiteral("share/icons")), QStringLiteral("/usr/share/icons")});
+        QIcon::setThemeSearchPaths({installed(QStringLiteral("share/icons")), QStringLiteral("/usr/share/icons")});
         QIcon::setThemeName(QStringLiteral("hicolor"));
-        const QIcon icon = QIcon::fromTheme(id);
-        const QList<QSize> iconSizes = icon.availableSizes();
+        const QList<QSize> iconSizes = QIcon::fromTheme(id).availableSizes();
         QIcon::setThemeSearchPaths(themePaths);
         QIcon::setThemeName(themeName);
         QCOMPARE(iconSizes, QList<QSize> {QSize(256, 256)});
@@ -172,18 +174,22 @@ private Q_SLOTS:
     void metainfoIsOfThisProgram()
     {
         const QString metainfo =
-            QDir(m_prefix.path()).filePath(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(program::applicationId));
+            installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(program::applicationId));
+        const QString image = QStringLiteral("image");
         QCOMPARE(metainfoValues(metainfo, QStringLiteral("release"), QStringLiteral("version")).value(0),
                  program::versionText());
         QCOMPARE(metainfoValues(metainfo, QStringLiteral("binary")), QStringList {QStringLiteral("brambleworx")});
-        const QStringList screenshots = metainfoValues(metainfo, QStringLiteral("image"));
+        const QStringList screenshots = metainfoValues(metainfo, image);
         QCOMPARE(screenshots.size(), 1);
         QVERIFY(screenshots.first().startsWith(QStringLiteral("https://")));
-        const QString shipped = test::TestEnvironment::sourcePath(QStringLiteral("help/") + QFileInfo(screenshots.first()).fileName());
+        const QString shipped =
+            test::TestEnvironment::sourcePath(QStringLiteral("help/") + QFileInfo(screenshots.first()).fileName());
         const QSize size = QImage(shipped).size();
         QVERIFY2(!size.isEmpty(), qPrintable(shipped));
-        QCOMPARE(metainfoValues(metainfo, QStringLiteral("image"), QStringLiteral("width")), QStringList {QString::number(size.width())});
-        QCOMPARE(metainfoValues(metainfo, QStringLiteral("image"), QStringLiteral("height")), QStringList {QString::number(size.height())});
+        QCOMPARE(metainfoValues(metainfo, image, QStringLiteral("width")),
+                 QStringList {QString::number(size.width())});
+        QCOMPARE(metainfoValues(metainfo, image, QStringLiteral("height")),
+                 QStringList {QString::number(size.height())});
     }
 
     // The desktop's own checkers find nothing to say about the installed files.
@@ -191,12 +197,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QStringList>("arguments");
-        const QDir prefix(m_prefix.path());
         QTest::newRow("desktop entry")
             << QStringLiteral("desktop-file-validate")
-            << QStringList {prefix.filePath(QStringLiteral("share/applications/%1.desktop").arg(program::applicationId))};
+            << QStringList {installed(QStringLiteral("share/applications/%1.desktop").arg(program::applicationId))};
         QTest::newRow("metainfo") << QStringLiteral("appstreamcli")
-                                  << QStringList {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), prefix.path()};
+                                  << QStringList {QStringLiteral("validate-tree"), QStringLiteral("--no-net"),
+                                                  m_prefix.path()};
     }
     void desktopCheckersPass()
     {
@@ -211,32 +217,34 @@ private Q_SLOTS:
             QVERIFY2(said.isEmpty(), qPrintable(said)); // not even a hint
         } else {
             // Only an information remains: the maker's domain has no known top-level domain.
-            static const QRegularExpression warningOrError(QStringLiteral("^\\s*[EW]: "), QRegularExpression::MultilineOption);
+            static const QRegularExpression warningOrError(QStringLiteral("^\\s*[EW]: "),
+                                                           QRegularExpression::MultilineOption);
             QVERIFY2(!said.contains(warningOrError), qPrintable(said));
         }
     }
 
     void manualPageIsFoundAndReads()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("man")).isEmpty())
+        const QString man = QStringLiteral("man");
+        if (QStandardPaths::findExecutable(man).isEmpty())
             QSKIP("man is not installed (scripts/install-deps.sh installs it)");
-        const QDir man(QDir(m_prefix.path()).filePath(QStringLiteral("share/man")));
-        const ToolRun found = runTool(QStringLiteral("man"), {QStringLiteral("-M"), man.path(), QStringLiteral("-w"), QStringLiteral("brambleworx")});
-        QCOMPARE(found.out.trimmed(), man.filePath(QStringLiteral("man1/brambleworx.1")));
+        const QString manuals = installed(QStringLiteral("share/man"));
+        const QString page = installed(QStringLiteral("share/man/man1/brambleworx.1"));
+        const ToolRun found =
+            runTool(man, {QStringLiteral("-M"), manuals, QStringLiteral("-w"), QStringLiteral("brambleworx")});
+        QCOMPARE(found.out.trimmed(), page);
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
         environment.insert(QStringLiteral("MANROFFSEQ"), QString());
-        const ToolRun shown = runTool(QStringLiteral("man"),
-                                      {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"), QStringLiteral("-l"),
-                                       man.filePath(QStringLiteral("man1/brambleworx.1"))},
-                                      environment);
+        const QStringList showPage {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
+                                    QStringLiteral("-l"), page};
+        const ToolRun shown = runTool(man, showPage, environment);
         QCOMPARE(shown.status, 0);
         QVERIFY2(shown.err.isEmpty(), qPrintable(shown.err));
-        for (const QString &section : {QStringLiteral("SYNOPSIS"), QStringLiteral("OPTIONS"), QStringLiteral("EXIT STATUS"),
-                                       QStringLiteral("ENVIRONMENT"), QStringLiteral("FILES"), QStringLiteral("EXAMPLES")})
-            QVERIFY2(shown.out.contains(QLatin1Char('\n') + section + QLatin1Char('\n')), qPrintable(section));
+        for (const char *section : {"SYNOPSIS", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES"})
+            QVERIFY2(shown.out.contains(QLatin1Char('\n') + QLatin1String(section) + QLatin1Char('\n')), section);
         QVERIFY(shown.out.contains(QStringLiteral("Brambleworx ") + program::versionText()));
     }
 
@@ -245,37 +253,47 @@ private Q_SLOTS:
     void shellsCompleteFromThePrefix_data()
     {
         QTest::addColumn<QString>("shell");
-        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("needed"); // beside the shell: its completion loader
+        QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("completed");
-        QTest::newRow("bash") << QStringLiteral("bash")
-                              << QStringList {QStringLiteral("-c"), QStringLiteral(
-                                     "source /usr/share/bash-completion/bash_completion || exit 1\n"
-                                     "__load_completion brambleworx || exit 1\n"
-                                     "COMP_WORDS=(brambleworx --check x --); COMP_CWORD=3; _brambleworx; echo \"${COMPREPLY[*]}\"\n"
-                                     "COMP_WORDS=(brambleworx --); COMP_CWORD=1; _brambleworx; echo \"${COMPREPLY[*]}\"")}
-                              << QStringLiteral("--sites --csv\n--help --version --search-box --check\n");
-        QTest::newRow("zsh") << QStringLiteral("zsh")
-                             << QStringList {QStringLiteral("-f"), QStringLiteral("-c"),
-                                             QStringLiteral("fpath=(%1/share/zsh/site-functions $fpath)\n"
-                                                            "autoload -Uz compinit && compinit -u -D && print -r -- $_comps[brambleworx]")
-                                                 .arg(m_prefix.path())}
+        const QString bashCompletion = QStringLiteral("/usr/share/bash-completion/bash_completion");
+        QTest::newRow("bash")
+            << QStringLiteral("bash") << bashCompletion
+            << QStringLiteral("source %1 && __load_completion brambleworx || exit 1\n"
+                              "COMP_WORDS=(brambleworx --check x --); COMP_CWORD=3; _brambleworx\n"
+                              "echo \"${COMPREPLY[*]}\"\n"
+                              "COMP_WORDS=(brambleworx --); COMP_CWORD=1; _brambleworx\n"
+                              "echo \"${COMPREPLY[*]}\"")
+                   .arg(bashCompletion)
+            << QStringLiteral("--sites --csv\n--help --version --search-box --check\n");
+        QTest::newRow("zsh") << QStringLiteral("zsh") << QString()
+                             << QStringLiteral("fpath=(%1 $fpath)\n"
+                                               "autoload -Uz compinit && compinit -u -D\n"
+                                               "print -r -- $_comps[brambleworx]")
+                                    .arg(installed(QStringLiteral("share/zsh/site-functions")))
                              << QStringLiteral("_brambleworx\n");
-        QTest::newRow("fish") << QStringLiteral("fish")
-                              << QStringList {QStringLiteral("-c"), QStringLiteral(
-                                     "complete -C 'brambleworx --check x --' | string replace -r '\\t.*' ''")}
+        QTest::newRow("fish") << QStringLiteral("fish") << QString()
+                              << QStringLiteral("complete -C 'brambleworx --check x --' | string replace -r '\\t.*' ''")
                               << QStringLiteral("--csv\n--sites\n");
     }
     void shellsCompleteFromThePrefix()
     {
         QFETCH(QString, shell);
-        QFETCH(QStringList, arguments);
-        if (QStandardPaths::findExecutable(shell).isEmpty())
-            QSKIP(qPrintable(shell + QStringLiteral(" is not installed (scripts/install-deps.sh installs it)")));
+        QFETCH(QString, needed);
+        QFETCH(QString, script);
+        if (QStandardPaths::findExecutable(shell).isEmpty() || (!needed.isEmpty() && !QFile::exists(needed)))
+            QSKIP(qPrintable(shell + QStringLiteral(" or its completions are not installed (scripts/install-deps.sh "
+                                                    "installs them)")));
         QTemporaryDir home;
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("PATH"), QDir(m_prefix.path()).filePath(QStringLiteral("bin")) + QStringLiteral(":/usr/bin:/bin"));
-        environment.insert(QStringLiteral("XDG_DATA_DIRS"), QDir(m_prefix.path()).filePath(QStringLiteral("share")));
+        // fish completes only programs it finds.
+        environment.insert(QStringLiteral("PATH"), installed(QStringLiteral("bin")) + QStringLiteral(":/usr/bin:/bin"));
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), installed(QStringLiteral("share")));
+        // zsh without the user's start-up files.
+        const QStringList arguments = shell == QLatin1String("zsh")
+            ? QStringList {QStringLiteral("-f"), QStringLiteral("-c"), script}
+            : QStringList {QStringLiteral("-c"), script};
         const ToolRun run = runTool(shell, arguments, environment);
         QVERIFY2(run.status == 0, qPrintable(run.err));
         QTEST(run.out, "completed");

@@ -72,8 +72,9 @@ private Q_SLOTS:
         f.open();
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-        QSettings entry(test::TestEnvironment::sourcePath(QStringLiteral("packaging/%1.desktop").arg(program::applicationId)),
-                        QSettings::IniFormat);
+        const QString entryPath =
+            test::TestEnvironment::sourcePath(QStringLiteral("packaging/%1.desktop").arg(program::applicationId));
+        QSettings entry(entryPath, QSettings::IniFormat);
         const QString windowClass = entry.value(QStringLiteral("Desktop Entry/StartupWMClass")).toString();
         QVERIFY(!windowClass.isEmpty());
         // WM_CLASS = "instance", "class"
