@@ -11,7 +11,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -200,9 +199,17 @@ private Q_SLOTS:
         QTest::newRow("desktop entry")
             << QStringLiteral("desktop-file-validate")
             << QStringList {installed(QStringLiteral("share/applications/%1.desktop").arg(program::applicationId))};
-        QTest::newRow("metainfo") << QStringLiteral("appstreamcli")
-                                  << QStringList {QStringLiteral("validate-tree"), QStringLiteral("--no-net"),
-                                                  m_prefix.path()};
+        // Strict: even an information fails, but for the one the maker's domain
+        // brings, whose top-level domain the checker does not know.
+        const QStringList strict {QStringLiteral("--no-net"), QStringLiteral("--strict"),
+                                  QStringLiteral("--override=cid-maybe-not-rdns=pedantic")};
+        QTest::newRow("metainfo")
+            << QStringLiteral("appstreamcli")
+            << QStringList {QStringLiteral("validate")} + strict
+                   + QStringList {installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(program::applicationId))};
+        QTest::newRow("installed tree") << QStringLiteral("appstreamcli")
+                                        << QStringList {QStringLiteral("validate-tree")} + strict
+                                               + QStringList {m_prefix.path()};
     }
     void desktopCheckersPass()
     {
@@ -213,14 +220,9 @@ private Q_SLOTS:
         const ToolRun run = runTool(tool, arguments);
         const QString said = run.out + run.err;
         QVERIFY2(run.status == 0, qPrintable(said));
-        if (tool == QLatin1String("desktop-file-validate")) {
-            QVERIFY2(said.isEmpty(), qPrintable(said)); // not even a hint
-        } else {
-            // Only an information remains: the maker's domain has no known top-level domain.
-            static const QRegularExpression warningOrError(QStringLiteral("^\\s*[EW]: "),
-                                                           QRegularExpression::MultilineOption);
-            QVERIFY2(!said.contains(warningOrError), qPrintable(said));
-        }
+        // desktop-file-validate ends with 0 after a hint.
+        if (tool == QLatin1String("desktop-file-validate"))
+            QVERIFY2(said.isEmpty(), qPrintable(said));
     }
 
     void manualPageIsFoundAndReads()
