@@ -24,7 +24,8 @@ const QCommandLineOption checkOption(
 // in the manual page and the shell completions.
 const QList<QCommandLineOption> windowOptions {
     QCommandLineOption(QStringLiteral("search-box"),
-                       QStringLiteral("Open the main window with the cursor in its search box.")),
+                       QStringLiteral("Open the main window with the cursor in its search box and the last "
+                                      "title selected.")),
 };
 const QCommandLineOption &searchBoxOption = windowOptions.at(0);
 
