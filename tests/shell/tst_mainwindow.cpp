@@ -4,6 +4,7 @@
 #include "catalogue/ProgramState.h"
 #include "common/AppPaths.h"
 #include "common/Hyperlink.h"
+#include "common/MakerAddresses.h"
 #include "settings/LayoutRules.h"
 #include "settings/RegistryStore.h"
 #include "shell/UpdatePrompt.h"
@@ -191,9 +192,15 @@ private Q_SLOTS:
         QVERIFY(f.child<QAction>(u"mnuShowScriptErrors"_qs)->isCheckable());
         QCOMPARE(f.child<QAction>(u"mnuHelpDoc"_qs)->shortcut(), QKeySequence(Qt::Key_F1));
 
-        // None of the Useful links pages is published yet: the menu stays out of sight.
-        QVERIFY(f.child<QMenu>(u"mnuUseful_links"_qs)->actions().isEmpty());
-        QVERIFY(!f.child<QMenu>(u"mnuUseful_links"_qs)->menuAction()->isVisible());
+        QVERIFY(f.child<QMenu>(u"mnuUseful_links"_qs)->menuAction()->isVisible());
+        QStringList links;
+        for (const QAction *entry : f.child<QMenu>(u"mnuUseful_links"_qs)->actions()) {
+            QCOMPARE(entry->objectName(), u"mnuUseful_links_SubMenu"_qs);
+            links.append(entry->text());
+        }
+        QCOMPARE(links, (QStringList {u"PAD File Validation Tool"_qs,
+                                      maker::articlesSiteName + u" - articles for authors"_qs,
+                                      u"PAD General Information"_qs, u"Thornvale FAQ"_qs, u"About Thornvale"_qs}));
 
         QStringList panels;
         for (const QLabel *panel : window.statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
