@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrlQuery>
 #include <QWebEngineView>
 
 #include <memory>
@@ -243,6 +244,14 @@ private Q_SLOTS:
         const QString home = QUrl::fromLocalFile(shipped).toString() + u"?GID="_qs + f.guid;
         QCOMPARE(f.window->strHomeURL(), home);
         QTRY_COMPARE_WITH_TIMEOUT(f.window->windowTitle(), u"Brambleworx - [Welcome to Brambleworx]"_qs, 30000);
+        // The page's title does not caption the first tab: it shows the maker's page.
+        QCOMPARE(f.tabs().TabStrip1()->tabText(0), browser::makerSiteName());
+        QCOMPARE(f.tabs().TabStrip1()->tabToolTip(0), u"Welcome to Brambleworx"_qs);
+
+        // F2 hands the page to the desktop's browser with its GUID.
+        QTest::keyRelease(f.child<QWidget>(u"txtSearch"_qs), Qt::Key_F2);
+        QCOMPARE(f.desktop.opened, QList<QUrl> {QUrl(home)});
+        QCOMPARE(QUrlQuery(f.desktop.opened.value(0)).queryItemValue(u"GID"_qs, QUrl::FullyDecoded), f.guid);
 
         // The New Home entry opens the same page.
         f.child<QAction>(u"NewHome"_qs)->trigger();
