@@ -1,14 +1,19 @@
 #include "browser/BrowserTab.h"
 #include "browser/PageDialogRules.h"
 #include "browser/TabbedBrowser.h"
+#include "common/MessageBoxPrompt.h"
+#include "common/frmSignIn.h"
 #include "support/ModalWatch.h"
 #include "support/RecordingWindow.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -39,7 +44,9 @@ struct Fixture
     static inline const Prompt::SignIn member {QStringLiteral("ann"), QStringLiteral("s3cret")};
     static QByteArray memberAuthorization() { return "Basic " + QByteArray("ann:s3cret").toBase64(); }
 
-    Fixture()
+    // expectedModals: dialogs the test answers itself, left open by the watch.
+    explicit Fixture(const QStringList &expectedModals = {})
+        : modals(expectedModals)
     {
         browser.resize(800, 600);
         browser.show();
@@ -179,6 +186,33 @@ private Q_SLOTS:
         QTRY_COMPARE(f.view(position)->title(), QStringLiteral("Members /members/b"));
         QCOMPARE(f.prompt.signInsAsked().size(), 1);
         QCOMPARE(f.toolTip(position), QStringLiteral("Members /members/b"));
+    }
+
+    void theSignInDialogOnScreenAnswersTheEngine()
+    {
+        Fixture f({QStringLiteral("frmSignIn")});
+        f.serveMembers(QStringLiteral("/members/a"));
+        bw::MessageBoxPrompt screen;
+        Prompt::install(&screen);
+        // The user types into the dialog the engine waits on.
+        QTimer typing;
+        QObject::connect(&typing, &QTimer::timeout, [&typing] {
+            auto *dialog = qobject_cast<bw::frmSignIn *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            typing.stop();
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("txtUserName")), QStringLiteral("ann"));
+            auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("txtPassword"));
+            QTest::keyClicks(password, QStringLiteral("s3cret"));
+            QTest::keyClick(password, Qt::Key_Return);
+        });
+        typing.start(20);
+
+        const int position = f.open(QStringLiteral("/members/a"), true);
+        QTRY_COMPARE(f.view(position)->title(), QStringLiteral("Members /members/a"));
+        Prompt::install(&f.prompt);
+        QVERIFY(!typing.isActive());
+        QCOMPARE(f.modals.closed, QStringList());
     }
 
     void aRefusedSignInIsNotAskedAgainUntilThePageLoads()
