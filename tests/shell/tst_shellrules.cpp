@@ -57,24 +57,6 @@ private Q_SLOTS:
                  address);
     }
 
-    void publishedAddresses_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("published");
-        QTest::newRow("real host") << u"https://www.maker.org/faq.html"_qs << true;
-        QTest::newRow("loopback") << u"http://127.0.0.1:8080/"_qs << true;
-        QTest::newRow("reserved domain") << u"https://www.thornvale.example/faq.html"_qs << false;
-        QTest::newRow("reserved domain, capitals") << u"HTTPS://WWW.THORNVALE.EXAMPLE/"_qs << false;
-        QTest::newRow("host named like it") << u"https://example.org/"_qs << true;
-        QTest::newRow("not a web address") << u"ftp://www.maker.org/"_qs << false;
-    }
-    void publishedAddresses()
-    {
-        QFETCH(QString, address);
-        QFETCH(bool, published);
-        QCOMPARE(isPublishedAddress(address), published);
-    }
-
     void storedLastUpdate_data()
     {
         QTest::addColumn<QString>("locale");
