@@ -59,6 +59,10 @@ public:
         m_searchSiteId = searchId;
         m_searchSiteName = name;
     }
+    // The search verdict in words, with its reason and evidence; empty for other
+    // tabs. TabbedBrowser::showVerdict sets it with the tab's icon and tooltip.
+    const QString &verdictNote() const { return m_verdictNote; }
+    void setVerdictNote(const QString &note) { m_verdictNote = note; }
 
     // A search tab waits for its verdict, which is read from the live page: until
     // then the tab is neither frozen nor discarded.
@@ -104,6 +108,7 @@ private:
     QString m_searchedTitle;
     qint64 m_searchSiteId = 0;
     QString m_searchSiteName;
+    QString m_verdictNote;
     bool m_awaitingVerdict = false;
 };
 

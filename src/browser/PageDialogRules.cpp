@@ -1,5 +1,7 @@
 #include "browser/PageDialogRules.h"
 
+#include <QStringList>
+
 #include <QRegularExpression>
 
 namespace bw::browser {
@@ -105,11 +107,14 @@ void SignInGuard::answered(const QUrl &url, const QString &realm)
     m_answered.insert(realmKey(url, realm));
 }
 
-QString tabToolTip(const QString &title, const QString &notice)
+QString tabToolTip(const QString &title, const QString &notice, const QString &verdict)
 {
-    if (notice.isEmpty())
-        return title;
-    return title.isEmpty() ? notice : title + QLatin1Char('\n') + notice;
+    QStringList lines;
+    for (const QString &line : {title, notice, verdict}) {
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool DialogLoopGuard::admits(qint64 nowMs)

@@ -43,8 +43,9 @@ bool isLeavePageQuestion(const QString &confirmText);
 // for; line breaks are flattened and a long detail is cut.
 QString dialogNotice(PageDialogKind kind, const QString &detail);
 
-// A tab's tooltip: the page title, and below it the notice when there is one.
-QString tabToolTip(const QString &title, const QString &notice);
+// A tab's tooltip: the page title, below it the notice and then the search
+// verdict's note, each when there is one.
+QString tabToolTip(const QString &title, const QString &notice, const QString &verdict = QString());
 
 // The sign-in question for a server at url that names its realm: the server, the
 // realm as the server words it (on one line, cut when long), and a warning when

@@ -168,9 +168,7 @@ void TabbedBrowser::connectTab(BrowserTab *added)
     connect(added, &BrowserTab::navigateError, this,
             loggingErrors(QStringLiteral("WebBrowser_NavigateError"),
                           [this, added](qint32 statusCode) { WebBrowser_NavigateError(added, statusCode); }));
-    connect(added, &BrowserTab::dialogNoticeChanged, this, [this, added](const QString &notice) {
-        m_tabStrip->setTabToolTip(positionOf(added) - 1, tabToolTip(added->record()->Page_Title(), notice));
-    });
+    connect(added, &BrowserTab::dialogNoticeChanged, this, [this, added] { refreshToolTip(added); });
     connect(added, &BrowserTab::renderProcessTerminated, this,
             loggingErrors(QStringLiteral("WebBrowser_RenderProcessTerminated"),
                           [this, added](QWebEnginePage::RenderProcessTerminationStatus status) {
@@ -203,11 +201,16 @@ void TabbedBrowser::showTab(qint32 position)
     }
 }
 
-void TabbedBrowser::captionTab(const BrowserTab *captioned, const QString &caption, const QString &toolTip)
+void TabbedBrowser::captionTab(const BrowserTab *captioned, const QString &caption)
 {
-    const int stripIndex = positionOf(captioned) - 1;
-    m_tabStrip->setTabText(stripIndex, caption);
-    m_tabStrip->setTabToolTip(stripIndex, tabToolTip(toolTip, captioned->dialogs()->notice()));
+    m_tabStrip->setTabText(positionOf(captioned) - 1, caption);
+    refreshToolTip(captioned);
+}
+
+void TabbedBrowser::refreshToolTip(const BrowserTab *tab)
+{
+    m_tabStrip->setTabToolTip(positionOf(tab) - 1, tabToolTip(tab->record()->Page_Title(), tab->dialogs()->notice(),
+                                                              tab->verdictNote()));
 }
 
 void TabbedBrowser::setBatchRunning(bool running)
@@ -328,10 +331,14 @@ void TabbedBrowser::closeAllButFirst()
     m_window.setCloseMenuEnabled(false);
 }
 
-void TabbedBrowser::setTabIcon(const BrowserTab *tab, const QIcon &icon)
+void TabbedBrowser::showVerdict(BrowserTab *tab, const QIcon &icon, const QString &note)
 {
-    if (const qint32 position = positionOf(tab); position >= 1)
-        m_tabStrip->setTabIcon(position - 1, icon);
+    const qint32 position = positionOf(tab);
+    if (position < 1)
+        return;
+    m_tabStrip->setTabIcon(position - 1, icon);
+    tab->setVerdictNote(note);
+    refreshToolTip(tab);
 }
 
 void TabbedBrowser::SetupButtonAndCaptions(qint32 lngTab)
@@ -413,7 +420,7 @@ void TabbedBrowser::WebBrowser_TitleChange(const BrowserTab *source, const QStri
     record.setTab_Title(caption);
     if (!source->searchSiteName().isEmpty())
         caption = searchTabCaption(source->searchSiteName(), caption);
-    captionTab(source, caption, Text);
+    captionTab(source, caption);
     // The engine may report a title after the document completed; the window
     // caption must not keep the previous page's title then.
     SetupButtonAndCaptions(positionOf(source));
@@ -478,7 +485,7 @@ void TabbedBrowser::WebBrowser_RenderProcessTerminated(const BrowserTab *source,
     const QString caption = tabCaption(QStringLiteral("Page crashed"), QString());
     source->record()->setPage_Title(message);
     source->record()->setTab_Title(caption);
-    captionTab(source, caption, message);
+    captionTab(source, caption);
     SetupButtonAndCaptions(positionOf(source));
 }
 

@@ -95,8 +95,8 @@ public:
 
     // Shows the state of tab lngTab in the window when it is the front tab.
     void SetupButtonAndCaptions(qint32 lngTab);
-    // The icon of a tab, found by the tab itself since positions change as tabs close.
-    void setTabIcon(const BrowserTab *tab, const QIcon &icon);
+    // A search tab's verdict: its icon, and its note below the tab's tooltip.
+    void showVerdict(BrowserTab *tab, const QIcon &icon, const QString &note);
 
     // Brings the selected tab to the front; runs whenever a tab is selected.
     void TabStrip1_Click();
@@ -158,7 +158,8 @@ private:
     void connectTab(BrowserTab *tab);
     void removeTab(qint32 position);
     void showTab(qint32 position);
-    void captionTab(const BrowserTab *tab, const QString &caption, const QString &toolTip = QString());
+    void captionTab(const BrowserTab *tab, const QString &caption);
+    void refreshToolTip(const BrowserTab *tab);
     BrowserTab *navigate(qint32 position, const QString &strURL);
 
     BrowserWindow &m_window;

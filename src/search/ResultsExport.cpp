@@ -111,7 +111,7 @@ RunChanges compareRuns(const RunRecord &current, const RunRecord &previous)
 
 QByteArray resultsCsv(const RunRecord &run)
 {
-    QString csv = QStringLiteral("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked\r\n");
+    QString csv = QStringLiteral("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence\r\n");
     for (const SiteResult &site : run.results) {
         const PageVerdict &page = site.page;
         const QStringList fields {
@@ -123,6 +123,8 @@ QByteArray resultsCsv(const RunRecord &run)
             csvField(inertText(page.address)),
             csvField(inertText(page.title)),
             page.checked.toString(resultDateFormat),
+            csvField(inertText(page.reason)),
+            csvField(inertText(page.evidence)),
         };
         csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
@@ -145,12 +147,14 @@ QString resultsReportHtml(const RunRecord &run, const std::optional<RunRecord> &
                             escaped(run.started.toString(resultDateFormat)));
     html += endOfRun(run);
     html += changesSection(run, previous);
-    html += QStringLiteral("<table>\n<tr><th>Site</th><th>Verdict</th><th>Matches</th><th>Result page</th></tr>\n");
+    html += QStringLiteral("<table>\n<tr><th>Site</th><th>Verdict</th><th>Matches</th><th>Why</th><th>Evidence</th>"
+                           "<th>Result page</th></tr>\n");
     for (const SiteResult &site : run.results) {
         const QString verdict = verdictName(site.page.verdict);
-        html += QStringLiteral("<tr class=\"%1\"><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>\n")
+        html += QStringLiteral("<tr class=\"%1\"><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>\n")
                     .arg(QString(verdict).replace(QLatin1Char(' '), QLatin1Char('-')), escaped(site.siteName), verdict,
-                         QString::number(site.page.matches), pageCell(site.page));
+                         QString::number(site.page.matches), escaped(site.page.reason), escaped(site.page.evidence),
+                         pageCell(site.page));
     }
     html += QStringLiteral("</table>\n</body></html>\n");
     return html;

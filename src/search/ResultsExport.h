@@ -21,7 +21,7 @@ struct RunChanges
 RunChanges compareRuns(const RunRecord &current, const RunRecord &previous);
 
 // The run as CSV: UTF-8, lines ended by CR LF, the header
-// SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked, and fields
+// SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence, and fields
 // quoted as RFC 4180 says. Texts from outside that a spreadsheet would take for a
 // formula get a leading apostrophe.
 QByteArray resultsCsv(const RunRecord &run);

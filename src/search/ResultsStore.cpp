@@ -26,11 +26,13 @@ const QString schema = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS runs(RunID INTEGER PRIMARY KEY, Term TEXT, Started TEXT, Finished TEXT, "
     "Cancelled INTEGER NOT NULL DEFAULT 0);"
     "CREATE TABLE IF NOT EXISTS results(RunID INTEGER, SearchID INTEGER, SiteName TEXT, Verdict TEXT, "
-    "Matches INTEGER, HttpStatus INTEGER, Address TEXT, Title TEXT, Checked TEXT);"
+    "Matches INTEGER, HttpStatus INTEGER, Address TEXT, Title TEXT, Checked TEXT, Reason TEXT, Evidence TEXT);"
     "CREATE INDEX IF NOT EXISTS resultsOfRun ON results(RunID, SearchID);");
 
-const QString resultColumns =
+// The columns every file has had; files made before reasons were kept gain the rest.
+const QString firstResultColumns =
     QStringLiteral("SearchID, SiteName, Verdict, Matches, HttpStatus, Address, Title, Checked");
+const QString resultColumns = firstResultColumns + QStringLiteral(", Reason, Evidence");
 
 QString dateText(const QDateTime &when)
 {
@@ -58,18 +60,26 @@ bool hasColumn(Connection &connection, const QString &table, const QString &colu
     return false;
 }
 
-// Files made before runs were marked finished gain the columns; their runs count
-// as finished when their last verdict was written, since nothing tells otherwise.
+// Files made by earlier versions gain the columns added since, their rows kept.
+// Their runs count as finished when their last verdict was written, since nothing
+// tells otherwise.
 void addMissingColumns(Connection &connection)
 {
-    if (hasColumn(connection, QStringLiteral("runs"), QStringLiteral("Finished")))
+    const bool runsEnd = hasColumn(connection, QStringLiteral("runs"), QStringLiteral("Finished"));
+    const bool resultsSayWhy = hasColumn(connection, QStringLiteral("results"), QStringLiteral("Reason"));
+    if (runsEnd && resultsSayWhy)
         return;
     Transaction transaction(connection);
-    connection.execute(QStringLiteral(
-        "ALTER TABLE runs ADD COLUMN Finished TEXT;"
-        "ALTER TABLE runs ADD COLUMN Cancelled INTEGER NOT NULL DEFAULT 0;"
-        "UPDATE runs SET Finished = COALESCE((SELECT MAX(Checked) FROM results WHERE results.RunID = runs.RunID), "
-        "Started);"));
+    if (!runsEnd) {
+        connection.execute(QStringLiteral(
+            "ALTER TABLE runs ADD COLUMN Finished TEXT;"
+            "ALTER TABLE runs ADD COLUMN Cancelled INTEGER NOT NULL DEFAULT 0;"
+            "UPDATE runs SET Finished = COALESCE((SELECT MAX(Checked) FROM results WHERE results.RunID = runs.RunID), "
+            "Started);"));
+    }
+    if (!resultsSayWhy)
+        connection.execute(QStringLiteral("ALTER TABLE results ADD COLUMN Reason TEXT;"
+                                          "ALTER TABLE results ADD COLUMN Evidence TEXT;"));
     transaction.commit();
 }
 
@@ -80,7 +90,7 @@ void prepareSchema(Connection &connection)
 {
     const QList<std::pair<QString, QString>> checks {
         {QStringLiteral("runs"), QStringLiteral("SELECT RunID, Term, Started FROM runs LIMIT 0")},
-        {QStringLiteral("results"), QStringLiteral("SELECT RunID, %1 FROM results LIMIT 0").arg(resultColumns)},
+        {QStringLiteral("results"), QStringLiteral("SELECT RunID, %1 FROM results LIMIT 0").arg(firstResultColumns)},
     };
     for (const auto &[table, check] : checks) {
         Statement exists =
@@ -134,6 +144,8 @@ std::optional<RunRecord> readRun(Connection &connection, qint64 runId)
         result.page.address = rows.text(5);
         result.page.title = rows.text(6);
         result.page.checked = dateOf(rows.text(7));
+        result.page.reason = rows.text(8);
+        result.page.evidence = rows.text(9);
         run.results.append(result);
     }
     return run;
@@ -258,11 +270,11 @@ bool ResultsStore::record(qint64 runId, const SiteResult &result)
                    .run();
                const PageVerdict &page = result.page;
                connection
-                   .prepare(QStringLiteral("INSERT INTO results(RunID, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                   .prepare(QStringLiteral("INSERT INTO results(RunID, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                 .arg(resultColumns))
                    .bindAll({runId, result.searchId, result.siteName, verdictName(page.verdict), page.matches,
                              page.httpStatus > 0 ? QVariant(page.httpStatus) : QVariant(), page.address, page.title,
-                             dateText(page.checked)})
+                             dateText(page.checked), page.reason, page.evidence})
                    .run();
                transaction.commit();
                return true;

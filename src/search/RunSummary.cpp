@@ -23,6 +23,20 @@ QString verdictWord(Verdict verdict)
     return {};
 }
 
+QString verdictNote(const PageVerdict &verdict)
+{
+    constexpr qsizetype longestEvidence = 300;
+    QString note = verdictWord(verdict.verdict);
+    if (!verdict.reason.isEmpty())
+        note += QStringLiteral(": ") + verdict.reason;
+    if (!verdict.evidence.isEmpty()) {
+        const QString evidence = verdict.evidence.simplified();
+        note += QLatin1Char('\n')
+            + (evidence.size() > longestEvidence ? evidence.left(longestEvidence - 1) + QChar(0x2026) : evidence);
+    }
+    return note;
+}
+
 QString runSummaryText(const QList<Verdict> &verdicts)
 {
     if (verdicts.isEmpty())

@@ -14,6 +14,10 @@ inline const QString verdictsNotStoredNotice = QStringLiteral("(not saved: resul
 // "Error", "Unknown", and "Checking" while the page still loads.
 QString verdictWord(Verdict verdict);
 
+// A verdict for a tooltip: the word and the rule that decided, then what it saw:
+// "Listed: result link" and "Cafe Notes 2.1 — https://...". Long evidence is cut.
+QString verdictNote(const PageVerdict &verdict);
+
 // The run in one line for the status bar: "Listed 7, Not listed 3, Blocked 1,
 // Error 1". The four main counts always show, zeros included, so the line keeps
 // its shape while a run fills; "Unknown" and "Checking" follow only when some site

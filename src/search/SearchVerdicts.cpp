@@ -43,6 +43,7 @@ void SearchVerdicts::watch(SearchRun &run)
             QTreeWidgetItem *item = m_controls.lstvSearch->topLevelItem(row);
             item->setText(verdictColumn, QString());
             item->setIcon(verdictColumn, QIcon());
+            item->setToolTip(verdictColumn, QString());
         }
         showSummary();
     });
@@ -58,22 +59,23 @@ bool SearchVerdicts::isShown(const SearchRun &run) const
 void SearchVerdicts::show(const SearchRun &run, qint64 searchId, QWebEnginePage *page, const PageVerdict &verdict)
 {
     if (browser::BrowserTab *tab = m_controls.tabs->tabOf(page))
-        m_controls.tabs->browser().setTabIcon(tab, verdictIcon(verdict.verdict));
+        m_controls.tabs->browser().showVerdict(tab, verdictIcon(verdict.verdict), verdictNote(verdict));
     // A tab of an earlier run keeps its icon but no longer speaks for the list.
     if (!isShown(run))
         return;
     m_runVerdicts.insert(searchId, verdict.verdict);
-    showInList(searchId, verdict.verdict);
+    showInList(searchId, verdict);
     showSummary();
 }
 
-void SearchVerdicts::showInList(qint64 searchId, Verdict verdict)
+void SearchVerdicts::showInList(qint64 searchId, const PageVerdict &verdict)
 {
     QTreeWidgetItem *item = catalogue::findSiteItem(m_controls.lstvSearch, catalogue::siteKey(searchId));
     if (!item)
         return;
-    item->setText(verdictColumn, verdictWord(verdict));
-    item->setIcon(verdictColumn, verdictIcon(verdict));
+    item->setText(verdictColumn, verdictWord(verdict.verdict));
+    item->setIcon(verdictColumn, verdictIcon(verdict.verdict));
+    item->setToolTip(verdictColumn, verdictNote(verdict));
 }
 
 void SearchVerdicts::showSummary()

@@ -41,7 +41,7 @@ public:
 private:
     bool isShown(const SearchRun &run) const;
     void show(const SearchRun &run, qint64 searchId, QWebEnginePage *page, const PageVerdict &verdict);
-    void showInList(qint64 searchId, Verdict verdict);
+    void showInList(qint64 searchId, const PageVerdict &verdict);
     void showSummary();
 
     Controls m_controls;

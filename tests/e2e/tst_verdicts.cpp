@@ -5,6 +5,7 @@
 #include "browser/TabbedBrowser.h"
 #include "common/CDialog.h"
 #include "search/ResultsStore.h"
+#include "search/RunSummary.h"
 #include "search/SearchVerdicts.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
@@ -121,10 +122,19 @@ private Q_SLOTS:
         for (int index = firstSearchTab; index < strip->count(); ++index)
             QVERIFY(!strip->tabIcon(index).isNull());
 
-        // The final verdicts are in the history under one run of the term.
+        // The final verdicts are in the history under one run of the term, each
+        // with its reason and evidence, which the tooltips show.
         search::ResultsStore store(m_main.env.path(search::resultsFileName));
         QTRY_COMPARE(store.lastRun().value_or(search::RunRecord {}).results.size(), 3);
-        QCOMPARE(store.lastRun()->term, term);
+        const std::optional<search::RunRecord> run = store.lastRun();
+        QCOMPARE(run->term, term);
+        for (const search::SiteResult &result : run->results) {
+            QVERIFY2(!result.page.reason.isEmpty() && !result.page.evidence.isEmpty(), qPrintable(result.siteName));
+            const QString note = search::verdictNote(result.page);
+            QCOMPARE(list->findItems(result.siteName, Qt::MatchExactly).value(0)->toolTip(search::verdictColumn), note);
+            const int tab = firstSearchTab + int(result.searchId) - 1;
+            QVERIFY2(strip->tabToolTip(tab).endsWith(note), qPrintable(strip->tabToolTip(tab)));
+        }
     }
 
     void reportOpensInANewTab()
@@ -144,10 +154,19 @@ private Q_SLOTS:
                 return html->contains(QStringLiteral("Site listing"));
             }(),
             20000);
-        for (const QString &expected :
-             {QStringLiteral("Site empty"), QStringLiteral("Site denied"), QStringLiteral("not listed"),
-              QStringLiteral("blocked"), m_main.server.url(QStringLiteral("/listing/search")).toString()})
-            QVERIFY2(html->contains(expected), qPrintable(expected));
+        QStringList expected {QStringLiteral("Site empty"), QStringLiteral("Site denied"), QStringLiteral("not listed"),
+                              QStringLiteral("blocked"), m_main.server.url(QStringLiteral("/listing/search")).toString()};
+        // The page as the engine gives it back escapes only these in its text.
+        const auto asText = [](QString text) {
+            return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
+                .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
+                .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+        };
+        const std::optional<search::RunRecord> run = search::ResultsStore(m_main.env.path(search::resultsFileName)).lastRun();
+        for (const search::SiteResult &result : run->results)
+            expected << asText(result.page.reason) << asText(result.page.evidence);
+        for (const QString &text : std::as_const(expected))
+            QVERIFY2(html->contains(text), qPrintable(text));
     }
 
     void exportWritesTheRunAsCsv()
@@ -159,10 +178,19 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
-        QCOMPARE(lines.first().trimmed(), QByteArray("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked"));
+        QCOMPARE(lines.first().trimmed(),
+                 QByteArray("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence"));
         QVERIFY(lines.at(1).startsWith("1,Site listing,listed,"));
         QVERIFY(lines.at(2).startsWith("2,Site empty,not listed,0,200,"));
         QVERIFY(lines.at(3).startsWith("3,Site denied,blocked,0,403,"));
+        // The reason follows the eight first fields.
+        const std::optional<search::RunRecord> run = search::ResultsStore(m_main.env.path(search::resultsFileName)).lastRun();
+        for (int row = 1; row <= 3; ++row) {
+            const QString line = QString::fromUtf8(lines.at(row));
+            const QString reason = run->results.at(row - 1).page.reason;
+            QVERIFY2(line.contains(QStringLiteral(",") + reason + QStringLiteral(",")) || line.contains(QStringLiteral(",\"") + reason),
+                     qPrintable(line));
+        }
     }
 };
 

@@ -18,9 +18,10 @@ namespace {
 const QDateTime morning(QDate(2025, 3, 1), QTime(10, 0, 0));
 
 SiteResult site(qint64 id, const QString &name, Verdict verdict, int matches = 0, int status = 200,
-                const QString &address = QStringLiteral("https://site.example/s?q=x"), const QString &title = {})
+                const QString &address = QStringLiteral("https://site.example/s?q=x"), const QString &title = {},
+                const QString &reason = {}, const QString &evidence = {})
 {
-    return {id, name, {verdict, matches, status, address, title, {}, morning}};
+    return {id, name, {verdict, matches, status, address, title, reason, morning, evidence}};
 }
 
 RunRecord runOf(const QList<SiteResult> &results)
@@ -98,7 +99,8 @@ private Q_SLOTS:
         QVERIFY(store.record(run, site(7, QStringLiteral("Site A"), Verdict::NotListed)));
         QVERIFY(store.record(run, site(3, QStringLiteral("Site B"), Verdict::Error, 0, 0, QStringLiteral("http://b/"))));
         QVERIFY(store.record(run, site(7, QStringLiteral("Site A"), Verdict::Listed, 2, 200, QStringLiteral("http://a/?q=x"),
-                                  QStringLiteral("Café Notes – Site A"))));
+                                  QStringLiteral("Café Notes – Site A"), QStringLiteral("result link"),
+                                  QStringLiteral("Café Notes 2 \u2014 http://a/app/2"))));
 
         const std::optional<RunRecord> read = store.run(run);
         QVERIFY(read);
@@ -118,6 +120,8 @@ private Q_SLOTS:
         QCOMPARE(a.page.address, QStringLiteral("http://a/?q=x"));
         QCOMPARE(a.page.title, QStringLiteral("Café Notes – Site A"));
         QCOMPARE(a.page.checked, morning);
+        QCOMPARE(a.page.reason, QStringLiteral("result link"));
+        QCOMPARE(a.page.evidence, QStringLiteral("Café Notes 2 \u2014 http://a/app/2"));
 
         // The file as other programs read it: the names and forms the schema promises.
         catalogue::Connection raw(resultsPath(), QString());
@@ -213,8 +217,12 @@ private Q_SLOTS:
         QCOMPARE(old->results[0].page.verdict, Verdict::Listed);
         QCOMPARE(old->finished, QDateTime(QDate(2025, 2, 1), QTime(9, 0, 5)));
         QVERIFY(!old->cancelled);
+        QVERIFY(old->results[0].page.reason.isEmpty());
         const qint64 next = store.runFor(QStringLiteral("Café Notes"));
         QVERIFY(next > 4);
+        QVERIFY(store.record(next, site(9, QStringLiteral("Site"), Verdict::Blocked, 0, 429, QStringLiteral("http://a/"),
+                                        {}, QStringLiteral("HTTP 429"), QStringLiteral("429"))));
+        QCOMPARE(store.run(next)->results[0].page.reason, QStringLiteral("HTTP 429"));
         QCOMPARE(store.previousRun(*store.run(next))->runId, 4);
         QVERIFY(asideFiles(m_env->programFolder()).isEmpty());
     }
@@ -291,19 +299,24 @@ private Q_SLOTS:
         QTest::newRow("plain") << site(4, QStringLiteral("PyPI"), Verdict::Listed, 2, 200,
                                        QStringLiteral("https://pypi.org/search/?q=x"), QStringLiteral("Search results"))
                                << QByteArray("4,PyPI,listed,2,200,https://pypi.org/search/?q=x,Search results,"
-                                             "2025-03-01 10:00:00");
+                                             "2025-03-01 10:00:00,,");
         QTest::newRow("comma, quote, line break and accents")
             << site(5, QStringLiteral("Shop, \"Best\""), Verdict::NotListed, 0, 200, QStringLiteral("https://s/?a=1,2"),
                     QStringLiteral("Café\r\nNotes"))
             << QByteArray("5,\"Shop, \"\"Best\"\"\",not listed,0,200,\"https://s/?a=1,2\",\"Caf\xc3\xa9\r\nNotes\","
-                          "2025-03-01 10:00:00");
+                          "2025-03-01 10:00:00,,");
         QTest::newRow("no status") << site(6, QStringLiteral("Down"), Verdict::Error, 0, 0, QStringLiteral("http://d/"))
-                                   << QByteArray("6,Down,error,0,,http://d/,,2025-03-01 10:00:00");
+                                   << QByteArray("6,Down,error,0,,http://d/,,2025-03-01 10:00:00,,");
         QTest::newRow("formula-like texts stay text")
             << site(7, QStringLiteral("=HYPERLINK(\"http://x\")"), Verdict::Blocked, 0, 403, QStringLiteral("http://b/"),
                     QStringLiteral("@SUM(A1:A9)"))
             << QByteArray("7,\"'=HYPERLINK(\"\"http://x\"\")\",blocked,0,403,http://b/,'@SUM(A1:A9),"
-                          "2025-03-01 10:00:00");
+                          "2025-03-01 10:00:00,,");
+        QTest::newRow("reason and evidence at the end")
+            << site(8, QStringLiteral("Shop"), Verdict::Listed, 1, 200, QStringLiteral("http://s/"), QStringLiteral("S"),
+                    QStringLiteral("result link"), QStringLiteral("=Cafe Notes, 2 \u2014 http://s/app"))
+            << QByteArray("8,Shop,listed,1,200,http://s/,S,2025-03-01 10:00:00,result link,"
+                          "\"'=Cafe Notes, 2 \xe2\x80\x94 http://s/app\"");
     }
 
     void csv()
@@ -311,7 +324,7 @@ private Q_SLOTS:
         QFETCH(SiteResult, result);
         QFETCH(QByteArray, line);
         QCOMPARE(resultsCsv(runOf({result})),
-                 "SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked\r\n" + line + "\r\n");
+                 "SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence\r\n" + line + "\r\n");
     }
 
     void exportIsWrittenWhole()
@@ -351,7 +364,8 @@ private Q_SLOTS:
     {
         RunRecord run = runOf({site(1, QStringLiteral("<b>Evil</b> %2 & Co"), Verdict::Listed, 3, 200,
                                     QStringLiteral("https://e.example/s?q=1&x=\"><script>"),
-                                    QStringLiteral("<img src=x onerror=alert(1)>")),
+                                    QStringLiteral("<img src=x onerror=alert(1)>"), QStringLiteral("result link"),
+                                    QStringLiteral("<script>x()</script> \u2014 https://e.example/a")),
                                site(2, QStringLiteral("Odd"), Verdict::NotListed, 0, 200,
                                     QStringLiteral("javascript:alert(1)"), QStringLiteral("Odd page"))});
         run.term = QStringLiteral("<i>Café</i> %1");
@@ -364,7 +378,8 @@ private Q_SLOTS:
         QVERIFY(html.contains(QStringLiteral("Results for \u201c&lt;i&gt;Café&lt;/i&gt; %1\u201d")));
         QVERIFY(html.contains(QStringLiteral(
             "<a href=\"https://e.example/s?q=1&amp;x=&quot;&gt;&lt;script&gt;\">&lt;img src=x onerror=alert(1)&gt;</a>")));
-        QVERIFY(html.contains(QStringLiteral("<td>listed</td><td>3</td>")));
+        QVERIFY(html.contains(QStringLiteral("<td>listed</td><td>3</td><td>result link</td>"
+                                             "<td>&lt;script&gt;x()&lt;/script&gt; \u2014 https://e.example/a</td>")));
         QVERIFY(!html.contains(QStringLiteral("href=\"javascript")));
         QVERIFY(html.contains(QStringLiteral("<td>Odd page</td>")));
         QVERIFY(html.contains(QStringLiteral("Content-Security-Policy")));

@@ -62,6 +62,36 @@ private Q_SLOTS:
         QTEST(runSummaryText(verdicts), "text");
     }
 
+    void verdictNotes_data()
+    {
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("evidence");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("reason and evidence") << int(Verdict::Listed) << "result link"
+                                             << "Cafe Notes 2.1 \u2014 http://a.test/app/42"
+                                             << "Listed: result link\nCafe Notes 2.1 \u2014 http://a.test/app/42";
+        QTest::newRow("no evidence") << int(Verdict::Error) << "HTTP 500" << "" << "Error: HTTP 500";
+        QTest::newRow("still loading") << int(Verdict::Pending) << "" << "" << "Checking";
+        QTest::newRow("the page's line breaks and runs of blanks go")
+            << int(Verdict::NotListed) << "site's no-results text" << "No  results\n\tfound"
+            << "Not listed: site's no-results text\nNo results found";
+        QTest::newRow("long evidence is cut") << int(Verdict::Listed) << "result link" << QString(500, QLatin1Char('x'))
+                                              << "Listed: result link\n" + QString(299, QLatin1Char('x'))
+                + QChar(0x2026);
+    }
+    void verdictNotes()
+    {
+        QFETCH(int, verdict);
+        QFETCH(QString, reason);
+        QFETCH(QString, evidence);
+        PageVerdict page;
+        page.verdict = Verdict(verdict);
+        page.reason = reason;
+        page.evidence = evidence;
+        QTEST(verdictNote(page), "note");
+    }
+
     void termEncoding_data()
     {
         QTest::addColumn<QString>("term");

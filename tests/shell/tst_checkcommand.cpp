@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.exitCode, 0);
         const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
         QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines.at(0).trimmed(), QByteArray("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked"));
+        QCOMPARE(lines.at(0).trimmed(), QByteArray("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence"));
         QVERIFY2(lines.at(1).startsWith("1,Site listing,listed,"), lines.at(1).constData());
         QVERIFY2(lines.at(2).startsWith("2,Site empty,not listed,0,200,"), lines.at(2).constData());
         // The empty site is searched by posted form, as in the window.

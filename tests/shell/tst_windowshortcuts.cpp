@@ -289,6 +289,9 @@ private Q_SLOTS:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, site);
         QTRY_COMPARE(f.strip()->count(), 2);
         QVERIFY(Fixture::showsTitle(f.tabs().tab(2)->view(), QStringLiteral("Fruit")));
+        // Find looks at what the page holds when it is asked: the title comes
+        // before the body.
+        QTRY_VERIFY(!f.tabs().tab(2)->view()->page()->isLoading());
         f.strip()->setCurrentIndex(1);
 
         f.pressInPage(Qt::Key_F, Qt::ControlModifier);
