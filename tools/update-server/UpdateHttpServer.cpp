@@ -19,9 +19,10 @@ namespace {
 
 using Clock = OpenConnections::Clock;
 
-// Read buffers grow inside this pool, to about half of it: room for a head just
-// over the limit, so that it is answered 431 rather than dropped.
-constexpr std::size_t connectionMemory = 2 * ServerLimits::maxHead + 16 * 1024;
+// Each connection's buffers live in a pool of this size (the library's default):
+// a head up to the limit fits in it, a larger one is answered 431 by the library
+// itself. It bounds the memory a connection can take.
+constexpr std::size_t connectionMemory = 32 * 1024;
 
 enum class Endpoint { None, Sites, Database, Images, ThankYou, Picture };
 
