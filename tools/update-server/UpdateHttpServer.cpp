@@ -130,6 +130,36 @@ unsigned statusFromHead(MHD_Connection *connection, const Route &route, std::uin
     return route.status;
 }
 
+MHD_Result queuePicture(MHD_Connection *connection, const ServerCatalogue &catalogue, const QString &path)
+{
+    const std::optional<Reply> picture = catalogue.picture(path.mid(ServerCatalogue::picturesPath.size()));
+    if (!picture)
+        return queueError(connection, MHD_HTTP_NOT_FOUND);
+    return queueReply(connection, *picture, QMimeDatabase().mimeTypeForData(picture->bytes()).name().toUtf8());
+}
+
+MHD_Result answer(MHD_Connection *connection, const ServerCatalogue &catalogue, Endpoint endpoint, const QString &path)
+{
+    static const QByteArray text = QByteArrayLiteral("text/plain; charset=utf-8");
+    switch (endpoint) {
+    case Endpoint::Sites:
+        return queueReply(connection, catalogue.sitesReply(queryOf(connection)), text);
+    case Endpoint::Database:
+        return queueReply(connection, catalogue.databaseReply(queryOf(connection)), text);
+    case Endpoint::Images:
+        return queueReply(connection, catalogue.imagesReply(queryOf(connection)), text);
+    case Endpoint::ThankYou:
+        return queueText(connection, MHD_HTTP_OK,
+                         "<html><body><h1>Thank you for keeping Brambleworx up to date.</h1></body></html>",
+                         "text/html; charset=utf-8");
+    case Endpoint::Picture:
+        return queuePicture(connection, catalogue, path);
+    case Endpoint::None:
+        break;
+    }
+    return queueError(connection, MHD_HTTP_NOT_FOUND);
+}
+
 } // namespace
 
 struct UpdateHttpServer::Callbacks
@@ -170,33 +200,7 @@ struct UpdateHttpServer::Callbacks
         }
         request->answered = true;
         server->m_connections.received(connection);
-        return answer(*server->m_catalogue->current(), connection, request->route.endpoint, QString::fromUtf8(url));
-    }
-
-    static MHD_Result answer(const ServerCatalogue &catalogue, MHD_Connection *connection, Endpoint endpoint,
-                             const QString &path)
-    {
-        static const QByteArray text = QByteArrayLiteral("text/plain; charset=utf-8");
-        switch (endpoint) {
-        case Endpoint::Sites:
-            return queueReply(connection, catalogue.sitesReply(queryOf(connection)), text);
-        case Endpoint::Database:
-            return queueReply(connection, catalogue.databaseReply(queryOf(connection)), text);
-        case Endpoint::Images:
-            return queueReply(connection, catalogue.imagesReply(queryOf(connection)), text);
-        case Endpoint::ThankYou:
-            return queueText(connection, MHD_HTTP_OK,
-                             "<html><body><h1>Thank you for keeping Brambleworx up to date.</h1></body></html>",
-                             "text/html; charset=utf-8");
-        case Endpoint::Picture:
-        case Endpoint::None:
-            break;
-        }
-        const std::optional<Reply> picture = catalogue.picture(path.mid(ServerCatalogue::picturesPath.size()));
-        if (!picture)
-            return queueError(connection, MHD_HTTP_NOT_FOUND);
-        const QByteArray type = QMimeDatabase().mimeTypeForData(picture->bytes()).name().toUtf8();
-        return queueReply(connection, *picture, type);
+        return answer(connection, *server->m_catalogue->current(), request->route.endpoint, QString::fromUtf8(url));
     }
 
     static void completed(void *cls, MHD_Connection *connection, void **state, MHD_RequestTerminationCode)

@@ -11,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHostAddress>
 
 #include <cerrno>
@@ -96,6 +97,8 @@ std::optional<Settings> parse(QCoreApplication &app, QString &problem)
     const std::optional<quint64> bodyBytes = number(parser.value(maxBody), 0);
     if (settings.catalogue.isEmpty())
         problem = QStringLiteral("--catalogue is required");
+    else if (!QFileInfo(settings.catalogue).isDir())
+        problem = QStringLiteral("the catalogue folder %1 does not exist").arg(settings.catalogue);
     else if (settings.address.isNull())
         problem = QStringLiteral("--address is not an IP address");
     else if (!portNumber || *portNumber > 65535)
@@ -143,6 +146,8 @@ int main(int argc, char *argv[])
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Made once the port is known, and ended after the server that reads it.
+    std::optional<CatalogueFolder> catalogue;
     UpdateHttpServer server(settings->limits);
     const quint16 port = server.listen(settings->address, settings->port);
     if (port == 0) {
@@ -155,8 +160,8 @@ int main(int argc, char *argv[])
         : settings->address.toString();
     const QString publicUrl =
         settings->publicUrl.isEmpty() ? QStringLiteral("http://%1:%2").arg(host).arg(port) : settings->publicUrl;
-    CatalogueFolder catalogue(settings->catalogue, publicUrl);
-    if (!server.start(catalogue)) {
+    catalogue.emplace(settings->catalogue, publicUrl);
+    if (!server.start(*catalogue)) {
         std::fprintf(stderr, "brambleworx-update-server: cannot start the HTTP server\n");
         return 1;
     }
