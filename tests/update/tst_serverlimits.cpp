@@ -4,9 +4,8 @@
 #include "support/ReferenceServer.h"
 #include "update/RawClient.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/resource.h>
