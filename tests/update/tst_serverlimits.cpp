@@ -79,6 +79,17 @@ std::vector<std::unique_ptr<RawClient>> halfOpen(const test::ReferenceServer &se
     return clients;
 }
 
+// The flood tests hold more connections than the server may have files.
+bool raiseFileLimit()
+{
+    rlimit files {};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_max != RLIM_INFINITY && files.rlim_max < 2500)
+        return false;
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 8192);
+    return setrlimit(RLIMIT_NOFILE, &files) == 0;
+}
+
 qsizetype stillOpen(const std::vector<std::unique_ptr<RawClient>> &clients)
 {
     return std::count_if(clients.begin(), clients.end(), [](const auto &client) { return client->stillOpen(); });
@@ -91,21 +102,12 @@ class TestServerLimits : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // The test holds more connections than the server may have files.
-        rlimit files {};
-        getrlimit(RLIMIT_NOFILE, &files);
-        if (files.rlim_max != RLIM_INFINITY && files.rlim_max < 2500)
-            QSKIP("the test needs an open-file limit of 2,500");
-        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 8192);
-        QCOMPARE(setrlimit(RLIMIT_NOFILE, &files), 0);
-    }
-
     // One client holding half-open connections gets its share and no more; the
     // others are closed at once and everyone else is still answered at once.
     void halfOpenConnectionsFromOneClientLockNobodyOut()
     {
+        if (!raiseFileLimit())
+            QSKIP("needs an open-file limit of 2,500");
         ServerFolder folder;
         test::ReferenceServer server(folder.path(), {}, 1024);
         const auto attack = halfOpen(server, 1100, 1);
@@ -118,6 +120,8 @@ private Q_SLOTS:
     // the server answers again once the request time-out has cut the half-open ones.
     void connectionsPastTheCapAreRefusedAtOnce()
     {
+        if (!raiseFileLimit())
+            QSKIP("needs an open-file limit of 2,500");
         ServerFolder folder;
         test::ReferenceServer server(folder.path(), {QStringLiteral("--request-timeout"), QStringLiteral("5")}, 1024);
         const auto attack = halfOpen(server, 1100, 110);
