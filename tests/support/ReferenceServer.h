@@ -2,21 +2,34 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
+
+#include <sys/resource.h>
 
 namespace bw::test {
 
 // The reference update server as a child process on a free port of 127.0.0.1,
-// answering from a server-side catalogue folder; ended with the object.
+// answering from a server-side catalogue folder; ended with the object. Further
+// options go to its command line; a file limit is set for it alone.
 class ReferenceServer
 {
 public:
-    explicit ReferenceServer(const QString &catalogueFolder)
+    explicit ReferenceServer(const QString &catalogueFolder, const QStringList &options = {}, rlim_t fileLimit = 0)
     {
+        if (fileLimit > 0) {
+            m_process.setChildProcessModifier([fileLimit] {
+                const rlimit limit {fileLimit, fileLimit};
+                setrlimit(RLIMIT_NOFILE, &limit);
+            });
+        }
         m_process.start(TestEnvironment::buildPath(QStringLiteral("brambleworx-update-server")),
-                        {QStringLiteral("--catalogue"), catalogueFolder, QStringLiteral("--address"),
-                         QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
+                        QStringList {QStringLiteral("--catalogue"), catalogueFolder, QStringLiteral("--address"),
+                                     QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")}
+                            + options);
         // It announces the address it took on its first line.
         while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
         }
@@ -31,6 +44,17 @@ public:
     ReferenceServer &operator=(const ReferenceServer &) = delete;
 
     QString url(const QString &path) const { return m_url + path; }
+    quint16 port() const { return quint16(m_url.section(QLatin1Char(':'), -1).toUInt()); }
+
+    // The most memory the process has held, from the kernel's count (VmHWM).
+    qint64 peakMemoryKiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        const QRegularExpression peak(QStringLiteral("^VmHWM:\\s+(\\d+) kB$"), QRegularExpression::MultilineOption);
+        return peak.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+    }
 
 private:
     QProcess m_process;

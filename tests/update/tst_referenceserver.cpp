@@ -45,7 +45,8 @@ class TestReferenceServer : public QObject
 
 private Q_SLOTS:
     // The server answers at the program's default paths, and sends each change once,
-    // although the changes carry seconds and the requests only minutes.
+    // although the changes carry seconds and the requests only minutes; it sees the
+    // folder edited while it runs.
     void threeStepsBringTheCatalogueUpToDate()
     {
         test::TestEnvironment env;
@@ -87,6 +88,19 @@ private Q_SLOTS:
                                         QStringLiteral("40|Delta|https://delta.example/find?a=1&q=NAKITA")}));
         QCOMPARE(settings::storedText(settings::setting::LastUpdateDelete), QStringLiteral("2024-03-05 08:15:20"));
         QCOMPARE(client.UpdateDatabase(), 0);
+
+        // An edit of the folder while the server runs shows in the next reply, also
+        // one that keeps the file's size.
+        QFile sitesFile(folder + QStringLiteral("/sites.tsv"));
+        QVERIFY(sitesFile.open(QIODevice::ReadOnly));
+        const QByteArray listed = sitesFile.readAll();
+        sitesFile.close();
+        QByteArray edited = listed;
+        edited.replace("Alpha Renamed", "Alpha Revised").replace("2024-03-01 10:00:00", "2024-03-09 10:00:00");
+        QCOMPARE(edited.size(), listed.size());
+        writeFile(sitesFile.fileName(), edited);
+        QCOMPARE(client.UpdateDatabase(), 1);
+        QCOMPARE(sites().first(), QStringLiteral("5|Alpha Revised|https://alpha.example/?q=NAKITA"));
 
         QCOMPARE(client.UpdateImages(), 0);
         QCOMPARE(test::pictureOf(1), banner);

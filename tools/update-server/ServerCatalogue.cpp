@@ -2,20 +2,23 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QLocale>
 #include <QSettings>
-#include <QVersionNumber>
+
+#include <algorithm>
+#include <utility>
 
 namespace bw::updateserver {
 
 namespace {
 
-const QString envelope = QStringLiteral("NAKITA IS A DOG!##~~##!");
-const QString noUpdate = QStringLiteral("NO UPDATE");
-const QString setDelimiter = QStringLiteral("!!########!!");
-const QString recordDelimiter = QStringLiteral("!$$!");
-const QString fieldDelimiter = QStringLiteral("!##!");
+const QByteArray envelope = QByteArrayLiteral("NAKITA IS A DOG!##~~##!");
+const QByteArray noUpdate = QByteArrayLiteral("NO UPDATE");
+const QByteArray setDelimiter = QByteArrayLiteral("!!########!!");
+const QByteArray recordDelimiter = QByteArrayLiteral("!$$!");
+const QByteArray fieldDelimiter = QByteArrayLiteral("!##!");
+const QByteArray missingParameters =
+    envelope + QByteArrayLiteral("There was and error because of missing or invalid parameters.");
 
 using Row = QHash<QString, QString>;
 
@@ -61,30 +64,126 @@ bool newerToTheMinute(const QDateTime &changed, const QDateTime &since)
 }
 
 // Clients turn "&amp;" back into "&".
-QString escaped(QString field)
+QByteArray escaped(QString field)
 {
-    return field.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    return field.replace(QLatin1Char('&'), QStringLiteral("&amp;")).toUtf8();
 }
 
-QString joinFields(const QStringList &fields)
+QByteArray joinFields(const QStringList &fields)
 {
-    QStringList escapedFields;
+    QList<QByteArray> escapedFields;
     for (const QString &field : fields)
         escapedFields.append(escaped(field));
     return escapedFields.join(fieldDelimiter);
 }
 
-QString missingParameters()
+using Change = std::pair<QDateTime, QByteArray>;
+
+// Changes without a date are never sent.
+ServerCatalogue::ChangeList changeList(std::vector<Change> changes, const QByteArray &delimiter)
 {
-    return envelope + QStringLiteral("There was and error because of missing or invalid parameters.");
+    std::erase_if(changes, [](const Change &change) { return !change.first.isValid(); });
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const Change &a, const Change &b) { return a.first < b.first; });
+    ServerCatalogue::ChangeList list;
+    for (const auto &[changed, record] : changes) {
+        if (!list.joined.isEmpty())
+            list.joined += delimiter;
+        list.changed.push_back(changed);
+        list.starts.push_back(list.joined.size());
+        list.joined += record;
+    }
+    return list;
 }
 
 } // namespace
 
-ServerCatalogue::ServerCatalogue(QString folder, QString publicUrl)
-    : m_folder(std::move(folder))
-    , m_publicUrl(std::move(publicUrl))
+qsizetype Reply::size() const
 {
+    qsizetype total = 0;
+    for (const QByteArrayView piece : pieces)
+        total += piece.size();
+    return total;
+}
+
+QByteArray Reply::bytes() const
+{
+    QByteArray joined;
+    joined.reserve(size());
+    for (const QByteArrayView piece : pieces)
+        joined += piece;
+    return joined;
+}
+
+QByteArrayView ServerCatalogue::ChangeList::after(const QDateTime &since) const
+{
+    const auto first = std::partition_point(changed.begin(), changed.end(),
+                                            [&since](const QDateTime &when) { return !newerToTheMinute(when, since); });
+    if (first == changed.end())
+        return {};
+    return QByteArrayView(joined).sliced(starts[std::size_t(first - changed.begin())]);
+}
+
+std::shared_ptr<const ServerCatalogue> ServerCatalogue::read(const QString &folder, const QString &publicUrl)
+{
+    std::shared_ptr<ServerCatalogue> catalogue(new ServerCatalogue);
+    const QString settingsFile = folder + QStringLiteral("/server.ini");
+    const QString sitesFile = folder + QStringLiteral("/sites.tsv");
+    const QString deletedFile = folder + QStringLiteral("/deleted.tsv");
+    const QString imagesFile = folder + QStringLiteral("/images.tsv");
+    catalogue->m_files = {settingsFile, sitesFile, deletedFile, imagesFile};
+
+    const QSettings settings(settingsFile, QSettings::IniFormat);
+    catalogue->m_currentVersion =
+        QVersionNumber::fromString(settings.value(QStringLiteral("program/version")).toString());
+    catalogue->m_updateAvailable =
+        envelope + "UPDATE_AVAILABLE=" + settings.value(QStringLiteral("program/download")).toString().toUtf8();
+    catalogue->m_addressesChanged = isoDate(settings.value(QStringLiteral("addresses/changed")).toString());
+    catalogue->m_addresses = envelope
+        + joinFields({QStringLiteral("0"), publicUrl + databasePath, publicUrl + imagesPath, publicUrl + sitesPath,
+                      replyDate(catalogue->m_addressesChanged)});
+    catalogue->m_thankYou =
+        settings.value(QStringLiteral("pages/thankyou"), publicUrl + thankYouPath).toString().toUtf8();
+
+    std::vector<Change> sites;
+    for (const Row &site : readTable(sitesFile)) {
+        const QDateTime changed = isoDate(site.value(QStringLiteral("LastUpdate")));
+        sites.emplace_back(changed,
+                           joinFields({site.value(QStringLiteral("SearchID")), site.value(QStringLiteral("SearchURL")),
+                                       site.value(QStringLiteral("SearchName")),
+                                       site.value(QStringLiteral("SearchType")), site.value(QStringLiteral("PostData")),
+                                       site.value(QStringLiteral("ActionURL")), replyDate(changed)}));
+    }
+    catalogue->m_sites = changeList(std::move(sites), recordDelimiter);
+
+    std::vector<Change> deletions;
+    for (const Row &deletion : readTable(deletedFile))
+        deletions.emplace_back(isoDate(deletion.value(QStringLiteral("DeletedAt"))),
+                               escaped(deletion.value(QStringLiteral("SearchID"))));
+    catalogue->m_deleted = changeList(std::move(deletions), fieldDelimiter);
+    if (!catalogue->m_deleted.changed.empty())
+        catalogue->m_deletedTail = fieldDelimiter + replyDate(catalogue->m_deleted.changed.back()).toUtf8();
+
+    std::vector<Change> images;
+    const QDir pictures(folder + QStringLiteral("/pictures"));
+    for (const Row &image : readTable(imagesFile)) {
+        const QString file = image.value(QStringLiteral("File"));
+        const QDateTime changed = isoDate(image.value(QStringLiteral("LastUpdate")));
+        images.emplace_back(changed, joinFields({image.value(QStringLiteral("IMGID")),
+                                                 image.value(QStringLiteral("ImageName")),
+                                                 publicUrl + picturesPath + file,
+                                                 image.value(QStringLiteral("ImageLink")), replyDate(changed)}));
+        // Only the files that images.tsv names are served, nothing else of the folder.
+        const QString path = pictures.filePath(file);
+        if (catalogue->m_files.contains(path))
+            continue;
+        catalogue->m_files.append(path);
+        QFile picture(path);
+        if (picture.open(QIODevice::ReadOnly))
+            catalogue->m_pictures.insert(file, picture.readAll());
+    }
+    catalogue->m_images = changeList(std::move(images), recordDelimiter);
+    return catalogue;
 }
 
 std::optional<QDateTime> ServerCatalogue::sinceOf(const QUrlQuery &query, const QString &suffix)
@@ -106,93 +205,55 @@ QString ServerCatalogue::replyDate(const QDateTime &when)
     return QLocale::c().toString(when, QStringLiteral("M/d/yyyy h:mm:ss AP"));
 }
 
-QString ServerCatalogue::sitesReply(const QUrlQuery &query) const
+Reply ServerCatalogue::reply(QList<QByteArrayView> pieces) const
+{
+    return Reply {shared_from_this(), std::move(pieces)};
+}
+
+Reply ServerCatalogue::sitesReply(const QUrlQuery &query) const
 {
     const std::optional<QDateTime> since = sinceOf(query);
     const QVersionNumber clientVersion = QVersionNumber::fromString(query.queryItemValue(QStringLiteral("VER")));
     if (!since || clientVersion.isNull())
-        return missingParameters();
-
-    const QSettings settings(m_folder + QStringLiteral("/server.ini"), QSettings::IniFormat);
-    const QVersionNumber current =
-        QVersionNumber::fromString(settings.value(QStringLiteral("program/version")).toString());
-    if (clientVersion < current)
-        return envelope + QStringLiteral("UPDATE_AVAILABLE=") + settings.value(QStringLiteral("program/download")).toString();
-
-    const QDateTime changed = isoDate(settings.value(QStringLiteral("addresses/changed")).toString());
-    if (!newerToTheMinute(changed, *since))
-        return envelope + noUpdate;
-    return envelope
-        + joinFields({QStringLiteral("0"), m_publicUrl + databasePath, m_publicUrl + imagesPath,
-                      m_publicUrl + sitesPath, replyDate(changed)});
+        return reply({missingParameters});
+    if (clientVersion < m_currentVersion)
+        return reply({m_updateAvailable});
+    if (!newerToTheMinute(m_addressesChanged, *since))
+        return reply({envelope, noUpdate});
+    return reply({m_addresses});
 }
 
-QString ServerCatalogue::databaseReply(const QUrlQuery &query) const
+Reply ServerCatalogue::databaseReply(const QUrlQuery &query) const
 {
     const std::optional<QDateTime> changedSince = sinceOf(query, QStringLiteral("1"));
     const std::optional<QDateTime> deletedSince = sinceOf(query, QStringLiteral("2"));
     if (!changedSince || !deletedSince)
-        return missingParameters();
-
-    QStringList records;
-    for (const Row &site : readTable(m_folder + QStringLiteral("/sites.tsv"))) {
-        const QDateTime changed = isoDate(site.value(QStringLiteral("LastUpdate")));
-        if (newerToTheMinute(changed, *changedSince)) {
-            records.append(joinFields({site.value(QStringLiteral("SearchID")), site.value(QStringLiteral("SearchURL")),
-                                       site.value(QStringLiteral("SearchName")),
-                                       site.value(QStringLiteral("SearchType")), site.value(QStringLiteral("PostData")),
-                                       site.value(QStringLiteral("ActionURL")), replyDate(changed)}));
-        }
-    }
-
-    QStringList deleted;
-    QDateTime newestDeletion;
-    for (const Row &deletion : readTable(m_folder + QStringLiteral("/deleted.tsv"))) {
-        const QDateTime when = isoDate(deletion.value(QStringLiteral("DeletedAt")));
-        if (newerToTheMinute(when, *deletedSince)) {
-            deleted.append(escaped(deletion.value(QStringLiteral("SearchID"))));
-            if (!newestDeletion.isValid() || when > newestDeletion)
-                newestDeletion = when;
-        }
-    }
-
-    const QString changedSet = records.isEmpty() ? noUpdate : records.join(recordDelimiter);
-    const QString deletedSet =
-        deleted.isEmpty() ? noUpdate : deleted.join(fieldDelimiter) + fieldDelimiter + replyDate(newestDeletion);
-    return envelope + changedSet + setDelimiter + deletedSet;
+        return reply({missingParameters});
+    const QByteArrayView changed = m_sites.after(*changedSince);
+    const QByteArrayView deleted = m_deleted.after(*deletedSince);
+    QList<QByteArrayView> pieces {envelope, changed.isEmpty() ? QByteArrayView(noUpdate) : changed, setDelimiter};
+    if (deleted.isEmpty())
+        pieces.append(noUpdate);
+    else
+        pieces.append({deleted, m_deletedTail});
+    return reply(std::move(pieces));
 }
 
-QString ServerCatalogue::imagesReply(const QUrlQuery &query) const
+Reply ServerCatalogue::imagesReply(const QUrlQuery &query) const
 {
     const std::optional<QDateTime> since = sinceOf(query);
     if (!since)
-        return missingParameters();
-
-    QStringList records;
-    for (const Row &image : readTable(m_folder + QStringLiteral("/images.tsv"))) {
-        const QDateTime changed = isoDate(image.value(QStringLiteral("LastUpdate")));
-        if (newerToTheMinute(changed, *since)) {
-            records.append(joinFields({image.value(QStringLiteral("IMGID")), image.value(QStringLiteral("ImageName")),
-                                       m_publicUrl + picturesPath + image.value(QStringLiteral("File")),
-                                       image.value(QStringLiteral("ImageLink")), replyDate(changed)}));
-        }
-    }
-    const QSettings settings(m_folder + QStringLiteral("/server.ini"), QSettings::IniFormat);
-    const QString thankYou = settings.value(QStringLiteral("pages/thankyou"), m_publicUrl + thankYouPath).toString();
-    return envelope + (records.isEmpty() ? noUpdate : records.join(recordDelimiter)) + setDelimiter + thankYou;
+        return reply({missingParameters});
+    const QByteArrayView changed = m_images.after(*since);
+    return reply({envelope, changed.isEmpty() ? QByteArrayView(noUpdate) : changed, setDelimiter, m_thankYou});
 }
 
-std::optional<QByteArray> ServerCatalogue::picture(const QString &file) const
+std::optional<Reply> ServerCatalogue::picture(const QString &file) const
 {
-    // Only the files that images.tsv names are served, nothing else of the folder.
-    for (const Row &image : readTable(m_folder + QStringLiteral("/images.tsv"))) {
-        if (image.value(QStringLiteral("File")) == file) {
-            QFile picture(QDir(m_folder + QStringLiteral("/pictures")).filePath(file));
-            if (picture.open(QIODevice::ReadOnly))
-                return picture.readAll();
-        }
-    }
-    return std::nullopt;
+    const auto found = m_pictures.constFind(file);
+    if (found == m_pictures.constEnd())
+        return std::nullopt;
+    return reply({*found});
 }
 
 } // namespace bw::updateserver
