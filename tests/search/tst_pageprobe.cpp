@@ -70,6 +70,8 @@ struct VerdictCase
     QString path;
     Verdict expected = Verdict::Unknown;
     SiteHints hints;
+    QString redirectTo;
+    TestHttpServer::HeaderList headers;
 };
 
 QList<VerdictCase> readCases()
@@ -80,10 +82,12 @@ QList<VerdictCase> readCases()
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("Name\t")))
             continue;
         const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() != 8)
+        if (f.size() != 10)
             qFatal("bad line in cases.tsv: %s", qPrintable(line));
         VerdictCase c {f[0], f[1], f[2].toInt(), f[3], f[4], verdictFromName(f[5]).value_or(Verdict::Pending),
-                       {f[6], f[7]}};
+                       {f[6], f[7]}, f[8], {}};
+        for (const QString &header : f[9].split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            c.headers.append({header.section(QLatin1Char('='), 0, 0).toUtf8(), header.section(QLatin1Char('='), 1).toUtf8()});
         if (c.path.isEmpty())
             c.path = QLatin1Char('/') + c.name + QStringLiteral("/search?q=Caf%C3%A9+Notes");
         cases.append(c);
@@ -119,7 +123,24 @@ public:
             });
             return QUrl(m_slow.url(c.path));
         }
-        if (c.kind == QLatin1String("download")) {
+        if (c.kind == QLatin1String("redirect")) {
+            const QByteArray body = pageFile(c.file);
+            m_server.setHandler(c.redirectTo, [body](const TestHttpServer::Request &) { return reply(200, body); });
+            const QByteArray location = c.redirectTo.toUtf8();
+            const int status = c.status;
+            m_server.setHandler(path, [location, status](const TestHttpServer::Request &) {
+                TestHttpServer::Reply moved = reply(status, {});
+                moved.headers.append(std::pair<QByteArray, QByteArray>("Location", location));
+                return moved;
+            });
+        } else if (c.kind == QLatin1String("attachment")) {
+            const QByteArray body = pageFile(c.file);
+            m_server.setHandler(path, [body](const TestHttpServer::Request &) {
+                TestHttpServer::Reply file = reply(200, body);
+                file.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition", "attachment; filename=\"results.html\""));
+                return file;
+            });
+        } else if (c.kind == QLatin1String("download")) {
             m_server.setHandler(path, [](const TestHttpServer::Request &) {
                 return reply(200, QByteArray(2048, '\x01'), "application/octet-stream");
             });
@@ -134,7 +155,12 @@ public:
         } else {
             const QByteArray body = pageFile(c.file);
             const int status = c.status;
-            m_server.setHandler(path, [=](const TestHttpServer::Request &) { return reply(status, body); });
+            const TestHttpServer::HeaderList headers = c.headers;
+            m_server.setHandler(path, [=](const TestHttpServer::Request &) {
+                TestHttpServer::Reply page = reply(status, body);
+                page.headers = headers;
+                return page;
+            });
         }
         return m_server.url(c.path);
     }
