@@ -28,7 +28,9 @@ const QString term = QStringLiteral("Café Notes");
 ProbeTimings testTimings()
 {
     ProbeTimings timings;
-    timings.settle = std::chrono::milliseconds(1200);
+    timings.quiet = std::chrono::milliseconds(1500);
+    timings.look = std::chrono::milliseconds(300);
+    timings.drawLimit = std::chrono::milliseconds(8000);
     timings.challengeRecheck = std::chrono::milliseconds(300);
     timings.challengeLimit = std::chrono::milliseconds(6000);
     timings.loadLimit = std::chrono::milliseconds(5000);
@@ -241,7 +243,7 @@ private Q_SLOTS:
         qInfo("Test set: %d pages, %d right (%.1f%%), %d wrong, of which %d unknown and %d falsely listed", total, right,
               100.0 * right / total, total - right, unknown, falseListed);
         QCOMPARE(falseListed, 0);
-        QVERIFY2(right * 100 >= total * 95, "fewer than 95% of the test set judged right");
+        QVERIFY2(right * 100 >= total * 97, "fewer than 97% of the test set judged right");
     }
 
     void aChallengeIsFollowedUntilItPasses()
@@ -321,18 +323,22 @@ private Q_SLOTS:
 
     void aPageThatReloadsItselfStillGetsAVerdict()
     {
+        // The listing shows from the third load on; the page goes on reloading.
         TestHttpServer server;
-        server.setPage(QStringLiteral("/search"),
-                       "<title>Search</title><a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a>"
-                       "<script>setTimeout(() => location.reload(), 300);</script>");
+        int loads = 0;
+        server.setHandler(QStringLiteral("/search"), [&loads](const TestHttpServer::Request &) {
+            const QByteArray entry = ++loads >= 3 ? "<a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a>" : "";
+            return reply(200, "<title>Search</title><p>Results</p>" + entry
+                                  + "<script>setTimeout(() => location.reload(), 300);</script>");
+        });
         const std::unique_ptr<QWebEnginePage> page = newPage();
         ProbeTimings timings = testTimings();
-        timings.giveUp = std::chrono::milliseconds(4000);
+        timings.giveUp = std::chrono::milliseconds(8000);
         PageProbe probe(page.get(), term, {}, timings);
         QSignalSpy finished(&probe, &PageProbe::finished);
         page->load(server.url(QStringLiteral("/search?q=Caf%C3%A9+Notes")));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
-        QVERIFY(server.requests().size() > 2);
+        QVERIFY(server.requests().size() >= 3);
         QCOMPARE(probe.verdict().verdict, Verdict::Listed);
     }
 

@@ -29,6 +29,7 @@ PageFacts page(const QString &text, const QList<PageLink> &links = {}, int statu
     facts.address = searchPage;
     facts.title = QStringLiteral("Search - Downloads");
     facts.text = text;
+    facts.mainText = text;
     facts.links = links;
     return facts;
 }
