@@ -1,5 +1,6 @@
 #include "browser/BrowserRules.h"
 
+#include "common/AppPaths.h"
 #include "common/MakerAddresses.h"
 
 #include <QRegularExpression>
@@ -13,6 +14,17 @@ QString cutCaption(const QString &text)
     return text.left(captionWidth - 3) + QStringLiteral("...");
 }
 
+// The maker's pages: addresses that name the maker's site, and the start page
+// shipped with the program, which stands in for the maker's start page offline.
+bool isMakerPage(const QString &locationUrl)
+{
+    if (locationUrl.contains(makerSiteName(), Qt::CaseInsensitive))
+        return true;
+    const QUrl location(locationUrl);
+    return location.isLocalFile()
+        && location.matches(QUrl::fromLocalFile(paths::startPage()), QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
 } // namespace
 
 QString makerSiteName()
@@ -22,9 +34,8 @@ QString makerSiteName()
 
 QString tabCaption(const QString &title, const QString &locationUrl)
 {
-    const QString siteName = makerSiteName();
-    if (locationUrl.contains(siteName, Qt::CaseInsensitive))
-        return siteName;
+    if (isMakerPage(locationUrl))
+        return makerSiteName();
     if (title.size() > captionWidth)
         return cutCaption(title);
     return title.leftJustified(captionWidth, QLatin1Char(' '));

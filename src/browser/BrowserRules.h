@@ -21,8 +21,9 @@ QString makerSiteName();
 inline constexpr int captionWidth = 16;
 
 // The caption for a page title shown at locationUrl: the maker's site name when the
-// address names it (case ignored); otherwise a title longer than 16 characters cut
-// to 13 and "...", a shorter one padded with spaces to 16.
+// address names it (case ignored) or is the start page shipped with the program;
+// otherwise a title longer than 16 characters cut to 13 and "...", a shorter one
+// padded with spaces to 16.
 QString tabCaption(const QString &title, const QString &locationUrl);
 
 // A search tab keeps its site's name as caption: cut to 13 and "..." when longer

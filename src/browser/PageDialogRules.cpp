@@ -70,6 +70,41 @@ QString dialogNotice(PageDialogKind kind, const QString &detail)
     return shown.isEmpty() ? notice : notice + QStringLiteral(": ") + shown;
 }
 
+QString signInQuestion(const QUrl &url, const QString &realm)
+{
+    const QString server = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
+                                        | QUrl::RemoveFragment)
+                               .toDisplayString();
+    QString question = server + QStringLiteral(" asks you to sign in.");
+    const QString words = shortDetail(realm);
+    if (!words.isEmpty())
+        question += QStringLiteral("\nThe site says: \"%1\"").arg(words);
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        question += QStringLiteral("\n\nYour connection to this site is not private.");
+    return question;
+}
+
+namespace {
+
+QString realmKey(const QUrl &url, const QString &realm)
+{
+    const QUrl server = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery
+                                     | QUrl::RemoveFragment);
+    return server.toString() + QLatin1Char('\n') + realm;
+}
+
+} // namespace
+
+bool SignInGuard::mayAsk(const QUrl &url, const QString &realm) const
+{
+    return !m_answered.contains(realmKey(url, realm));
+}
+
+void SignInGuard::answered(const QUrl &url, const QString &realm)
+{
+    m_answered.insert(realmKey(url, realm));
+}
+
 QString tabToolTip(const QString &title, const QString &notice)
 {
     if (notice.isEmpty())

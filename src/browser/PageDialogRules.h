@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QtGlobal>
+#include <QSet>
 #include <QString>
+#include <QUrl>
 
 // How a tab answers what its page asks the program to show, as plain functions.
 namespace bw::browser {
@@ -43,6 +45,29 @@ QString dialogNotice(PageDialogKind kind, const QString &detail);
 
 // A tab's tooltip: the page title, and below it the notice when there is one.
 QString tabToolTip(const QString &title, const QString &notice);
+
+// The sign-in question for a server at url that names its realm: the server, the
+// realm as the server words it (on one line, cut when long), and a warning when
+// the connection is not encrypted.
+QString signInQuestion(const QUrl &url, const QString &realm);
+
+// A page asks for a sign-in once per realm, a realm being the server (scheme, host
+// and port) with the realm's name. A second question for a realm already answered
+// means the server refused the answer; it is cancelled rather than asked again in a
+// loop, until the page finishes loading. An answer the server took is the engine's
+// to reuse: it signs the page's next requests to that realm in without asking.
+class SignInGuard
+{
+public:
+    bool mayAsk(const QUrl &url, const QString &realm) const;
+    // The user answered for the realm, with a user name and password or by cancelling.
+    void answered(const QUrl &url, const QString &realm);
+    // The page finished loading: its next sign-in question is a new one.
+    void pageLoaded() { m_answered.clear(); }
+
+private:
+    QSet<QString> m_answered;
+};
 
 // Stops a page that asks in a loop. A dialog asked less than repeatGapMs after
 // the page's previous one was answered follows it in a row; a page gets at most

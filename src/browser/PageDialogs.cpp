@@ -16,12 +16,10 @@ PageDialogs::PageDialogs(BrowserPage *page)
     , m_page(page)
 {
     m_clock.start();
+    connect(page, &QWebEnginePage::authenticationRequired, this, &PageDialogs::signIn);
+    connect(page, &QWebEnginePage::loadFinished, this, [this] { m_signIns.pageLoaded(); });
     // Only a null authenticator cancels a sign-in: one left as it comes is sent
     // with empty credentials, which such a server refuses again, in a loop.
-    connect(page, &QWebEnginePage::authenticationRequired, this, [this](const QUrl &url, QAuthenticator *authenticator) {
-        *authenticator = QAuthenticator();
-        noteQuietAnswer(PageDialogKind::Authentication, url.toDisplayString());
-    });
     connect(page, &QWebEnginePage::proxyAuthenticationRequired, this,
             [this](const QUrl &, QAuthenticator *authenticator, const QString &proxyHost) {
                 *authenticator = QAuthenticator();
@@ -46,6 +44,36 @@ bool PageDialogs::shows(PageDialogKind kind, const QString &detail)
     m_loopGuard.answered(now);
     noteQuietAnswer(kind, detail);
     return false;
+}
+
+void PageDialogs::signIn(const QUrl &url, QAuthenticator *authenticator)
+{
+    // Only a null authenticator cancels a sign-in: one left as it comes is sent
+    // with empty credentials, which such a server refuses again, in a loop.
+    const QString realm = authenticator->realm();
+    if (!m_signIns.mayAsk(url, realm)) {
+        *authenticator = QAuthenticator();
+        noteQuietAnswer(PageDialogKind::Authentication, url.toDisplayString());
+        return;
+    }
+    if (!shows(PageDialogKind::Authentication, url.toDisplayString())) {
+        *authenticator = QAuthenticator();
+        return;
+    }
+    // The engine waits for the answer, so the question is asked inside its signal;
+    // the tab may close meanwhile.
+    const QPointer<PageDialogs> alive(this);
+    const std::optional<Prompt::SignIn> answer = askSignIn(signInQuestion(url, realm), program::productName);
+    if (!alive)
+        return;
+    m_loopGuard.answered(m_clock.elapsed());
+    m_signIns.answered(url, realm);
+    if (!answer) {
+        *authenticator = QAuthenticator();
+        return;
+    }
+    authenticator->setUser(answer->userName);
+    authenticator->setPassword(answer->password);
 }
 
 void PageDialogs::certificateError(QWebEngineCertificateError error)

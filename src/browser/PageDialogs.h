@@ -10,6 +10,7 @@
 #include <functional>
 #include <type_traits>
 
+class QAuthenticator;
 class QWebEngineCertificateError;
 
 namespace bw::browser {
@@ -23,13 +24,14 @@ struct DialogContext
     bool batchRunning = false;
 };
 
-// What one tab's page asks the program to show. Script dialogs and the file
-// chooser are shown while the tab is in front and no batch search runs; otherwise,
-// and when the page asks in a loop, they are answered quietly. Sign-ins and
-// permissions are always refused: the program has no dialog for them. An invalid
-// certificate is refused without a word on a silent page; otherwise the user is
-// asked once the engine's callback has returned, unless a batch runs, which
-// refuses it. Every answer given for the user leaves a notice for the tab.
+// What one tab's page asks the program to show. Script dialogs, the file chooser
+// and a server's sign-in are shown while the tab is in front and no batch search
+// runs; otherwise, and when the page asks in a loop, they are answered quietly. A
+// sign-in is asked once per realm (SignInGuard). Proxy sign-ins and permissions are
+// always refused: the program has no dialog for them. An invalid certificate is
+// refused without a word on a silent page; otherwise the user is asked once the
+// engine's callback has returned, unless a batch runs, which refuses it. Every
+// answer given for the user leaves a notice for the tab.
 class PageDialogs : public QObject
 {
     Q_OBJECT
@@ -77,6 +79,7 @@ Q_SIGNALS:
 
 private:
     bool shows(PageDialogKind kind, const QString &detail);
+    void signIn(const QUrl &url, QAuthenticator *authenticator);
     void certificateError(QWebEngineCertificateError error);
     void askAboutCertificate(QWebEngineCertificateError error);
     void noteQuietAnswer(PageDialogKind kind, const QString &detail);
@@ -84,6 +87,7 @@ private:
     BrowserPage *m_page;
     std::function<DialogContext()> m_context;
     DialogLoopGuard m_loopGuard;
+    SignInGuard m_signIns;
     QElapsedTimer m_clock;
     QString m_notice;
 };

@@ -70,6 +70,12 @@ long LaunchHyperlink(const QString &address, bool bOpenOutside, long showCommand
         if (path.isEmpty() || !QFileInfo::exists(path))
             return hyperlinkFileNotFound;
         target = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        // A file: address keeps what follows the path: the shipped start page's
+        // installation GUID is its query.
+        if (url.hasQuery())
+            target.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+        if (url.hasFragment())
+            target.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
     } else {
         return hyperlinkNoAssociation;
     }

@@ -31,8 +31,8 @@ void setUrlOpener(UrlOpener opener);
 
 // An http or https address (any case) that is not to be opened outside goes to a
 // new tab: result 32. Everything else goes to the desktop's default handler:
-// mailto, http and https addresses, file: addresses and file paths of files that
-// exist. Result 33 when handed over, 2 when the file is missing or the desktop
+// mailto, http and https addresses, file: addresses (query and fragment kept) and
+// file paths of files that exist. Result 33 when handed over, 2 when the file is missing or the desktop
 // refuses, 31 for an address of any other kind. showCommand (1 normal, 3
 // maximised) is left to the desktop, which chooses the window itself. Callable
 // from any thread: the launch itself happens on the user-interface thread.

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// Every web address of the maker lives here, so that moving the maker's site is a
-// change in one file. The reserved .example domain stands in for pages that do not
-// exist yet.
+// Every web address of the maker lives here, so that moving the maker's site, or a
+// packager's own copy of it, is a change in one file. Links to these pages are
+// always offered: a page that does not answer is the desktop browser's to report.
 namespace bw::maker {
 
 inline const QString homePage = QStringLiteral("https://www.thornvale.example/");

@@ -1,5 +1,7 @@
 #include "common/MessageBoxPrompt.h"
 
+#include "common/frmSignIn.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -22,6 +24,14 @@ Prompt::Answer MessageBoxPrompt::ask(const QString &text, const QString &caption
     if (buttons == Buttons::Ok)
         return Answer::Ok;
     return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+std::optional<Prompt::SignIn> MessageBoxPrompt::askSignIn(const QString &text, const QString &caption)
+{
+    frmSignIn dialog(text, caption, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return SignIn {dialog.userName(), dialog.password()};
 }
 
 } // namespace bw

@@ -6,11 +6,12 @@ namespace bw {
 
 // A prompt for runs without anyone at the screen (scripted starts, tests of the
 // whole program, programs without widgets): every message goes to standard error
-// as "caption: text", OK boxes are answered OK and questions No.
+// as "caption: text", OK boxes are answered OK, questions No and sign-ins cancelled.
 class PrintingPrompt : public Prompt
 {
 public:
     Answer ask(const QString &text, const QString &caption, Buttons buttons, Icon icon) override;
+    std::optional<SignIn> askSignIn(const QString &text, const QString &caption) override;
 };
 
 } // namespace bw

@@ -33,4 +33,9 @@ bool askYesNo(const QString &text, const QString &caption)
         == Prompt::Answer::Yes;
 }
 
+std::optional<Prompt::SignIn> askSignIn(const QString &text, const QString &caption)
+{
+    return Prompt::current().askSignIn(text, caption);
+}
+
 } // namespace bw

@@ -2,11 +2,13 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace bw {
 
-// Every message box and Yes/No question of the program goes through the installed
-// Prompt, so that tests can install a scripted one that records each text and
-// caption and answers in turn.
+// Every message box, Yes/No question and sign-in question of the program goes
+// through the installed Prompt, so that tests can install a scripted one that
+// records each text and caption and answers in turn.
 class Prompt
 {
 public:
@@ -15,8 +17,17 @@ public:
     enum class Icon { None, Critical, Exclamation };
     enum class Answer { Ok, Yes, No };
 
+    // What the user typed to sign in.
+    struct SignIn
+    {
+        QString userName;
+        QString password;
+    };
+
     virtual ~Prompt() = default;
     virtual Answer ask(const QString &text, const QString &caption, Buttons buttons, Icon icon) = 0;
+    // Asks for a user name and password; nothing when the user cancels.
+    virtual std::optional<SignIn> askSignIn(const QString &text, const QString &caption) = 0;
 
     // The installed prompt; a PrintingPrompt while none is. The program installs a
     // QMessageBox one (MessageBoxPrompt) at its start.
@@ -28,5 +39,6 @@ public:
 // Shorthands for the two forms every caller uses.
 void showMessage(const QString &text, const QString &caption, Prompt::Icon icon = Prompt::Icon::None);
 bool askYesNo(const QString &text, const QString &caption);
+std::optional<Prompt::SignIn> askSignIn(const QString &text, const QString &caption);
 
 } // namespace bw

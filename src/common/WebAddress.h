@@ -8,8 +8,4 @@ namespace bw {
 // the only addresses from outside that the program opens or fetches.
 bool isWebAddress(const QString &address);
 
-// True for a web address on a real host: not under the reserved domain "example",
-// which stands in for the maker's pages until they are published.
-bool isPublishedAddress(const QString &address);
-
 } // namespace bw

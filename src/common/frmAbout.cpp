@@ -5,7 +5,6 @@
 #include "common/OpenLink.h"
 #include "common/ProgramInfo.h"
 #include "common/Twips.h"
-#include "common/WebAddress.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,12 +108,6 @@ frmAbout::frmAbout(QWidget *parent)
     layout->addWidget(m_titleRow);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
-
-    // A page the maker has not published yet would only show an error page.
-    if (!isPublishedAddress(commentsAddress()))
-        m_lblComments_Suggestions->hide();
-    if (!isPublishedAddress(m_lblURL2->text()))
-        m_lblURL2->hide();
 
     connect(m_cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_lblComments_Suggestions, &LinkLabel::clicked, this, [this] { launch(commentsAddress(), true); });

@@ -33,9 +33,9 @@ int listWidthAfterResize(int innerWidth)
     return roundEven(innerWidth * 0.2);
 }
 
-DividerLimits dividerLimits(int innerWidth, int firstColumnWidth)
+DividerLimits dividerLimits(int innerWidth, int shownColumnsWidth)
 {
-    return {dividerMinLeft, innerWidth - firstColumnWidth - dividerColumnAllowance};
+    return {dividerMinLeft, innerWidth - shownColumnsWidth - dividerColumnAllowance};
 }
 
 int clampDividerLeft(int left, int innerWidth, const DividerLimits &limits)

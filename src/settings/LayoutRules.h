@@ -27,9 +27,10 @@ struct DividerLimits
     int rightMargin = 0;
 };
 
-// The divider stays right of 343 twips and its right edge at or before the site
-// list's first column width + 374.
-DividerLimits dividerLimits(int innerWidth, int firstColumnWidth);
+// The divider stays right of 343 twips and its right edge at or before the width
+// of the site list's shown columns + 374, so that a list dragged wide shows every
+// column it has: the site names and their verdicts.
+DividerLimits dividerLimits(int innerWidth, int shownColumnsWidth);
 
 // Where a dragged divider (dividerWidthTwips wide) may come to rest: its left edge
 // held within the limits; the right-hand limit wins when the window is too narrow

@@ -4,9 +4,8 @@ namespace bw::shell {
 
 namespace {
 
-const QString sitesOption = QStringLiteral("--sites");
-const QString csvOption = QStringLiteral("--csv");
-
+// "checked", "all", or positive SearchIDs separated by commas, kept in order
+// without repeats.
 bool readSites(const QString &value, CheckRequest &request)
 {
     if (value == QLatin1String("checked")) {
@@ -29,35 +28,32 @@ bool readSites(const QString &value, CheckRequest &request)
     return true;
 }
 
-} // namespace
-
-bool isCheckCommand(const QStringList &arguments)
+// A file name; "-" is standard output, as for most programs that write files.
+bool readCsvFile(const QString &value, CheckRequest &request)
 {
-    return !arguments.isEmpty() && arguments.first() == checkSwitch;
+    if (value.isEmpty())
+        return false;
+    request.csvFile = value == QLatin1String("-") ? QString() : value;
+    return true;
 }
 
-std::optional<CheckRequest> parseCheckArguments(const QStringList &arguments)
+} // namespace
+
+const QList<CheckOption> &checkOptions()
 {
-    if (arguments.size() < 2 || arguments.first() != checkSwitch || arguments.at(1).trimmed().isEmpty())
-        return std::nullopt;
-    CheckRequest request;
-    request.title = arguments.at(1).trimmed();
-    QStringList seen;
-    for (qsizetype at = 2; at < arguments.size(); at += 2) {
-        const QString &option = arguments.at(at);
-        if ((option != sitesOption && option != csvOption) || seen.contains(option) || at + 1 >= arguments.size())
-            return std::nullopt;
-        seen << option;
-        const QString &value = arguments.at(at + 1);
-        if (option == csvOption) {
-            if (value.isEmpty())
-                return std::nullopt;
-            request.csvFile = value;
-        } else if (!readSites(value, request)) {
-            return std::nullopt;
-        }
-    }
-    return request;
+    static const QList<CheckOption> options {
+        {QCommandLineOption(QStringLiteral("sites"),
+                            QStringLiteral("The sites to search: those ticked in the window (the default), all "
+                                           "current sites, or these SearchIDs."),
+                            QStringLiteral("checked|all|ID,ID,...")),
+         readSites},
+        {QCommandLineOption(QStringLiteral("csv"),
+                            QStringLiteral("Write the verdicts as CSV to FILE instead of standard output (- is "
+                                           "standard output)."),
+                            QStringLiteral("FILE")),
+         readCsvFile},
+    };
+    return options;
 }
 
 } // namespace bw::shell

@@ -1,16 +1,10 @@
 #pragma once
 
+#include <QCommandLineOption>
 #include <QList>
 #include <QString>
-#include <QStringList>
-
-#include <optional>
 
 namespace bw::shell {
-
-inline const QString checkSwitch = QStringLiteral("--check");
-inline const QString checkUsage =
-    QStringLiteral("usage: brambleworx --check \"TITLE\" [--sites checked|all|ID,ID,...] [--csv FILE]");
 
 // Exit statuses of a headless check.
 enum CheckExit : int {
@@ -34,13 +28,17 @@ struct CheckRequest
     QString csvFile; // empty: standard output
 };
 
-// Whether the arguments after the program's name ask for a headless check.
-bool isCheckCommand(const QStringList &arguments);
+// An option of the check besides --check itself: how it is written and described
+// in the help, and how its value goes into the request. read returns false for a
+// value it refuses.
+struct CheckOption
+{
+    QCommandLineOption option;
+    bool (*read)(const QString &value, CheckRequest &request);
+};
 
-// The arguments after the program's name, starting with "--check"; nothing when
-// they are not a well-formed check: a title that is blank or missing, an unknown
-// or repeated option, an option without its value, or a site list that is not
-// "checked", "all" or positive whole numbers separated by commas.
-std::optional<CheckRequest> parseCheckArguments(const QStringList &arguments);
+// Every option of the check. A new option is one entry here, and its lines in the
+// manual page and the shell completions.
+const QList<CheckOption> &checkOptions();
 
 } // namespace bw::shell

@@ -97,17 +97,8 @@ QList<search::RunSite> runSites(const QList<CheckSite> &sites, const QString &ti
 
 } // namespace
 
-int runCheckCommand(int argc, char *argv[])
+int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int at = 1; at < argc; ++at)
-        arguments << QString::fromLocal8Bit(argv[at]);
-    const std::optional<CheckRequest> request = parseCheckArguments(arguments);
-    if (!request) {
-        printLine(checkUsage);
-        return BadArguments;
-    }
-
     // No display is needed: the pages are never shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -117,7 +108,7 @@ int runCheckCommand(int argc, char *argv[])
     QList<CheckSite> sites;
     try {
         QString unknown;
-        sites = sitesToCheck(*request, unknown);
+        sites = sitesToCheck(request, unknown);
         if (!unknown.isEmpty()) {
             printLine(QStringLiteral("brambleworx --check: no site has the SearchID %1").arg(unknown));
             return BadArguments;
@@ -143,10 +134,10 @@ int runCheckCommand(int argc, char *argv[])
     const search::SiteHintsTable hints = search::SiteHintsTable::load();
     QWebEngineProfile profile; // off the record: a check leaves no cookies behind
     search::OffscreenPages pages(&profile);
-    search::SearchRun searchRun(request->title, runSites(sites, request->title), {&pages, &store, &hints, {}});
+    search::SearchRun searchRun(request.title, runSites(sites, request.title), {&pages, &store, &hints, {}});
 
     search::RunRecord run;
-    run.term = request->title;
+    run.term = request.title;
     run.started = Clock::now();
     const bool showProgress = isatty(fileno(stderr)) == 1;
     qsizetype reported = 0;
@@ -172,11 +163,11 @@ int runCheckCommand(int argc, char *argv[])
               [](const search::SiteResult &a, const search::SiteResult &b) { return a.searchId < b.searchId; });
 
     const QByteArray csv = search::resultsCsv(run);
-    if (request->csvFile.isEmpty()) {
+    if (request.csvFile.isEmpty()) {
         std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
         std::fflush(stdout);
-    } else if (!search::saveResultsFile(request->csvFile, csv)) {
-        printLine(QStringLiteral("brambleworx --check: could not write %1").arg(request->csvFile));
+    } else if (!search::saveResultsFile(request.csvFile, csv)) {
+        printLine(QStringLiteral("brambleworx --check: could not write %1").arg(request.csvFile));
         return SomeError;
     }
     if (searchRun.storeFailed()) {

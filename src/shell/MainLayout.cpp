@@ -1,5 +1,7 @@
 #include "shell/MainLayout.h"
 
+#include "search/RunSummary.h"
+#include "search/SearchVerdicts.h"
 #include "shell/WindowTwips.h"
 
 #include <QEvent>
@@ -7,11 +9,33 @@
 #include <QLayout>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
 namespace bw::shell {
+
+void fitVerdictColumn(QTreeWidget &list)
+{
+    // Measured as the list's style measures an item with a word and an icon.
+    QStyleOptionViewItem item;
+    item.initFrom(&list);
+    item.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    item.decorationPosition = QStyleOptionViewItem::Left;
+    item.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int icon = list.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &list);
+    item.decorationSize = list.iconSize().isValid() ? list.iconSize() : QSize(icon, icon);
+    QSize widest;
+    for (const search::Verdict verdict : {search::Verdict::Pending, search::Verdict::Listed,
+                                          search::Verdict::NotListed, search::Verdict::Blocked,
+                                          search::Verdict::Error, search::Verdict::Unknown}) {
+        item.text = search::verdictWord(verdict);
+        widest = widest.expandedTo(list.style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), &list));
+    }
+    list.headerItem()->setSizeHint(search::verdictColumn, widest);
+}
 
 MainLayout::MainLayout(const Controls &controls)
     : QObject(controls.window)
@@ -39,8 +63,8 @@ void MainLayout::Form_Resize()
 
     const int innerWidth = toTwips(window, window.width());
     setListWidth(toPixels(window, layout::listWidthAfterResize(innerWidth)));
-    m_dividerLimits =
-        layout::dividerLimits(innerWidth, toTwips(window, m_controls.lstvSearch->header()->sectionSize(0)));
+    // The header's length is the width of the columns shown.
+    m_dividerLimits = layout::dividerLimits(innerWidth, toTwips(window, m_controls.lstvSearch->header()->length()));
 }
 
 void MainLayout::SlidingDivider_Moved(int position)

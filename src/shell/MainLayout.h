@@ -11,6 +11,11 @@ class QWidget;
 
 namespace bw::shell {
 
+// Makes the site list's Verdict column as wide as its widest verdict beside its
+// icon, through the header's size hint: fitting the columns to their contents
+// then keeps that width while the column is still empty.
+void fitVerdictColumn(QTreeWidget &list);
+
 // Lays the main window out by the layout rules as it changes: the site list back
 // to a fifth of the width on every resize, the divider held within its limits,
 // logo and banner placed in the top strip whenever it changes size, and a

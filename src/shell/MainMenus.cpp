@@ -1,7 +1,6 @@
 #include "shell/MainMenus.h"
 
 #include "common/MakerAddresses.h"
-#include "common/WebAddress.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -94,12 +93,8 @@ QList<UsefulLink> usefulLinks()
 void fillUsefulLinks(QMenu *mnuUseful_links, const QList<UsefulLink> &links)
 {
     mnuUseful_links->clear();
-    for (int element = 0; element < links.size(); ++element) {
-        // A page not published yet would only show the browser's error page.
-        if (isPublishedAddress(links[element].address))
-            addEntry(mnuUseful_links, QStringLiteral("mnuUseful_links_SubMenu"), links[element].caption)->setData(element);
-    }
-    mnuUseful_links->menuAction()->setVisible(!mnuUseful_links->isEmpty());
+    for (int element = 0; element < links.size(); ++element)
+        addEntry(mnuUseful_links, QStringLiteral("mnuUseful_links_SubMenu"), links[element].caption)->setData(element);
 }
 
 } // namespace bw::shell

@@ -43,8 +43,7 @@ struct UsefulLink
 QList<UsefulLink> usefulLinks();
 
 // Fills the Useful links menu afresh, one "mnuUseful_links_SubMenu" entry per
-// element whose page is published, each carrying its element number as data. The
-// menu stays out of the menu bar while it has no entry.
+// element, each carrying its element number as data.
 void fillUsefulLinks(QMenu *mnuUseful_links, const QList<UsefulLink> &links);
 
 } // namespace bw::shell

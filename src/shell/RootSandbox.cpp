@@ -2,6 +2,7 @@
 
 #include "common/ProgramInfo.h"
 #include "common/MessageBoxPrompt.h"
+#include "shell/DisplayEnvironment.h"
 
 #include <QApplication>
 
@@ -32,15 +33,6 @@ QString rootRefusalText()
                          "Start it as an ordinary user, or, where running as root is meant (in a container), "
                          "set ")
         + disableSandboxVariable + QStringLiteral("=1 in its environment.");
-}
-
-bool displayAvailable(const QProcessEnvironment &environment)
-{
-    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
-    if (platform.startsWith(QStringLiteral("offscreen")) || platform.startsWith(QStringLiteral("minimal")))
-        return false;
-    return !environment.value(QStringLiteral("DISPLAY")).isEmpty()
-        || !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
 }
 
 bool refuseRootWithSandbox(int &argc, char **argv)

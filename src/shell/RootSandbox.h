@@ -11,15 +11,12 @@ inline const QString disableSandboxVariable = QStringLiteral("QTWEBENGINE_DISABL
 // Whether the browser engine would refuse to start and end the program without a
 // word: it does for the user id 0 (root) while its sandbox is on, that is unless
 // QTWEBENGINE_DISABLE_SANDBOX is set or --no-sandbox is among the engine's flags
-// (QTWEBENGINE_CHROMIUM_FLAGS) or the program's arguments.
+// (QTWEBENGINE_CHROMIUM_FLAGS, or the program's arguments after --webEngineArgs,
+// the only place the command line accepts it).
 bool engineRefusesRoot(uint userId, const QProcessEnvironment &environment, const QStringList &arguments);
 
 // What the program says when it does not start for that reason.
 QString rootRefusalText();
-
-// Whether a message box can be seen: a display is named and Qt is not told to draw
-// off the screen.
-bool displayAvailable(const QProcessEnvironment &environment);
 
 // Run first in main(), before anything starts the engine. When the engine would
 // refuse, says why on standard error and, with a display, in a message box, and

@@ -9,14 +9,16 @@
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QWebEngineProfile>
 
 namespace bw::shell {
 
-StartUp::StartUp(QString commandLine, SingleInstanceGuard &guard)
+StartUp::StartUp(QString commandLine, SingleInstanceGuard &guard, bool onSearchBox)
     : m_commandLine(std::move(commandLine))
     , m_guard(guard)
+    , m_onSearchBox(onSearchBox)
 {
 }
 
@@ -81,6 +83,8 @@ void StartUp::showMainWindow()
 {
     m_main->show();
     m_main->activateWindow();
+    if (m_onSearchBox)
+        m_main->findChild<QAction *>(QStringLiteral("mnuSearchBox"))->trigger();
     Q_EMIT mainWindowShown();
 }
 

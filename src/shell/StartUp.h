@@ -25,8 +25,9 @@ class StartUp : public QObject
 public:
     enum class Outcome { Running, Refused };
 
-    // The guard must outlive the start-up.
-    StartUp(QString commandLine, SingleInstanceGuard &guard);
+    // The guard must outlive the start-up. onSearchBox: the main window comes up
+    // with the search box focused, as View > Search box leaves it.
+    StartUp(QString commandLine, SingleInstanceGuard &guard, bool onSearchBox = false);
     ~StartUp() override;
 
     // Refused: another instance runs; its message has been shown and the program
@@ -49,6 +50,7 @@ private:
 
     QString m_commandLine;
     SingleInstanceGuard &m_guard;
+    bool m_onSearchBox;
     std::unique_ptr<frmMDAC> m_mdac;
     std::unique_ptr<frmSplash> m_splash;
     // The browser profile is made with the main window, not before: a refused or

@@ -35,7 +35,8 @@ frmMDAC::frmMDAC(QWidget *parent)
                                QDir::toNativeSeparators(paths::programFolder())));
 
     m_lblURL2->setObjectName(QStringLiteral("lblURL2"));
-    // The help shipped with the program: the maker's pages are not published yet.
+    // The help shipped with the program: it opens without a network, which the
+    // explanation of a missing catalogue must not depend on.
     m_lblURL2->setText(paths::helpDocument());
     QPalette linkPalette = m_lblURL2->palette();
     linkPalette.setColor(QPalette::WindowText, palette().color(QPalette::Link));

@@ -195,10 +195,12 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_lstvSearch->headerItem()->setData(0, columnKeyRole, QStringLiteral("SearchName"));
     m_lstvSearch->headerItem()->setData(1, columnKeyRole, QStringLiteral("SearchURL"));
     m_lstvSearch->headerItem()->setData(search::verdictColumn, columnKeyRole, QStringLiteral("Verdict"));
-    m_lstvSearch->setColumnHidden(1, true);
-    // The name column keeps the width that fits the names; the divider's limit
-    // depends on it.
+    fitVerdictColumn(*m_lstvSearch);
+    // The columns keep the widths that fit them; the divider's limit depends on
+    // them. Before the column is hidden: a header that stretches its last column
+    // would leave the hidden one's width as a gap before the verdicts.
     m_lstvSearch->header()->setStretchLastSection(false);
+    m_lstvSearch->setColumnHidden(1, true);
     // The divider's own limits decide how narrow the list may get, not the list's.
     m_lstvSearch->setMinimumWidth(1);
 

@@ -1,9 +1,8 @@
 #include "common/FileDialogChooser.h"
 #include "common/MessageBoxPrompt.h"
-#include "common/ProgramInfo.h"
 #include "shell/ApplicationName.h"
-#include "shell/CheckArguments.h"
-#include "shell/CommandSwitch.h"
+#include "shell/CommandLine.h"
+#include "shell/DisplayEnvironment.h"
 #include "shell/HeadlessCheck.h"
 #include "shell/RootSandbox.h"
 #include "shell/SingleInstanceGuard.h"
@@ -11,14 +10,51 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 using namespace bw;
+
+namespace {
+
+void printLine(std::FILE *stream, const QString &text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // Read before anything needs a display, so that help, version and mistakes
+    // are answered from a cron job or an ssh session too.
+    QStringList arguments;
+    for (int at = 0; at < argc; ++at)
+        arguments << QString::fromLocal8Bit(argv[at]);
+    const shell::Command command = shell::parseCommandLine(arguments);
+    switch (command.action) {
+    case shell::Command::Action::Help:
+        printLine(stdout, shell::helpText());
+        return 0;
+    case shell::Command::Action::Version:
+        printLine(stdout, shell::versionLine());
+        return 0;
+    case shell::Command::Action::Refused:
+        printLine(stderr, QStringLiteral("brambleworx: ") + command.error);
+        printLine(stderr, shell::usageLine());
+        return shell::BadArguments;
+    case shell::Command::Action::Check:
+    case shell::Command::Action::Window:
+        break;
+    }
+
     if (shell::refuseRootWithSandbox(argc, argv))
         return 1;
-    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == shell::checkSwitch)
-        return shell::runCheckCommand(argc, argv);
+    if (command.action == shell::Command::Action::Check)
+        return shell::runCheckCommand(command.check, argc, argv);
+    if (!shell::windowCanOpen(QProcessEnvironment::systemEnvironment())) {
+        printLine(stderr, shell::noDisplayText());
+        return 1;
+    }
 
     // Qt WebEngine asks for this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -36,7 +72,7 @@ int main(int argc, char *argv[])
     FileChooser::install(&fileDialogChooser);
 
     shell::SingleInstanceGuard guard;
-    shell::StartUp startUp(shell::commandLineOf(QApplication::arguments()), guard);
+    shell::StartUp startUp(command.switchLine, guard, command.onSearchBox);
     if (startUp.begin() == shell::StartUp::Outcome::Refused)
         return 0;
     return QApplication::exec();

@@ -4,7 +4,6 @@
 #include "catalogue/StoredImages.h"
 #include "common/AppPaths.h"
 #include "common/ErrorLog.h"
-#include "common/WebAddress.h"
 #include "http/UrlDownload.h"
 #include "settings/SettingsTable.h"
 #include "update/ReplyGrammar.h"
@@ -17,13 +16,10 @@ namespace bw::update {
 
 namespace {
 
-struct PictureRecord
+struct FetchedPicture
 {
-    qint64 imageId = 0;
-    QString imageName;
+    PictureRecord record;
     QByteArray picture;
-    QString imageLink;
-    QString lastUpdate;
 };
 
 bool isPicture(QByteArray bytes)
@@ -84,24 +80,20 @@ void ProcessUpdateDeletes(const QString &listText)
 {
     const QString procedure = QStringLiteral("ProcessUpdateDeletes");
     try {
-        QStringList items = splitFields(unescaped(listText));
-        if (items.size() < 2)
+        const std::optional<DeleteList> list = readDeleteList(listText, procedure);
+        if (!list)
             return;
-        const QString stamp = items.takeLast();
-        QList<qint64> identifiers;
-        for (const QString &item : std::as_const(items))
-            identifiers.append(identifierOf(item, procedure));
 
         catalogue::Connection connection;
         catalogue::Transaction transaction(connection);
         catalogue::Statement remove = connection.prepare(QStringLiteral("DELETE FROM tblSearch WHERE SearchID = ?"));
-        for (const qint64 identifier : std::as_const(identifiers)) {
+        for (const qint64 identifier : list->identifiers) {
             remove.bind(1, identifier);
             remove.run();
             remove.reset();
         }
         transaction.commit();
-        if (const std::optional<QDateTime> when = parseServerDate(stamp))
+        if (const std::optional<QDateTime> when = parseServerDate(list->stamp))
             settings::saveText(settings::setting::LastUpdateDelete, catalogueDate(*when));
     } catch (const AppError &error) {
         LogOnly(error, procedure);
@@ -114,32 +106,23 @@ long ProcessUpdateImages(const QString &setText, bool useSamplePictures)
     const QString downloaded = paths::inProgramFolder(QStringLiteral("img.tmp"));
     const RemovedAtExit cleanup(downloaded);
     try {
-        const QString text = unescaped(setText);
-        if (!text.contains(fieldDelimiter))
-            raiseUpdateError(QStringLiteral("There was no data delimeters."), procedure);
+        const QList<PictureRecord> records = readPictureRecords(setText, procedure);
 
         catalogue::Connection connection;
         catalogue::Statement exists = connection.prepare(QStringLiteral("SELECT 1 FROM tblImage WHERE IMGID = ?"));
-        QList<PictureRecord> pictures;
-        for (const QString &record : splitRecords(text)) {
-            const QStringList fields = splitFields(record);
-            if (fields.size() != 5)
-                raiseUpdateError(QStringLiteral("Data was incorrect size (IMG)."), procedure);
-            PictureRecord picture;
-            picture.imageId = identifierOf(fields[0], procedure);
-            if (!isWebAddress(fields[2]))
-                raiseUpdateError(QStringLiteral("Data was not HyperLink (IMG)."), procedure);
-            if (!DownloadURLToFile(fields[2].trimmed(), downloaded))
+        QList<FetchedPicture> pictures;
+        for (const PictureRecord &record : records) {
+            if (!DownloadURLToFile(record.address, downloaded))
                 raiseUpdateError(QStringLiteral("Data did not download (IMG)."), procedure);
-            exists.bind(1, picture.imageId);
+            exists.bind(1, record.imageId);
             const bool found = exists.next();
             exists.reset();
             if (!found)
-                raiseUpdateError(QStringLiteral("There is no picture with the identifier %1.").arg(picture.imageId),
+                raiseUpdateError(QStringLiteral("There is no picture with the identifier %1.").arg(record.imageId),
                                  procedure);
-            picture.imageName = fields[1];
+            FetchedPicture picture {record, {}};
             if (useSamplePictures)
-                catalogue::Swap_Images(picture.imageName);
+                catalogue::Swap_Images(picture.record.imageName);
             QFile file(downloaded);
             if (!file.open(QIODevice::ReadOnly))
                 raiseUpdateError(QStringLiteral("Data did not download (IMG)."), procedure);
@@ -148,17 +131,15 @@ long ProcessUpdateImages(const QString &setText, bool useSamplePictures)
             QFile::remove(downloaded);
             if (!isPicture(picture.picture))
                 raiseUpdateError(QStringLiteral("Data was not a picture (IMG)."), procedure);
-            picture.imageLink = fields[3];
-            picture.lastUpdate = catalogueDateOf(fields[4], procedure);
             pictures.append(picture);
         }
 
         catalogue::Transaction transaction(connection);
         catalogue::Statement update = connection.prepare(QStringLiteral(
             "UPDATE tblImage SET ImageName = ?, Image = ?, ImageLink = ?, LastUpdate = ? WHERE IMGID = ?"));
-        for (const PictureRecord &picture : std::as_const(pictures)) {
-            update.bindAll({picture.imageName, picture.picture, picture.imageLink, picture.lastUpdate,
-                            picture.imageId});
+        for (const FetchedPicture &picture : std::as_const(pictures)) {
+            update.bindAll({picture.record.imageName, picture.picture, picture.record.imageLink,
+                            picture.record.lastUpdate, picture.record.imageId});
             update.run();
             update.reset();
         }

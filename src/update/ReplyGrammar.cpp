@@ -1,5 +1,7 @@
 #include "update/ReplyGrammar.h"
 
+#include "common/WebAddress.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -243,6 +245,49 @@ QStringList splitRecords(const QString &text)
     return text.isEmpty() ? QStringList() : text.split(recordDelimiter);
 }
 
+std::optional<QString> announcedVersionPage(const QString &body)
+{
+    if (!body.toUpper().contains(updateAvailable))
+        return std::nullopt;
+    return QString(body).remove(updateAvailable, Qt::CaseInsensitive).trimmed();
+}
+
+QStringList serverAddressFields(const QString &body, const QString &source)
+{
+    const QStringList fields = unescaped(body).split(fieldDelimiter);
+    if (fields.size() != 5)
+        raiseUpdateError(fieldCountMessage(fields.size()), source);
+    return fields;
+}
+
+std::optional<CatalogueSets> catalogueSets(const QString &body)
+{
+    const qsizetype split = body.indexOf(setDelimiter);
+    if (split < 0)
+        return std::nullopt;
+    return CatalogueSets {body.left(split), body.mid(split + setDelimiter.size())};
+}
+
+std::optional<PictureParts> pictureParts(const QString &body)
+{
+    const QStringList parts = body.split(setDelimiter);
+    if (parts.size() != 2)
+        return std::nullopt;
+    return PictureParts {parts[0], parts[1]};
+}
+
+std::optional<DeleteList> readDeleteList(const QString &listText, const QString &source)
+{
+    QStringList items = splitFields(unescaped(listText));
+    if (items.size() < 2)
+        return std::nullopt;
+    DeleteList list;
+    list.stamp = items.takeLast();
+    for (const QString &item : std::as_const(items))
+        list.identifiers.append(identifierOf(item, source));
+    return list;
+}
+
 namespace {
 
 bool holdsAt(QStringView text, qsizetype at, QStringView needle)
@@ -351,6 +396,29 @@ void forEachSiteRecord(const QString &setText, const QString &source,
         site.lastUpdate = catalogueText(*changed);
         visit(site);
     });
+}
+
+QList<PictureRecord> readPictureRecords(const QString &setText, const QString &source)
+{
+    const QString text = unescaped(setText);
+    if (!text.contains(fieldDelimiter))
+        raiseUpdateError(QStringLiteral("There was no data delimeters."), source);
+    QList<PictureRecord> pictures;
+    for (const QString &record : splitRecords(text)) {
+        const QStringList fields = splitFields(record);
+        if (fields.size() != 5)
+            raiseUpdateError(QStringLiteral("Data was incorrect size (IMG)."), source);
+        PictureRecord picture;
+        picture.imageId = identifierOf(fields[0], source);
+        if (!isWebAddress(fields[2]))
+            raiseUpdateError(QStringLiteral("Data was not HyperLink (IMG)."), source);
+        picture.imageName = fields[1];
+        picture.address = fields[2].trimmed();
+        picture.imageLink = fields[3];
+        picture.lastUpdate = catalogueDateOf(fields[4], source);
+        pictures.append(picture);
+    }
+    return pictures;
 }
 
 } // namespace bw::update

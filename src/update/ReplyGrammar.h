@@ -59,6 +59,43 @@ QString unescaped(QStringView text);
 // The records of a set; the empty text has none.
 QStringList splitRecords(const QString &text);
 
+// The new version's download page when the server-address body announces one
+// ("UPDATE_AVAILABLE=" in any letter case): the body without the marker, trimmed.
+std::optional<QString> announcedVersionPage(const QString &body);
+
+// The server-address body's five fields, "&amp;" undone first: one not used, the
+// catalogue, picture and server-address request addresses, the date of the
+// change. Throws the field count error for any other number of fields.
+QStringList serverAddressFields(const QString &body, const QString &source);
+
+// A catalogue body's two sets: the changed sites before the first set delimiter,
+// the delete list after it. Nothing when the body has no set delimiter.
+struct CatalogueSets
+{
+    QString changed;
+    QString deleted;
+};
+std::optional<CatalogueSets> catalogueSets(const QString &body);
+
+// A picture body's two parts: the picture records and the address of the server's
+// own thank-you page. Nothing unless the body splits into exactly two.
+struct PictureParts
+{
+    QString pictures;
+    QString thankYouPage;
+};
+std::optional<PictureParts> pictureParts(const QString &body);
+
+// A delete list, "&amp;" undone first: the sites' identifiers and the date text
+// that ends it. Nothing for a list of fewer than two items, which deletes nothing;
+// throws the identifier error for an identifier that is not a whole number.
+struct DeleteList
+{
+    QList<qint64> identifiers;
+    QString stamp;
+};
+std::optional<DeleteList> readDeleteList(const QString &listText, const QString &source);
+
 // One site of a catalogue set, checked: whole-number identifier and search kind,
 // change time as a catalogue date.
 struct SiteRecord
@@ -76,5 +113,21 @@ struct SiteRecord
 // that does not fit, after the records before it were handed over.
 void forEachSiteRecord(const QString &setText, const QString &source,
                        const std::function<void(const SiteRecord &)> &visit);
+
+// One picture of a picture set, checked before anything is fetched: whole-number
+// identifier, an http or https address for the picture file, the change time as a
+// catalogue date.
+struct PictureRecord
+{
+    qint64 imageId = 0;
+    QString imageName;
+    QString address;
+    QString imageLink;
+    QString lastUpdate;
+};
+// The pictures of a picture set (records of 5 fields, "&amp;" undone first), in
+// order; throws the update error for the first record that does not fit, and for
+// a set without any field delimiter.
+QList<PictureRecord> readPictureRecords(const QString &setText, const QString &source);
 
 } // namespace bw::update

@@ -102,17 +102,16 @@ long UpdateClient::UpdateSites()
                                               + program::versionText(),
                                           formData());
         report(m_progress, 10);
-        QString body = openEnvelope(reply, step);
+        const QString body = openEnvelope(reply, step);
 
-        if (body.toUpper().contains(updateAvailable)) {
-            const QString page = body.remove(updateAvailable, Qt::CaseInsensitive).trimmed();
-            if (!isWebAddress(page))
-                raiseUpdateError(QStringLiteral("The new version's page is not a web address : ") + page, step);
-            m_newVersionPage = page;
-            m_newVersionPageOpened = hyperlinkLaunched(LaunchHyperlink(page, true, showNormal));
+        if (const std::optional<QString> page = announcedVersionPage(body)) {
+            if (!isWebAddress(*page))
+                raiseUpdateError(QStringLiteral("The new version's page is not a web address : ") + *page, step);
+            m_newVersionPage = *page;
+            m_newVersionPageOpened = hyperlinkLaunched(LaunchHyperlink(*page, true, showNormal));
             if (!m_newVersionPageOpened) {
                 LogOnly(AppError(updateErrorNumber,
-                                 QStringLiteral("The new version's page could not be handed to the desktop : ") + page,
+                                 QStringLiteral("The new version's page could not be handed to the desktop : ") + *page,
                                  step),
                         step);
             }
@@ -122,12 +121,8 @@ long UpdateClient::UpdateSites()
         if (body.contains(serverError))
             raiseUpdateError(body, step);
         const bool nothingNew = body.contains(noUpdate);
-        if (!nothingNew) {
-            const QStringList fields = body.replace(escapedAmpersand, QStringLiteral("&")).split(fieldDelimiter);
-            if (fields.size() != 5)
-                raiseUpdateError(fieldCountMessage(fields.size()), step);
-            storeServerAddresses(fields, step);
-        }
+        if (!nothingNew)
+            storeServerAddresses(serverAddressFields(body, step), step);
         report(m_progress, 15);
         report(m_progress, 20);
         return nothingNew ? 0 : 1;
@@ -164,14 +159,11 @@ long UpdateClient::UpdateDatabase()
             raiseUpdateError(body, step);
 
         long result = 0;
-        const qsizetype split = body.indexOf(setDelimiter);
-        if (split >= 0) {
-            const QString changed = body.left(split);
-            const QString deleted = body.mid(split + setDelimiter.size());
-            if (!changed.contains(noUpdate))
-                result = ProcessUpdateData(changed, m_progress);
-            if (!deleted.contains(noUpdate))
-                ProcessUpdateDeletes(deleted);
+        if (const std::optional<CatalogueSets> sets = catalogueSets(body)) {
+            if (!sets->changed.contains(noUpdate))
+                result = ProcessUpdateData(sets->changed, m_progress);
+            if (!sets->deleted.contains(noUpdate))
+                ProcessUpdateDeletes(sets->deleted);
             // Only a reply with its two sets has sets to apply.
             report(m_progress, 60);
         } else if (!body.contains(noUpdate)) {
@@ -199,17 +191,18 @@ long UpdateClient::UpdateImages()
         }
         const QString reply = PostRequest(address + QLatin1Char('?') + sinceQuery(since), formData());
         const QString body = openEnvelope(reply, step);
-        const QStringList parts = body.split(setDelimiter);
-        if (parts.size() != 2)
+        const std::optional<PictureParts> parts = pictureParts(body);
+        if (!parts)
             raiseUpdateError(QStringLiteral("Did not receive to sets of data."), step);
-        if (parts[0].contains(serverError))
+        if (parts->pictures.contains(serverError))
             raiseUpdateError(body, step);
 
         report(m_progress, 80);
-        const long result = parts[0].contains(noUpdate) ? 0 : ProcessUpdateImages(parts[0], m_useSamplePictures);
+        const long result =
+            parts->pictures.contains(noUpdate) ? 0 : ProcessUpdateImages(parts->pictures, m_useSamplePictures);
         report(m_progress, 100);
 
-        const QString ownPage = parts[1].trimmed();
+        const QString ownPage = parts->thankYouPage.trimmed();
         const QString thankYou = isWebAddress(ownPage) ? ownPage + QStringLiteral("?VER=") + program::versionText()
                                                        : maker::thankYouPage + program::versionText();
         LaunchHyperlink(thankYou, false, showNormal);

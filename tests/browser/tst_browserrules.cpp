@@ -1,7 +1,9 @@
 #include "browser/BrowserRules.h"
+#include "common/AppPaths.h"
 #include "common/MakerAddresses.h"
 #include "support/TestEnvironment.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 using namespace bw::browser;
@@ -34,6 +36,17 @@ private Q_SLOTS:
             << QStringLiteral("https://WWW.THORNVALE.EXAMPLE/brambleworx/start.html?GID={X}") << makerSiteName();
         QTest::newRow("maker's site only in the title does not count")
             << QStringLiteral("www.thornvale.example") << page << QStringLiteral("www.thornvale...");
+        // The shipped start page stands in for the maker's, whatever its query.
+        const QString startPage = QUrl::fromLocalFile(bw::paths::startPage()).toString();
+        QTest::newRow("shipped start page") << QStringLiteral("Welcome to Brambleworx")
+                                            << startPage + QStringLiteral("?GID={X}#top") << makerSiteName();
+        QTest::newRow("another page beside it")
+            << QStringLiteral("Welcome to Brambleworx")
+            << QUrl::fromLocalFile(QFileInfo(bw::paths::startPage()).path() + QStringLiteral("/other.html")).toString()
+            << QStringLiteral("Welcome to Br...");
+        QTest::newRow("its path on a web server")
+            << QStringLiteral("Welcome") << QStringLiteral("http://127.0.0.1:8080") + QUrl(startPage).path()
+            << QStringLiteral("Welcome         ");
     }
     void captionRule()
     {

@@ -107,6 +107,49 @@ private Q_SLOTS:
         now += DialogLoopGuard::repeatGapMs;
         QVERIFY(guard.admits(now));
     }
+
+    void signInQuestions_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("realm");
+        QTest::addColumn<QString>("question");
+        const QString notPrivate = QStringLiteral("\n\nYour connection to this site is not private.");
+        QTest::newRow("https") << "https://files.example.org/members/list?a=1" << "Members"
+                               << "https://files.example.org asks you to sign in.\nThe site says: \"Members\"";
+        QTest::newRow("http warns, port kept") << "http://127.0.0.1:8080/x" << "Staff"
+                                               << "http://127.0.0.1:8080 asks you to sign in.\nThe site says: \"Staff\""
+                + notPrivate;
+        QTest::newRow("no realm") << "https://a.example/" << "" << "https://a.example asks you to sign in.";
+        // The server's words cannot add lines of their own or bury the question.
+        QTest::newRow("realm on one line, cut") << "https://a.example/" << "Pay here\r\n\nto " + QString(200, u'x')
+                                                << "https://a.example asks you to sign in.\nThe site says: \"Pay here to "
+                + QString(65, u'x') + "...\"";
+        QTest::newRow("user name in the address left out") << "https://ann:secret@a.example/" << "R"
+                                                           << "https://a.example asks you to sign in.\nThe site says: \"R\"";
+    }
+    void signInQuestions()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, realm);
+        QFETCH(QString, question);
+        QCOMPARE(signInQuestion(QUrl(url), realm), question);
+    }
+
+    void aSignInIsAskedOncePerRealmUntilThePageLoads()
+    {
+        SignInGuard guard;
+        const QUrl page(QStringLiteral("http://127.0.0.1:8080/members/a"));
+        QVERIFY(guard.mayAsk(page, QStringLiteral("members")));
+        guard.answered(page, QStringLiteral("members"));
+        // The same server and realm, any page of it: refused again, not asked.
+        QVERIFY(!guard.mayAsk(QUrl(QStringLiteral("http://127.0.0.1:8080/members/b?x=1")), QStringLiteral("members")));
+        // Another realm, or the same name on another port or scheme, is another question.
+        QVERIFY(guard.mayAsk(page, QStringLiteral("staff")));
+        QVERIFY(guard.mayAsk(QUrl(QStringLiteral("http://127.0.0.1:8081/members/a")), QStringLiteral("members")));
+        QVERIFY(guard.mayAsk(QUrl(QStringLiteral("https://127.0.0.1:8080/members/a")), QStringLiteral("members")));
+        guard.pageLoaded();
+        QVERIFY(guard.mayAsk(page, QStringLiteral("members")));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestPageDialogRules)

@@ -1,17 +1,24 @@
 #include "browser/BrowserTab.h"
 #include "browser/PageDialogRules.h"
 #include "browser/TabbedBrowser.h"
+#include "common/MessageBoxPrompt.h"
+#include "common/frmSignIn.h"
 #include "support/ModalWatch.h"
 #include "support/RecordingWindow.h"
+#include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
 using namespace bw::browser;
+using bw::Prompt;
 using bw::test::TestHttpServer;
 
 namespace {
@@ -32,11 +39,34 @@ struct Fixture
     bw::test::RecordingWindow window;
     TabbedBrowser browser {window, &profile};
     bw::test::ModalWatch modals;
+    bw::test::ScriptedPrompt prompt;
 
-    Fixture()
+    static inline const Prompt::SignIn member {QStringLiteral("ann"), QStringLiteral("s3cret")};
+    static QByteArray memberAuthorization() { return "Basic " + QByteArray("ann:s3cret").toBase64(); }
+
+    // expectedModals: dialogs the test answers itself, left open by the watch.
+    explicit Fixture(const QStringList &expectedModals = {})
+        : modals(expectedModals)
     {
         browser.resize(800, 600);
         browser.show();
+    }
+
+    // A page that only the member may see: other requests get the sign-in question
+    // of the realm "members".
+    void serveMembers(const QString &path)
+    {
+        server.setHandler(path, [path](const TestHttpServer::Request &request) {
+            TestHttpServer::Reply reply;
+            if (request.header("Authorization") == memberAuthorization()) {
+                reply.body = "<html><head><title>Members " + path.toUtf8() + "</title></head></html>";
+                return reply;
+            }
+            reply.status = 401;
+            reply.headers = {{"WWW-Authenticate", "Basic realm=\"members\""}};
+            reply.body = "<html><head><title>Refused</title></head></html>";
+            return reply;
+        });
     }
 
     // Opens path in a new tab, in front or behind the first tab; returns its position.
@@ -109,21 +139,101 @@ private Q_SLOTS:
         QTRY_COMPARE(f.toolTip(position), title + QLatin1Char('\n') + notice);
     }
 
-    void signInsAreCancelledWithANotice()
+    void signInsInTheBackAndDuringABatchAreCancelled_data()
     {
+        QTest::addColumn<bool>("inFront"); // and a batch runs
+        QTest::newRow("in the back") << false;
+        QTest::newRow("in front during a batch") << true;
+    }
+    void signInsInTheBackAndDuringABatchAreCancelled()
+    {
+        QFETCH(bool, inFront);
         Fixture f;
-        TestHttpServer::Reply refusal;
-        refusal.status = 401;
-        refusal.headers = {{"WWW-Authenticate", "Basic realm=\"members\""}};
-        f.server.setHandler(QStringLiteral("/members"), [refusal](const TestHttpServer::Request &) { return refusal; });
+        f.serveMembers(QStringLiteral("/members/a"));
+        f.browser.setBatchRunning(inFront);
 
-        const int position = f.open(QStringLiteral("/members"), true);
+        const int position = f.open(QStringLiteral("/members/a"), inFront);
         QTRY_VERIFY(f.toolTip(position).endsWith(
-            QStringLiteral("Sign-in asked, cancelled: ") + f.server.url(QStringLiteral("/members")).toString()));
+            QStringLiteral("Sign-in asked, cancelled: ") + f.server.url(QStringLiteral("/members/a")).toString()));
+        QCOMPARE(f.prompt.signInsAsked().size(), 0);
         QCOMPARE(f.modals.closed, QStringList());
         // Cancelled, not answered with empty credentials that the server refuses again.
-        QTRY_VERIFY(!f.view(position)->page()->isLoading());
-        QCOMPARE(f.server.requestsFor(QStringLiteral("/members")).size(), 1);
+        QTRY_COMPARE(f.view(position)->title(), QStringLiteral("Refused"));
+        QCOMPARE(f.server.requestsFor(QStringLiteral("/members/a")).size(), 1);
+    }
+
+    void theFrontTabAsksForASignInOncePerRealm()
+    {
+        Fixture f;
+        f.serveMembers(QStringLiteral("/members/a"));
+        f.serveMembers(QStringLiteral("/members/b"));
+        f.prompt.queueSignIn(Fixture::member);
+
+        const int position = f.open(QStringLiteral("/members/a"), true);
+        QTRY_COMPARE(f.view(position)->title(), QStringLiteral("Members /members/a"));
+        QCOMPARE(f.prompt.signInsAsked().size(), 1);
+        QCOMPARE(f.prompt.signInsAsked().first().text,
+                 f.server.url(QString()).toString() + QStringLiteral(" asks you to sign in.\nThe site says: "
+                                                                     "\"members\"\n\nYour connection to this site "
+                                                                     "is not private."));
+        QCOMPARE(f.prompt.signInsAsked().first().caption, QStringLiteral("Brambleworx"));
+        const QList<TestHttpServer::Request> asked = f.server.requestsFor(QStringLiteral("/members/a"));
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[1].header("Authorization"), Fixture::memberAuthorization());
+
+        // Another page of the realm: the engine signs in with the answer it has.
+        f.browser.Browse_To_URL(f.server.url(QStringLiteral("/members/b")).toString(), TabTarget::Front);
+        QTRY_COMPARE(f.view(position)->title(), QStringLiteral("Members /members/b"));
+        QCOMPARE(f.prompt.signInsAsked().size(), 1);
+        QCOMPARE(f.toolTip(position), QStringLiteral("Members /members/b"));
+    }
+
+    void theSignInDialogOnScreenAnswersTheEngine()
+    {
+        Fixture f({QStringLiteral("frmSignIn")});
+        f.serveMembers(QStringLiteral("/members/a"));
+        bw::MessageBoxPrompt screen;
+        Prompt::install(&screen);
+        // The user types into the dialog the engine waits on.
+        QTimer typing;
+        QObject::connect(&typing, &QTimer::timeout, [&typing] {
+            auto *dialog = qobject_cast<bw::frmSignIn *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            typing.stop();
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("txtUserName")), QStringLiteral("ann"));
+            auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("txtPassword"));
+            QTest::keyClicks(password, QStringLiteral("s3cret"));
+            QTest::keyClick(password, Qt::Key_Return);
+        });
+        typing.start(20);
+
+        const int position = f.open(QStringLiteral("/members/a"), true);
+        QTRY_COMPARE(f.view(position)->title(), QStringLiteral("Members /members/a"));
+        Prompt::install(&f.prompt);
+        QVERIFY(!typing.isActive());
+        QCOMPARE(f.modals.closed, QStringList());
+    }
+
+    void aRefusedSignInIsNotAskedAgainUntilThePageLoads()
+    {
+        Fixture f;
+        f.serveMembers(QStringLiteral("/members/a"));
+        // Should the refusal be asked again, the right answer would be taken.
+        f.prompt.queueSignIn(Prompt::SignIn {QStringLiteral("ann"), QStringLiteral("guess")});
+        f.prompt.queueSignIn(Fixture::member);
+
+        const int position = f.open(QStringLiteral("/members/a"), true);
+        QTRY_COMPARE(f.view(position)->title(), QStringLiteral("Refused"));
+        QCOMPARE(f.prompt.signInsAsked().size(), 1);
+        QCOMPARE(f.server.requestsFor(QStringLiteral("/members/a")).size(), 2);
+        QVERIFY(f.toolTip(position).endsWith(QStringLiteral("Sign-in asked, cancelled: ")
+                                             + f.server.url(QStringLiteral("/members/a")).toString()));
+
+        // Loading the page again is a new question.
+        f.browser.Browse_To_URL(f.server.url(QStringLiteral("/members/a")).toString(), TabTarget::Front);
+        QTRY_COMPARE(f.view(position)->title(), QStringLiteral("Members /members/a"));
+        QCOMPARE(f.prompt.signInsAsked().size(), 2);
     }
 
     void aFrontTabShowsDialogsButNotALoopOfThem()

@@ -100,21 +100,34 @@ private Q_SLOTS:
         QCOMPARE(about.result(), int(QDialog::Accepted));
     }
 
-    void linksOfferOnlyPublishedPages()
+    void everyLinkShowsAndOpensOutside_data()
     {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("comments") << QStringLiteral("lblComments_Suggestions") << maker::commentsPage;
+        QTest::newRow("maker's site") << QStringLiteral("lblURL2") << maker::homePage;
+        QTest::newRow("mail") << QStringLiteral("lblEmail2")
+                              << QStringLiteral("mailto:") + maker::supportMail
+                                     + QStringLiteral("?subject=From Brambleworx");
+    }
+    void everyLinkShowsAndOpensOutside()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, address);
         test::ScriptedPrompt prompt;
+        // A web address let into the program would open here instead of the desktop.
+        QStringList inTabs;
+        setNewTabHandler([&inTabs](const QString &opened) { inTabs.append(opened); });
         frmAbout about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        // The maker's pages are not published yet: their links stay out of sight.
-        QVERIFY(!about.findChild<LinkLabel *>(QStringLiteral("lblComments_Suggestions"))->isVisible());
-        QVERIFY(!about.findChild<LinkLabel *>(QStringLiteral("lblURL2"))->isVisible());
-        auto *mail = about.findChild<LinkLabel *>(QStringLiteral("lblEmail2"));
-        QVERIFY(mail->isVisible());
-        QTest::mouseClick(mail, Qt::LeftButton);
+        auto *link = about.findChild<LinkLabel *>(label);
+        QVERIFY(link->isVisible());
+        QTest::mouseClick(link, Qt::LeftButton);
+        setNewTabHandler({});
 
-        QCOMPARE(m_desktop->opened, (QList<QUrl> {QUrl(QStringLiteral("mailto:") + maker::supportMail
-                                                       + QStringLiteral("?subject=From Brambleworx"))}));
+        QCOMPARE(m_desktop->opened, QList<QUrl> {QUrl(address)});
+        QCOMPARE(inTabs, QStringList());
         QVERIFY(prompt.shown().isEmpty());
     }
 

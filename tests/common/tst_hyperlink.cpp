@@ -54,6 +54,13 @@ private Q_SLOTS:
                                             << "mailto:support@thornvale.example";
         QTest::newRow("file path, inside asked") << m_helpFile << false << true << true << 33L << "" << helpUrl;
         QTest::newRow("file address") << helpUrl << true << true << true << 33L << "" << helpUrl;
+        // The shipped start page is such a file, its installation GUID in the query.
+        QTest::newRow("file address keeps its query and fragment")
+            << helpUrl + "?GID=%7B0F8E3A52-7C1D%7D&a=b#top" << true << true << true << 33L << ""
+            << helpUrl + "?GID=%7B0F8E3A52-7C1D%7D&a=b#top";
+        QTest::newRow("file address, query of a missing file")
+            << QUrl::fromLocalFile(m_env.path(QStringLiteral("missing.html"))).toString() + "?GID=x" << true << true
+            << true << 2L << "" << "";
         QTest::newRow("missing file") << m_env.path(QStringLiteral("missing.chm")) << true << true << true << 2L << ""
                                       << "";
         QTest::newRow("empty address") << "" << true << true << true << 2L << "" << "";

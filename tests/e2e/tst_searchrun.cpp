@@ -206,10 +206,16 @@ private Q_SLOTS:
     }
 
     // A site searched by a double click is filed under its own SearchID, though
-    // the list is sorted again before its tab navigates.
+    // the list is sorted again, downwards, before its tab navigates.
     void aDoubleClickedSiteKeepsItsSearchId()
     {
+        clickHeader(0);
+        QCOMPARE(list()->topLevelItem(0)->text(0), siteName(1));
         m_main.control<QLineEdit>(QStringLiteral("txtSearch"))->setText(QStringLiteral("Cafe Notes"));
+        QTimer::singleShot(30, this, [this] {
+            clickHeader(0);
+            QCOMPARE(list()->topLevelItem(0)->text(0), siteName(siteCount));
+        });
         QTreeWidgetItem *item = catalogue::findSiteItem(list(), catalogue::siteKey(11));
         list()->scrollToItem(item);
         const QPoint at = list()->visualItemRect(item).center();
@@ -220,7 +226,6 @@ private Q_SLOTS:
                           Qt::NoModifier);
         QApplication::sendEvent(rows, &twice);
         QTest::mouseRelease(rows, Qt::LeftButton, {}, at);
-        clickHeader(0); // within the pause before the tab navigates
 
         QTRY_COMPARE_WITH_TIMEOUT(sitesAsked(), QList<int> {11}, judgedWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(runJudged(1), judgedWaitMs);

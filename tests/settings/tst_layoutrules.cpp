@@ -27,11 +27,11 @@ private Q_SLOTS:
     void dividerDragStaysWithinLimits_data()
     {
         QTest::addColumn<int>("innerWidth");
-        QTest::addColumn<int>("firstColumnWidth");
+        QTest::addColumn<int>("columnsWidth");
         QTest::addColumn<int>("draggedLeft");
         QTest::addColumn<int>("expectedLeft");
-        // Inner width 10800 with a 1500-twip first column: the divider may span 343 to
-        // 1844, so that its right edge (left + 30) stops at 1500 + 374.
+        // Inner width 10800 with 1500 twips of shown columns: the divider may span 343
+        // to 1844, so that its right edge (left + 30) stops at 1500 + 374.
         QTest::newRow("free in between") << 10800 << 1500 << 1200 << 1200;
         QTest::newRow("held at 343 on the left") << 10800 << 1500 << -5000 << 343;
         QTest::newRow("one twip left of 343") << 10800 << 1500 << 342 << 343;
@@ -39,16 +39,16 @@ private Q_SLOTS:
         QTest::newRow("one twip short of the right limit") << 10800 << 1500 << 1843 << 1843;
         QTest::newRow("right edge at column + 374") << 10800 << 1500 << 1844 << 1844;
         QTest::newRow("held at the right limit") << 10800 << 1500 << 4985 << 1844;
-        QTest::newRow("limit follows the column width") << 10800 << 3000 << 4985 << 3344;
+        QTest::newRow("limit follows the columns' width") << 10800 << 3000 << 4985 << 3344;
         QTest::newRow("limit does not follow the window") << 20000 << 1500 << 4985 << 1844;
     }
     void dividerDragStaysWithinLimits()
     {
         QFETCH(int, innerWidth);
-        QFETCH(int, firstColumnWidth);
+        QFETCH(int, columnsWidth);
         QFETCH(int, draggedLeft);
         QFETCH(int, expectedLeft);
-        QCOMPARE(clampDividerLeft(draggedLeft, innerWidth, dividerLimits(innerWidth, firstColumnWidth)), expectedLeft);
+        QCOMPARE(clampDividerLeft(draggedLeft, innerWidth, dividerLimits(innerWidth, columnsWidth)), expectedLeft);
     }
 
     void bannerFramePlacement_data()

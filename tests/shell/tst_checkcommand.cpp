@@ -57,6 +57,7 @@ class TestCheckCommand : public QObject
 
     TestEnvironment m_env;
     QTemporaryDir m_runtime;
+    QTemporaryDir m_workingFolder;
     TestHttpServer m_server;
 
     // Runs the check to its end while the test's server keeps answering.
@@ -75,6 +76,7 @@ class TestCheckCommand : public QObject
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // it needs no display of its own choosing
         process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_workingFolder.path());
         process.setProgram(TestEnvironment::buildPath(QStringLiteral("brambleworx")));
         process.setArguments(arguments);
         if (!wrapper.isEmpty()) {
@@ -168,8 +170,12 @@ private Q_SLOTS:
         const Outcome outcome = check(arguments);
         QCOMPARE(outcome.exitCode, 2);
         QVERIFY(outcome.out.isEmpty());
-        QCOMPARE(outcome.err.count('\n'), 1);
-        QVERIFY(outcome.err.startsWith("usage: brambleworx --check") || outcome.err.contains("SearchID 99"));
+        // The reason, then the usage; or what the catalogue lacks.
+        const QList<QByteArray> lines = outcome.err.trimmed().split('\n');
+        QVERIFY2((lines.size() == 2 && lines.at(0).startsWith("brambleworx: ")
+                  && lines.at(1).startsWith("usage: brambleworx "))
+                     || outcome.err == "brambleworx --check: no site has the SearchID 99\n",
+                 outcome.err.constData());
     }
 
     void checkedSitesGoToStandardOutputWhileTheWindowRuns()
@@ -194,6 +200,15 @@ private Q_SLOTS:
         QVERIFY(run);
         QCOMPARE(run->term, term);
         QCOMPARE(run->results.size(), 2);
+    }
+
+    void aDashForTheFileIsStandardOutput()
+    {
+        const Outcome outcome = check({QStringLiteral("--check"), term, QStringLiteral("--sites"), QStringLiteral("1"),
+                                       QStringLiteral("--csv"), QStringLiteral("-")});
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY2(outcome.out.contains("\n1,Site listing,listed,"), outcome.out.constData());
+        QVERIFY(!QFile::exists(m_workingFolder.filePath(QStringLiteral("-"))));
     }
 
     void aSiteInErrorGivesStatusOneAndTheFileHoldsTheRun()

@@ -1,16 +1,21 @@
 #include "catalogue/Connection.h"
+#include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
+#include "shell/CommandLine.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 using namespace bw;
 
@@ -43,6 +48,45 @@ QString readText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// What a tool printed, its two streams apart, and how it ended.
+struct ToolRun
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QString &program, const QStringList &arguments,
+                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(60000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+            QString::fromUtf8(tool.readAllStandardOutput()), QString::fromUtf8(tool.readAllStandardError())};
+}
+
+// The text of each element of the metainfo named name, with the attribute
+// attribute (or the text when attribute is empty), in document order.
+QStringList metainfoValues(const QString &path, const QString &name, const QString &attribute = QString())
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList values;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == name)
+            values << (attribute.isEmpty() ? xml.readElementText() : xml.attributes().value(attribute).toString());
+    }
+    return values;
+}
+
 } // namespace
 
 // Installs the build into a temporary prefix and starts the installed program as a
@@ -54,6 +98,8 @@ class TestInstall : public QObject
 private:
     test::TestEnvironment m_env;
     QTemporaryDir m_prefix;
+
+    QString installed(const QString &relative) const { return QDir(m_prefix.path()).filePath(relative); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -79,15 +125,180 @@ private Q_SLOTS:
         QCOMPARE(fileHash(prefix.filePath(QStringLiteral("share/brambleworx/site-hints.tsv"))),
                  fileHash(test::TestEnvironment::sourcePath(QStringLiteral("data/site-hints.tsv"))));
 
-        QSettings entry(prefix.filePath(QStringLiteral("share/applications/brambleworx.desktop")), QSettings::IniFormat);
+        // The desktop finds the entry, its metainfo and its icon by the one
+        // application id, in the data folders it is told of.
+        const QString id = program::applicationId;
+        const QString entryName = id + QStringLiteral(".desktop");
+        const QString metainfoName = id + QStringLiteral(".metainfo.xml");
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", installed(QStringLiteral("share")).toUtf8());
+        const QString entryPath = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entryName);
+        const QString metainfoPath =
+            QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("metainfo/") + metainfoName);
+        qputenv("XDG_DATA_DIRS", dataDirs);
+        QCOMPARE(entryPath, installed(QStringLiteral("share/applications/") + entryName));
+        QCOMPARE(metainfoPath, installed(QStringLiteral("share/metainfo/") + metainfoName));
+        QCOMPARE(metainfoValues(metainfoPath, QStringLiteral("id")), QStringList {id});
+        QCOMPARE(metainfoValues(metainfoPath, QStringLiteral("launchable")), QStringList {entryName});
+
+        QSettings entry(entryPath, QSettings::IniFormat);
         entry.beginGroup(QStringLiteral("Desktop Entry"));
         QCOMPARE(entry.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
         QCOMPARE(entry.value(QStringLiteral("Name")).toString(), QStringLiteral("Brambleworx"));
         QCOMPARE(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("brambleworx"));
-        QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), QStringLiteral("brambleworx"));
+        QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), id);
+        const QString action = entry.value(QStringLiteral("Actions")).toString();
+        entry.endGroup();
+        // Its one action starts the window on the search box.
+        QCOMPARE(action, QStringLiteral("search-box"));
+        const QStringList actionCommand =
+            entry.value(QStringLiteral("Desktop Action search-box/Exec")).toString().split(QLatin1Char(' '));
+        QCOMPARE(actionCommand.first(), QStringLiteral("brambleworx"));
+        const shell::Command command = shell::parseCommandLine(actionCommand);
+        QCOMPARE(command.action, shell::Command::Action::Window);
+        QVERIFY(command.onSearchBox);
 
-        const QImage icon(prefix.filePath(QStringLiteral("share/icons/hicolor/256x256/apps/brambleworx.png")));
-        QCOMPARE(icon.size(), QSize(256, 256));
+        const QStringList themePaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        QIcon::setThemeSearchPaths({installed(QStringLiteral("share/icons")), QStringLiteral("/usr/share/icons")});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        const QList<QSize> iconSizes = QIcon::fromTheme(id).availableSizes();
+        QIcon::setThemeSearchPaths(themePaths);
+        QIcon::setThemeName(themeName);
+        QCOMPARE(iconSizes, QList<QSize> {QSize(256, 256)});
+    }
+
+    // The metainfo describes what was built: its version, and the first screen the
+    // README shows as its screenshot.
+    void metainfoIsOfThisProgram()
+    {
+        const QString metainfo =
+            installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(program::applicationId));
+        const QString image = QStringLiteral("image");
+        QCOMPARE(metainfoValues(metainfo, QStringLiteral("release"), QStringLiteral("version")).value(0),
+                 program::versionText());
+        QCOMPARE(metainfoValues(metainfo, QStringLiteral("binary")), QStringList {QStringLiteral("brambleworx")});
+        const QStringList screenshots = metainfoValues(metainfo, image);
+        QCOMPARE(screenshots.size(), 1);
+        QVERIFY(screenshots.first().startsWith(QStringLiteral("https://")));
+        const QString shipped =
+            test::TestEnvironment::sourcePath(QStringLiteral("help/") + QFileInfo(screenshots.first()).fileName());
+        const QSize size = QImage(shipped).size();
+        QVERIFY2(!size.isEmpty(), qPrintable(shipped));
+        QCOMPARE(metainfoValues(metainfo, image, QStringLiteral("width")),
+                 QStringList {QString::number(size.width())});
+        QCOMPARE(metainfoValues(metainfo, image, QStringLiteral("height")),
+                 QStringList {QString::number(size.height())});
+    }
+
+    // The desktop's own checkers find nothing to say about the installed files.
+    void desktopCheckersPass_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("desktop entry")
+            << QStringLiteral("desktop-file-validate")
+            << QStringList {installed(QStringLiteral("share/applications/%1.desktop").arg(program::applicationId))};
+        // Strict: even an information fails, but for the one the maker's domain
+        // brings, whose top-level domain the checker does not know.
+        const QStringList strict {QStringLiteral("--no-net"), QStringLiteral("--strict"),
+                                  QStringLiteral("--override=cid-maybe-not-rdns=pedantic")};
+        QTest::newRow("metainfo")
+            << QStringLiteral("appstreamcli")
+            << QStringList {QStringLiteral("validate")} + strict
+                   + QStringList {installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(program::applicationId))};
+        QTest::newRow("installed tree") << QStringLiteral("appstreamcli")
+                                        << QStringList {QStringLiteral("validate-tree")} + strict
+                                               + QStringList {m_prefix.path()};
+    }
+    void desktopCheckersPass()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QStringList, arguments);
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QSKIP(qPrintable(tool + QStringLiteral(" is not installed (scripts/install-deps.sh installs it)")));
+        const ToolRun run = runTool(tool, arguments);
+        const QString said = run.out + run.err;
+        QVERIFY2(run.status == 0, qPrintable(said));
+        // desktop-file-validate ends with 0 after a hint.
+        if (tool == QLatin1String("desktop-file-validate"))
+            QVERIFY2(said.isEmpty(), qPrintable(said));
+    }
+
+    void manualPageIsFoundAndReads()
+    {
+        const QString man = QStringLiteral("man");
+        if (QStandardPaths::findExecutable(man).isEmpty())
+            QSKIP("man is not installed (scripts/install-deps.sh installs it)");
+        const QString manuals = installed(QStringLiteral("share/man"));
+        const QString page = installed(QStringLiteral("share/man/man1/brambleworx.1"));
+        const ToolRun found =
+            runTool(man, {QStringLiteral("-M"), manuals, QStringLiteral("-w"), QStringLiteral("brambleworx")});
+        QCOMPARE(found.out.trimmed(), page);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+        environment.insert(QStringLiteral("MANROFFSEQ"), QString());
+        const QStringList showPage {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
+                                    QStringLiteral("-l"), page};
+        const ToolRun shown = runTool(man, showPage, environment);
+        QCOMPARE(shown.status, 0);
+        QVERIFY2(shown.err.isEmpty(), qPrintable(shown.err));
+        for (const char *section : {"SYNOPSIS", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES"})
+            QVERIFY2(shown.out.contains(QLatin1Char('\n') + QLatin1String(section) + QLatin1Char('\n')), section);
+        QVERIFY(shown.out.contains(QStringLiteral("Brambleworx ") + program::versionText()));
+    }
+
+    // Each shell, told of the prefix the usual way, loads the completions from it
+    // and completes the check's options after --check.
+    void shellsCompleteFromThePrefix_data()
+    {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QString>("needed"); // beside the shell: its completion loader
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("completed");
+        const QString bashCompletion = QStringLiteral("/usr/share/bash-completion/bash_completion");
+        QTest::newRow("bash")
+            << QStringLiteral("bash") << bashCompletion
+            << QStringLiteral("source %1 && __load_completion brambleworx || exit 1\n"
+                              "COMP_WORDS=(brambleworx --check x --); COMP_CWORD=3; _brambleworx\n"
+                              "echo \"${COMPREPLY[*]}\"\n"
+                              "COMP_WORDS=(brambleworx --); COMP_CWORD=1; _brambleworx\n"
+                              "echo \"${COMPREPLY[*]}\"")
+                   .arg(bashCompletion)
+            << QStringLiteral("--sites --csv\n--help --version --search-box --check\n");
+        QTest::newRow("zsh") << QStringLiteral("zsh") << QString()
+                             << QStringLiteral("fpath=(%1 $fpath)\n"
+                                               "autoload -Uz compinit && compinit -u -D\n"
+                                               "print -r -- $_comps[brambleworx]")
+                                    .arg(installed(QStringLiteral("share/zsh/site-functions")))
+                             << QStringLiteral("_brambleworx\n");
+        QTest::newRow("fish") << QStringLiteral("fish") << QString()
+                              << QStringLiteral("complete -C 'brambleworx --check x --' | string replace -r '\\t.*' ''")
+                              << QStringLiteral("--csv\n--sites\n");
+    }
+    void shellsCompleteFromThePrefix()
+    {
+        QFETCH(QString, shell);
+        QFETCH(QString, needed);
+        QFETCH(QString, script);
+        if (QStandardPaths::findExecutable(shell).isEmpty() || (!needed.isEmpty() && !QFile::exists(needed)))
+            QSKIP(qPrintable(shell + QStringLiteral(" or its completions are not installed (scripts/install-deps.sh "
+                                                    "installs them)")));
+        QTemporaryDir home;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("HOME"), home.path());
+        // fish completes only programs it finds.
+        environment.insert(QStringLiteral("PATH"), installed(QStringLiteral("bin")) + QStringLiteral(":/usr/bin:/bin"));
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), installed(QStringLiteral("share")));
+        // zsh without the user's start-up files.
+        const QStringList arguments = shell == QLatin1String("zsh")
+            ? QStringList {QStringLiteral("-f"), QStringLiteral("-c"), script}
+            : QStringList {QStringLiteral("-c"), script};
+        const ToolRun run = runTool(shell, arguments, environment);
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+        QTEST(run.out, "completed");
     }
 
     void firstStartFillsTheUsersDataFolder()

@@ -6,7 +6,6 @@
 #include "common/MakerAddresses.h"
 #include "common/Clock.h"
 #include "settings/RegistryStore.h"
-#include "shell/MainMenus.h"
 #include "shell/UpdatePrompt.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
@@ -168,30 +167,21 @@ private Q_SLOTS:
     void usefulLinksAndHelpOpenOutside()
     {
         Fixture f;
-        // Only published pages are offered; here the articles site and the FAQ are.
-        QList<UsefulLink> published = usefulLinks();
-        QCOMPARE(published.size(), 5);
-        published[1].address = QStringLiteral("https://articles.test.invalid.org/");
-        published[3].address = QStringLiteral("http://127.0.0.1:1/faq.html");
+        // Every entry opens its page in the desktop's browser, never in a tab, whether
+        // the page answers or not.
         QMenu *links = f.child<QMenu>(QStringLiteral("mnuUseful_links"));
-        fillUsefulLinks(links, published);
         QVERIFY(links->menuAction()->isVisible());
-        QStringList captions;
+        const int tabs = f.tabs().TabStrip1()->count();
         QList<int> elements;
         for (QAction *entry : links->actions()) {
-            QCOMPARE(entry->objectName(), QStringLiteral("mnuUseful_links_SubMenu"));
-            captions.append(entry->text());
             elements.append(entry->data().toInt());
             entry->trigger();
         }
-        QCOMPARE(captions, (QStringList {maker::articlesSiteName + QStringLiteral(" - articles for authors"),
-                                         QStringLiteral("Thornvale FAQ")}));
-        QCOMPARE(elements, (QList<int> {1, 3}));
-        // An entry opens the program's address of its element.
-        QCOMPARE(f.desktop.opened, (QList<QUrl> {QUrl(maker::articlesSite), QUrl(maker::faqPage)}));
-        fillUsefulLinks(links, usefulLinks());
-        QVERIFY(links->actions().isEmpty());
-        QVERIFY(!links->menuAction()->isVisible());
+        QCOMPARE(elements, (QList<int> {0, 1, 2, 3, 4}));
+        QCOMPARE(f.desktop.opened, (QList<QUrl> {QUrl(maker::padValidationPage), QUrl(maker::articlesSite),
+                                                 QUrl(maker::padInformationPage), QUrl(maker::faqPage),
+                                                 QUrl(maker::aboutPage)}));
+        QCOMPARE(f.tabs().TabStrip1()->count(), tabs);
 
         // The help beside the program; a missing one is passed over in silence.
         f.desktop.opened.clear();

@@ -4,6 +4,10 @@
 #include "catalogue/ProgramState.h"
 #include "common/AppPaths.h"
 #include "common/Hyperlink.h"
+#include "common/MakerAddresses.h"
+#include "search/RunSummary.h"
+#include "search/SearchVerdicts.h"
+#include "search/VerdictIcon.h"
 #include "settings/LayoutRules.h"
 #include "settings/RegistryStore.h"
 #include "shell/UpdatePrompt.h"
@@ -30,6 +34,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrlQuery>
 #include <QWebEngineView>
 
 #include <memory>
@@ -191,9 +196,15 @@ private Q_SLOTS:
         QVERIFY(f.child<QAction>(u"mnuShowScriptErrors"_qs)->isCheckable());
         QCOMPARE(f.child<QAction>(u"mnuHelpDoc"_qs)->shortcut(), QKeySequence(Qt::Key_F1));
 
-        // None of the Useful links pages is published yet: the menu stays out of sight.
-        QVERIFY(f.child<QMenu>(u"mnuUseful_links"_qs)->actions().isEmpty());
-        QVERIFY(!f.child<QMenu>(u"mnuUseful_links"_qs)->menuAction()->isVisible());
+        QVERIFY(f.child<QMenu>(u"mnuUseful_links"_qs)->menuAction()->isVisible());
+        QStringList links;
+        for (const QAction *entry : f.child<QMenu>(u"mnuUseful_links"_qs)->actions()) {
+            QCOMPARE(entry->objectName(), u"mnuUseful_links_SubMenu"_qs);
+            links.append(entry->text());
+        }
+        QCOMPARE(links, (QStringList {u"PAD File Validation Tool"_qs,
+                                      maker::articlesSiteName + u" - articles for authors"_qs,
+                                      u"PAD General Information"_qs, u"Thornvale FAQ"_qs, u"About Thornvale"_qs}));
 
         QStringList panels;
         for (const QLabel *panel : window.statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
@@ -236,6 +247,14 @@ private Q_SLOTS:
         const QString home = QUrl::fromLocalFile(shipped).toString() + u"?GID="_qs + f.guid;
         QCOMPARE(f.window->strHomeURL(), home);
         QTRY_COMPARE_WITH_TIMEOUT(f.window->windowTitle(), u"Brambleworx - [Welcome to Brambleworx]"_qs, 30000);
+        // The page's title does not caption the first tab: it shows the maker's page.
+        QCOMPARE(f.tabs().TabStrip1()->tabText(0), browser::makerSiteName());
+        QCOMPARE(f.tabs().TabStrip1()->tabToolTip(0), u"Welcome to Brambleworx"_qs);
+
+        // F2 hands the page to the desktop's browser with its GUID.
+        QTest::keyRelease(f.child<QWidget>(u"txtSearch"_qs), Qt::Key_F2);
+        QCOMPARE(f.desktop.opened, QList<QUrl> {QUrl(home)});
+        QCOMPARE(QUrlQuery(f.desktop.opened.value(0)).queryItemValue(u"GID"_qs, QUrl::FullyDecoded), f.guid);
 
         // The New Home entry opens the same page.
         f.child<QAction>(u"NewHome"_qs)->trigger();
@@ -369,10 +388,12 @@ private Q_SLOTS:
     {
         Fixture f;
         f.window->show();
-        f.window->resize(760, 560);
-        QTRY_COMPARE(f.window->width(), 760);
+        // The window's normal size.
+        const QSize normal(layout::normalWidthTwips / twipsPerPixel(), layout::normalHeightTwips / twipsPerPixel());
+        f.window->resize(normal);
+        QTRY_COMPARE(f.window->size(), normal);
         auto *list = f.window->lstvSearch();
-        QTRY_COMPARE(list->width(), 152);
+        QTRY_COMPARE(list->width(), qRound(normal.width() / 5.0));
 
         auto *divider = f.child<QWidget>(u"SlidingDivider"_qs);
         const auto dragTo = [divider](int globalX) {
@@ -397,11 +418,30 @@ private Q_SLOTS:
         dragTo(origin + 3);
         QCOMPARE(list->width(), qRound(343.0 / twipsPerPixel()));
 
-        // Not so far right that the divider's right edge passes the first column + 374 twips.
+        // Not so far right that the divider's right edge passes the shown columns + 374 twips.
         dragTo(origin + 700);
-        const double rightLimit = list->header()->sectionSize(0) + 374.0 / twipsPerPixel();
+        const QHeaderView *header = list->header();
+        const int columns = header->sectionSize(0) + header->sectionSize(search::verdictColumn);
+        const double rightLimit = columns + 374.0 / twipsPerPixel();
         QVERIFY2(qAbs(list->width() + 30.0 / twipsPerPixel() - rightLimit) <= 1.0,
                  qPrintable(QStringLiteral("list %1, limit %2").arg(list->width()).arg(rightLimit)));
+        // That far, the Verdict column is in view whole, right beside the names.
+        QCOMPARE(header->sectionViewportPosition(search::verdictColumn), header->sectionSize(0));
+        QVERIFY2(columns <= list->viewport()->width(),
+                 qPrintable(QStringLiteral("columns %1, in view %2").arg(columns).arg(list->viewport()->width())));
+        // It is as wide as the widest verdict with its icon: fitting it to verdicts
+        // in every row leaves it as it is.
+        const int verdictWidth = header->sectionSize(search::verdictColumn);
+        const QList<search::Verdict> verdicts {search::Verdict::Pending,  search::Verdict::Listed,
+                                              search::Verdict::NotListed, search::Verdict::Blocked,
+                                              search::Verdict::Error,    search::Verdict::Unknown};
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const search::Verdict verdict = verdicts[row % verdicts.size()];
+            list->topLevelItem(row)->setText(search::verdictColumn, search::verdictWord(verdict));
+            list->topLevelItem(row)->setIcon(search::verdictColumn, search::verdictIcon(verdict));
+        }
+        list->resizeColumnToContents(search::verdictColumn);
+        QCOMPARE(header->sectionSize(search::verdictColumn), verdictWidth);
 
         // Any resize puts the list back to a fifth of the width.
         f.window->resize(780, 560);

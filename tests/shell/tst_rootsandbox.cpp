@@ -1,3 +1,4 @@
+#include "shell/DisplayEnvironment.h"
 #include "shell/RootSandbox.h"
 #include "support/TestEnvironment.h"
 

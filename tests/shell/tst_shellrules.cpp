@@ -1,8 +1,6 @@
 #include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
 #include "common/WebAddress.h"
-#include "shell/CheckArguments.h"
-#include "shell/CommandSwitch.h"
 #include "shell/StartPage.h"
 #include "shell/UpdatePrompt.h"
 #include "support/ScopedTestClock.h"
@@ -37,83 +35,6 @@ class TestShellRules : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void checkArguments_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<int>("sites");
-        QTest::addColumn<QList<qint64>>("ids");
-        QTest::addColumn<QString>("csv");
-        const auto checked = int(CheckRequest::Sites::Checked);
-        const auto all = int(CheckRequest::Sites::All);
-        const auto chosen = int(CheckRequest::Sites::Chosen);
-        const QString c = QStringLiteral("--check");
-        const QString s = QStringLiteral("--sites");
-        const QString f = QStringLiteral("--csv");
-        QTest::newRow("title only: the ticked sites") << QStringList {c, QStringLiteral(" Café Notes ")} << true
-                                                      << QStringLiteral("Café Notes") << checked << QList<qint64> {}
-                                                      << QString();
-        QTest::newRow("all, to a file") << QStringList {c, QStringLiteral("x"), s, QStringLiteral("all"), f,
-                                                        QStringLiteral("out.csv")}
-                                        << true << QStringLiteral("x") << all << QList<qint64> {}
-                                        << QStringLiteral("out.csv");
-        QTest::newRow("options in any order, ids kept in order without repeats")
-            << QStringList {c, QStringLiteral("x"), f, QStringLiteral("a.csv"), s, QStringLiteral("7, 3,7")} << true
-            << QStringLiteral("x") << chosen << QList<qint64> {7, 3} << QStringLiteral("a.csv");
-        QTest::newRow("not a check") << QStringList {QStringLiteral("true")} << false << QString() << 0
-                                     << QList<qint64> {} << QString();
-        QTest::newRow("no title") << QStringList {c} << false << QString() << 0 << QList<qint64> {} << QString();
-        QTest::newRow("blank title") << QStringList {c, QStringLiteral(" ")} << false << QString() << 0
-                                     << QList<qint64> {} << QString();
-        QTest::newRow("option without value") << QStringList {c, QStringLiteral("x"), s} << false << QString() << 0
-                                              << QList<qint64> {} << QString();
-        QTest::newRow("repeated option") << QStringList {c, QStringLiteral("x"), s, QStringLiteral("all"), s,
-                                                         QStringLiteral("checked")}
-                                         << false << QString() << 0 << QList<qint64> {} << QString();
-        QTest::newRow("unknown option") << QStringList {c, QStringLiteral("x"), QStringLiteral("--all"),
-                                                        QStringLiteral("y")}
-                                        << false << QString() << 0 << QList<qint64> {} << QString();
-        QTest::newRow("empty file name") << QStringList {c, QStringLiteral("x"), f, QString()} << false << QString()
-                                         << 0 << QList<qint64> {} << QString();
-        for (const char *bad : {"1,,2", "0", "-3", "2.5", "some", ""})
-            QTest::newRow(qPrintable(QStringLiteral("site list \"%1\"").arg(QLatin1String(bad))))
-                << QStringList {c, QStringLiteral("x"), s, QLatin1String(bad)} << false << QString() << 0
-                << QList<qint64> {} << QString();
-    }
-    void checkArguments()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(bool, valid);
-        const std::optional<CheckRequest> request = parseCheckArguments(arguments);
-        QCOMPARE(request.has_value(), valid);
-        if (!valid)
-            return;
-        QTEST(request->title, "title");
-        QTEST(int(request->sites), "sites");
-        QTEST(request->ids, "ids");
-        QTEST(request->csvFile, "csv");
-    }
-
-    void commandSwitch_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("switchOn");
-        QTest::newRow("no argument") << QStringList {u"brambleworx"_qs} << false;
-        QTest::newRow("true") << QStringList {u"brambleworx"_qs, u"true"_qs} << true;
-        QTest::newRow("TRUE with blanks") << QStringList {u"brambleworx"_qs, u" TRUE "_qs} << true;
-        QTest::newRow("false") << QStringList {u"brambleworx"_qs, u"false"_qs} << false;
-        QTest::newRow("yes") << QStringList {u"brambleworx"_qs, u"yes"_qs} << false;
-        QTest::newRow("true and more") << QStringList {u"brambleworx"_qs, u"true"_qs, u"x"_qs} << false;
-        QTest::newRow("program name alone is no switch") << QStringList {u"true"_qs} << false;
-    }
-    void commandSwitch()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(bool, switchOn);
-        QCOMPARE(commandSwitchFrom(commandLineOf(arguments)), switchOn);
-    }
-
     void startPage_data()
     {
         QTest::addColumn<QString>("configured");
@@ -134,24 +55,6 @@ private Q_SLOTS:
         QCOMPARE(startPageAddress(configured, u"/usr/share/brambleworx/help/start.html"_qs,
                                   u"{0F8E3A52-7C1D-4B6E-9A20-5D44C3B1E7F9}"_qs),
                  address);
-    }
-
-    void publishedAddresses_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("published");
-        QTest::newRow("real host") << u"https://www.maker.org/faq.html"_qs << true;
-        QTest::newRow("loopback") << u"http://127.0.0.1:8080/"_qs << true;
-        QTest::newRow("reserved domain") << u"https://www.thornvale.example/faq.html"_qs << false;
-        QTest::newRow("reserved domain, capitals") << u"HTTPS://WWW.THORNVALE.EXAMPLE/"_qs << false;
-        QTest::newRow("host named like it") << u"https://example.org/"_qs << true;
-        QTest::newRow("not a web address") << u"ftp://www.maker.org/"_qs << false;
-    }
-    void publishedAddresses()
-    {
-        QFETCH(QString, address);
-        QFETCH(bool, published);
-        QCOMPARE(isPublishedAddress(address), published);
     }
 
     void storedLastUpdate_data()

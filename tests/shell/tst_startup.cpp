@@ -1,7 +1,9 @@
+#include "browser/TabbedBrowser.h"
 #include "catalogue/ProgramState.h"
 #include "common/AppPaths.h"
 #include "common/Hyperlink.h"
 #include "settings/RegistryStore.h"
+#include "settings/SettingsTable.h"
 #include "shell/CommandSwitch.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUp.h"
@@ -17,12 +19,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWebEngineView>
 
 using namespace bw;
 using namespace bw::shell;
@@ -209,6 +213,39 @@ private Q_SLOTS:
         QCOMPARE(visibleWindows(), QList<QWidget *> {startUp.mainWindow()});
         QVERIFY(startUp.mainWindow()->bCommandSwitch());
         QCOMPARE(startUp.mainWindow()->strHomeURL(), StartFixture::startPage + catalogue::UserGUID());
+    }
+
+    void mainWindowOpensOnTheSearchBoxWhenAsked_data()
+    {
+        QTest::addColumn<bool>("onSearchBox");
+        QTest::newRow("asked") << true;
+        QTest::newRow("not asked") << false;
+    }
+    void mainWindowOpensOnTheSearchBoxWhenAsked()
+    {
+        QFETCH(bool, onSearchBox);
+        StartFixture start;
+        // The box comes back with the last title searched.
+        settings::save(settings::setting::LastSearch, u"Café Notes"_qs);
+        StartUp startUp(u"true"_qs, start.guard, onSearchBox);
+        QSignalSpy shown(&startUp, &StartUp::mainWindowShown);
+        QCOMPARE(startUp.begin(), StartUp::Outcome::Running);
+        QTest::mouseClick(startUp.splashWindow()->findChild<QLabel *>(QStringLiteral("picSplash")), Qt::LeftButton);
+        QCOMPARE(shown.size(), 1);
+        frmMain *window = startUp.mainWindow();
+        QSignalSpy startPageDone(window->tabbedBrowser()->frontBrowser(), &QWebEngineView::loadFinished);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        // Typing replaces the last title at once, and still does once the first
+        // tab has given up on its start page.
+        auto *txtSearch = window->findChild<QLineEdit *>(QStringLiteral("txtSearch"));
+        QCOMPARE(txtSearch->text(), u"Café Notes"_qs);
+        const auto readyToType = [&] {
+            return QApplication::focusWidget() == txtSearch && txtSearch->selectedText() == txtSearch->text();
+        };
+        QCOMPARE(readyToType(), onSearchBox);
+        QTRY_VERIFY_WITH_TIMEOUT(!startPageDone.isEmpty(), 30000);
+        QCOMPARE(readyToType(), onSearchBox);
     }
 
     void mainWindowIsMadeBehindTheSplashAndShownAfterIt()

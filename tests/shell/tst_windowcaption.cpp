@@ -1,9 +1,12 @@
+#include "common/ProgramInfo.h"
 #include "shell/ApplicationName.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
+#include "support/TestEnvironment.h"
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -11,17 +14,24 @@ using namespace bw;
 
 namespace {
 
-// The main window's caption as the X server holds it, or a null text when it
-// cannot be read.
-QString captionOnTheXServer(const QWidget &window)
+// A property of the window as the X server holds it, after its name, or a null
+// text when it cannot be read.
+QString propertyOnTheXServer(const QWidget &window, const QString &property)
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
-                                         QStringLiteral("-notype"), QStringLiteral("_NET_WM_NAME")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("-notype"), property});
     if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
         return {};
-    // _NET_WM_NAME = "caption"
     const QString answer = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    return answer.startsWith(property + QStringLiteral(" = ")) ? answer.mid(property.size() + 3) : QString();
+}
+
+// The main window's caption as the X server holds it.
+QString captionOnTheXServer(const QWidget &window)
+{
+    // _NET_WM_NAME = "caption"
+    const QString answer = propertyOnTheXServer(window, QStringLiteral("_NET_WM_NAME"));
     const qsizetype first = answer.indexOf(QLatin1Char('"'));
     return first < 0 ? QString() : answer.mid(first + 1, answer.lastIndexOf(QLatin1Char('"')) - first - 1);
 }
@@ -52,6 +62,24 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QTRY_COMPARE_WITH_TIMEOUT(f.window->windowTitle(), QStringLiteral("Brambleworx - [Start page]"), 30000);
         QTRY_COMPARE(captionOnTheXServer(*f.window), QStringLiteral("Brambleworx - [Start page]"));
+    }
+
+    // A dock matches the window to the desktop entry by the window's class.
+    void windowClassIsTheDesktopEntrys()
+    {
+        test::MainWindowFixture f;
+        f.env.installDefaultCatalogue();
+        f.open();
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        const QString entryPath =
+            test::TestEnvironment::sourcePath(QStringLiteral("packaging/%1.desktop").arg(program::applicationId));
+        QSettings entry(entryPath, QSettings::IniFormat);
+        const QString windowClass = entry.value(QStringLiteral("Desktop Entry/StartupWMClass")).toString();
+        QVERIFY(!windowClass.isEmpty());
+        // WM_CLASS = "instance", "class"
+        QCOMPARE(propertyOnTheXServer(*f.window, QStringLiteral("WM_CLASS")).section(QStringLiteral(", "), 1),
+                 QLatin1Char('"') + windowClass + QLatin1Char('"'));
     }
 };
 

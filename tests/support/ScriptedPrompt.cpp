@@ -20,4 +20,10 @@ Prompt::Answer ScriptedPrompt::ask(const QString &text, const QString &caption, 
     return m_answers.isEmpty() ? Answer::No : m_answers.takeFirst();
 }
 
+std::optional<Prompt::SignIn> ScriptedPrompt::askSignIn(const QString &text, const QString &caption)
+{
+    m_signInsAsked.append({text, caption});
+    return m_signInAnswers.isEmpty() ? std::nullopt : m_signInAnswers.takeFirst();
+}
+
 } // namespace bw::test

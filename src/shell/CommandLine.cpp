@@ -1,0 +1,170 @@
+#include "shell/CommandLine.h"
+
+#include "common/ProgramInfo.h"
+
+#include <QCommandLineParser>
+
+namespace bw::shell {
+
+namespace {
+
+const QString programName = QStringLiteral("brambleworx");
+
+const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                    QStringLiteral("Show this help and end."));
+const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                       QStringLiteral("Show the program's version and end."));
+const QCommandLineOption checkOption(
+    QStringLiteral("check"),
+    QStringLiteral("Search the sites for TITLE without a window and write one verdict per site as CSV; the "
+                   "options below go with it."),
+    QStringLiteral("TITLE"));
+
+// The options only the window reads. A new one is one entry here, and its lines
+// in the manual page and the shell completions.
+const QList<QCommandLineOption> windowOptions {
+    QCommandLineOption(QStringLiteral("search-box"),
+                       QStringLiteral("Open the main window with the cursor in its search box and the last "
+                                      "title selected.")),
+};
+const QCommandLineOption &searchBoxOption = windowOptions.at(0);
+
+// The long name: names are given short first.
+QString optionName(const QCommandLineOption &option)
+{
+    return QStringLiteral("--") + option.names().constLast();
+}
+
+QString optionForm(const QCommandLineOption &option)
+{
+    const QString name = optionName(option);
+    return option.valueName().isEmpty() ? name : name + QLatin1Char(' ') + option.valueName();
+}
+
+void describe(QCommandLineParser &parser)
+{
+    parser.addOptions({helpOption, versionOption});
+    parser.addOptions(windowOptions);
+    parser.addOption(checkOption);
+    for (const CheckOption &option : checkOptions())
+        parser.addOption(option.option);
+    parser.addPositionalArgument(
+        QStringLiteral("true"),
+        QStringLiteral("The start-up switch: a click ends the splash at once, and the main window keeps no "
+                       "minimum size."),
+        QStringLiteral("[true]"));
+}
+
+// The window's start, the check, and the two that only print.
+QStringList usageForms()
+{
+    QStringList window;
+    for (const QCommandLineOption &option : windowOptions)
+        window << QLatin1Char('[') + optionForm(option) + QLatin1Char(']');
+    window << QStringLiteral("[true]");
+    QStringList check {optionForm(checkOption)};
+    for (const CheckOption &option : checkOptions())
+        check << QLatin1Char('[') + optionForm(option.option) + QLatin1Char(']');
+    return {window.join(QLatin1Char(' ')), check.join(QLatin1Char(' ')),
+            optionName(helpOption) + QStringLiteral(" | ") + optionName(versionOption)};
+}
+
+Command refused(const QString &error)
+{
+    Command command;
+    command.action = Command::Action::Refused;
+    command.error = error;
+    return command;
+}
+
+Command checkCommand(const QCommandLineParser &parser)
+{
+    for (const QCommandLineOption &option : windowOptions) {
+        if (parser.isSet(option))
+            return refused(QStringLiteral("'%1' is for the window, not for --check.").arg(optionName(option)));
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return refused(QStringLiteral("Unexpected argument '%1' after the title; a title of several words "
+                                      "goes in quotes.")
+                           .arg(parser.positionalArguments().constFirst()));
+    }
+    Command command;
+    command.action = Command::Action::Check;
+    command.check.title = parser.value(checkOption).trimmed();
+    if (command.check.title.isEmpty())
+        return refused(QStringLiteral("The title after '--check' is blank."));
+    for (const CheckOption &option : checkOptions()) {
+        if (parser.isSet(option.option) && !option.read(parser.value(option.option), command.check)) {
+            return refused(QStringLiteral("Invalid value for '%1': '%2'.")
+                               .arg(optionName(option.option), parser.value(option.option)));
+        }
+    }
+    return command;
+}
+
+} // namespace
+
+Command parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    describe(parser);
+    const qsizetype engineArguments = arguments.indexOf(engineArgumentsMarker);
+    if (!parser.parse(engineArguments < 0 ? arguments : arguments.first(engineArguments)))
+        return refused(parser.errorText());
+
+    Command command;
+    if (parser.isSet(helpOption)) {
+        command.action = Command::Action::Help;
+        return command;
+    }
+    if (parser.isSet(versionOption)) {
+        command.action = Command::Action::Version;
+        return command;
+    }
+    QList<QCommandLineOption> valued {checkOption};
+    for (const CheckOption &option : checkOptions())
+        valued << option.option;
+    for (const QCommandLineOption &option : std::as_const(valued)) {
+        if (parser.values(option).size() > 1)
+            return refused(QStringLiteral("'%1' is given more than once.").arg(optionName(option)));
+    }
+    if (parser.isSet(checkOption))
+        return checkCommand(parser);
+
+    for (const CheckOption &option : checkOptions()) {
+        if (parser.isSet(option.option))
+            return refused(QStringLiteral("'%1' goes only with --check.").arg(optionName(option.option)));
+    }
+    command.switchLine = parser.positionalArguments().join(QLatin1Char(' '));
+    command.onSearchBox = parser.isSet(searchBoxOption);
+    return command;
+}
+
+QString usageLine()
+{
+    return QStringLiteral("usage: ") + programName + QLatin1Char(' ') + usageForms().join(QStringLiteral(" | "));
+}
+
+QString helpText()
+{
+    QStringList forms = usageForms();
+    QString text = QStringLiteral("Usage: ") + programName + QLatin1Char(' ') + forms.takeFirst();
+    for (const QString &form : std::as_const(forms))
+        text += QStringLiteral("\n       ") + programName + QLatin1Char(' ') + form;
+    text += QStringLiteral("\n\nSearches many software download sites at once for one product title: in a\n"
+                           "window with one browser tab per site or, with --check, without a window.\n\n");
+    // Qt's listing of the options and the argument; its own usage line above them
+    // cannot name the program before an application object exists.
+    QCommandLineParser parser;
+    describe(parser);
+    const QString listing = parser.helpText();
+    text += listing.mid(listing.indexOf(QStringLiteral("Options:")));
+    return text + QStringLiteral("\nThe manual page brambleworx(1) gives the exit statuses, files and environment.");
+}
+
+QString versionLine()
+{
+    return programName + QLatin1Char(' ') + program::versionText();
+}
+
+} // namespace bw::shell

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "shell/CheckArguments.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace bw::shell {
+
+// What the program's command line asks it to do.
+struct Command
+{
+    enum class Action {
+        Window,  // start the windows (no option, or the window's own)
+        Check,   // search without a window (--check)
+        Help,    // print helpText() on standard output and end with 0
+        Version, // print versionLine() on standard output and end with 0
+        Refused, // print error and usageLine() on standard error and end with 2
+    };
+
+    Action action = Action::Window;
+    // Window: the words that are not options, joined by single blanks; the
+    // start-up switch is read from it.
+    QString switchLine;
+    // Window: the main window opens with the search box focused (--search-box).
+    bool onSearchBox = false;
+    // Check: what to search.
+    CheckRequest check;
+    // Refused: what is wrong, as one sentence.
+    QString error;
+};
+
+// The engine's own marker: arguments from it on are flags for the browser engine.
+inline const QString engineArgumentsMarker = QStringLiteral("--webEngineArgs");
+
+// Reads the arguments, the program's name first, with Qt's command-line parser.
+// Those from engineArgumentsMarker on are left to the browser engine. Anything
+// unknown, misplaced, repeated or missing its value is refused.
+Command parseCommandLine(const QStringList &arguments);
+
+// One line naming every way to start the program.
+QString usageLine();
+
+// The usage, the options and the argument, for --help.
+QString helpText();
+
+// The program's name and version, for --version.
+QString versionLine();
+
+} // namespace bw::shell

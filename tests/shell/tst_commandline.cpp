@@ -1,0 +1,265 @@
+#include "common/ProgramInfo.h"
+#include "shell/CommandLine.h"
+#include "shell/CommandSwitch.h"
+#include "shell/DisplayEnvironment.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace bw;
+using namespace bw::shell;
+using bw::test::TestEnvironment;
+
+namespace {
+
+// A parsed command as one text, so that a table row says all of it.
+QString described(const Command &command)
+{
+    switch (command.action) {
+    case Command::Action::Window:
+        return QStringLiteral("window '%1' switch %2%3")
+            .arg(command.switchLine, commandSwitchFrom(command.switchLine) ? u"on"_qs : u"off"_qs,
+                 command.onSearchBox ? u", search box"_qs : QString());
+    case Command::Action::Check: {
+        const CheckRequest &check = command.check;
+        QStringList ids;
+        for (const qint64 id : check.ids)
+            ids << QString::number(id);
+        const QString sites = check.sites == CheckRequest::Sites::Checked ? u"checked"_qs
+            : check.sites == CheckRequest::Sites::All                    ? u"all"_qs
+                                                                          : ids.join(QLatin1Char(','));
+        return QStringLiteral("check '%1' sites %2 to %3")
+            .arg(check.title, sites, check.csvFile.isEmpty() ? u"standard output"_qs : check.csvFile);
+    }
+    case Command::Action::Help:
+        return u"help"_qs;
+    case Command::Action::Version:
+        return u"version"_qs;
+    case Command::Action::Refused:
+        return u"refused: "_qs + command.error;
+    }
+    return {};
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QProcessEnvironment environmentOf(const QStringList &variables)
+{
+    QProcessEnvironment environment;
+    for (const QString &variable : variables)
+        environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    return environment;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("command");
+
+        // The start-up switch reads the words that are not options, as before.
+        QTest::newRow("nothing") << QStringList {} << u"window '' switch off"_qs;
+        QTest::newRow("true") << QStringList {u"true"_qs} << u"window 'true' switch on"_qs;
+        QTest::newRow("TRUE with blanks") << QStringList {u" TRUE "_qs} << u"window ' TRUE ' switch on"_qs;
+        QTest::newRow("true and more") << QStringList {u"true"_qs, u"x"_qs} << u"window 'true x' switch off"_qs;
+        QTest::newRow("yes") << QStringList {u"yes"_qs} << u"window 'yes' switch off"_qs;
+        QTest::newRow("search box") << QStringList {u"--search-box"_qs} << u"window '' switch off, search box"_qs;
+        QTest::newRow("switch and search box")
+            << QStringList {u"true"_qs, u"--search-box"_qs} << u"window 'true' switch on, search box"_qs;
+        QTest::newRow("engine flags are the engine's")
+            << QStringList {u"true"_qs, u"--webEngineArgs"_qs, u"--no-sandbox"_qs, u"x"_qs}
+            << u"window 'true' switch on"_qs;
+
+        QTest::newRow("--help") << QStringList {u"--help"_qs} << u"help"_qs;
+        QTest::newRow("-h with a word") << QStringList {u"-h"_qs, u"true"_qs} << u"help"_qs;
+        QTest::newRow("--version") << QStringList {u"--version"_qs} << u"version"_qs;
+        QTest::newRow("-v") << QStringList {u"-v"_qs} << u"version"_qs;
+        QTest::newRow("help before version") << QStringList {u"--version"_qs, u"--help"_qs} << u"help"_qs;
+
+        QTest::newRow("mistyped --check") << QStringList {u"--chek"_qs, u"Foo"_qs}
+                                          << u"refused: Unknown option 'chek'."_qs;
+        QTest::newRow("a mistake beside --help") << QStringList {u"--help"_qs, u"--chek"_qs}
+                                                 << u"refused: Unknown option 'chek'."_qs;
+        QTest::newRow("engine flag without its marker") << QStringList {u"--no-sandbox"_qs}
+                                                        << u"refused: Unknown option 'no-sandbox'."_qs;
+        QTest::newRow("Qt's own option") << QStringList {u"-platform"_qs, u"offscreen"_qs}
+                                         << u"refused: Unknown options: p, l, a, t, f, o, r, m."_qs;
+        QTest::newRow("check option without --check") << QStringList {u"--sites"_qs, u"all"_qs}
+                                                       << u"refused: '--sites' goes only with --check."_qs;
+
+        QTest::newRow("check: title only, the ticked sites")
+            << QStringList {u"--check"_qs, u" Café Notes "_qs}
+            << u"check 'Café Notes' sites checked to standard output"_qs;
+        QTest::newRow("check: all, to a file")
+            << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs, u"all"_qs, u"--csv"_qs, u"out.csv"_qs}
+            << u"check 'x' sites all to out.csv"_qs;
+        QTest::newRow("check: ids kept in order without repeats")
+            << QStringList {u"--check"_qs, u"x"_qs, u"--csv"_qs, u"a.csv"_qs, u"--sites"_qs, u"7, 3,7"_qs}
+            << u"check 'x' sites 7,3 to a.csv"_qs;
+        QTest::newRow("check: options first, title after =")
+            << QStringList {u"--sites"_qs, u"1"_qs, u"--check=x"_qs} << u"check 'x' sites 1 to standard output"_qs;
+        QTest::newRow("check: - is standard output")
+            << QStringList {u"--check"_qs, u"x"_qs, u"--csv"_qs, u"-"_qs}
+            << u"check 'x' sites checked to standard output"_qs;
+
+        QTest::newRow("check: no title") << QStringList {u"--check"_qs}
+                                         << u"refused: Missing value after '--check'."_qs;
+        QTest::newRow("check: blank title") << QStringList {u"--check"_qs, u"  "_qs}
+                                            << u"refused: The title after '--check' is blank."_qs;
+        QTest::newRow("check: title in two words")
+            << QStringList {u"--check"_qs, u"Café"_qs, u"Notes"_qs}
+            << u"refused: Unexpected argument 'Notes' after the title; a title of several words goes in quotes."_qs;
+        QTest::newRow("check: option without value") << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs}
+                                                     << u"refused: Missing value after '--sites'."_qs;
+        QTest::newRow("check: repeated option")
+            << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs, u"all"_qs, u"--sites"_qs, u"checked"_qs}
+            << u"refused: '--sites' is given more than once."_qs;
+        QTest::newRow("check: two titles") << QStringList {u"--check"_qs, u"x"_qs, u"--check"_qs, u"y"_qs}
+                                           << u"refused: '--check' is given more than once."_qs;
+        QTest::newRow("check: unknown option") << QStringList {u"--check"_qs, u"x"_qs, u"--all"_qs}
+                                               << u"refused: Unknown option 'all'."_qs;
+        QTest::newRow("check: the window's option")
+            << QStringList {u"--check"_qs, u"x"_qs, u"--search-box"_qs}
+            << u"refused: '--search-box' is for the window, not for --check."_qs;
+        QTest::newRow("check: empty file name") << QStringList {u"--check"_qs, u"x"_qs, u"--csv"_qs, QString()}
+                                                << u"refused: Invalid value for '--csv': ''."_qs;
+        for (const char *bad : {"1,,2", "0", "-3", "2.5", "some", ""}) {
+            QTest::newRow(qPrintable(u"check: site list '%1'"_qs.arg(QLatin1String(bad))))
+                << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs, QLatin1String(bad)}
+                << u"refused: Invalid value for '--sites': '%1'."_qs.arg(QLatin1String(bad));
+        }
+    }
+    void parse()
+    {
+        QFETCH(QStringList, arguments);
+        QTEST(described(parseCommandLine(QStringList {u"/usr/bin/brambleworx"_qs} + arguments)), "command");
+    }
+
+    void usageAndHelpNameEveryWayToStart()
+    {
+        const QString usage = usageLine();
+        QVERIFY(!usage.contains(QLatin1Char('\n')));
+        const QString help = helpText();
+        QVERIFY2(help.startsWith(u"Usage: brambleworx "_qs), qPrintable(help));
+        for (const QString &form : {u"[--search-box] [true]"_qs,
+                                    u"--check TITLE [--sites checked|all|ID,ID,...] [--csv FILE]"_qs,
+                                    u"--help | --version"_qs}) {
+            QVERIFY2(usage.contains(form), qPrintable(usage));
+            QVERIFY2(help.contains(u"brambleworx "_qs + form + QLatin1Char('\n')), qPrintable(help));
+        }
+        QVERIFY(help.contains(u"  -h, --help"_qs));
+        QVERIFY(help.contains(u"  --check <TITLE>"_qs));
+        QVERIFY(help.contains(u"Arguments:\n  true"_qs));
+    }
+
+    // Each option the help lists is in the manual page and in each shell's
+    // completions, as each writes an option.
+    void everyOptionIsInTheManualAndTheCompletions_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("hyphen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("manual page") << u"packaging/brambleworx.1"_qs << u"\\-"_qs << u"--%1"_qs;
+        QTest::newRow("bash") << u"packaging/completions/brambleworx.bash"_qs << u"-"_qs << u"--%1"_qs;
+        QTest::newRow("zsh") << u"packaging/completions/_brambleworx"_qs << u"-"_qs << u"--%1"_qs;
+        QTest::newRow("fish") << u"packaging/completions/brambleworx.fish"_qs << u"-"_qs << u"-l %1"_qs;
+    }
+    void everyOptionIsInTheManualAndTheCompletions()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, hyphen);
+        QFETCH(QString, written);
+        QStringList options;
+        QRegularExpressionMatchIterator found = QRegularExpression(u"^  (?:-\\w, )?--([a-z-]+)"_qs,
+                                                                   QRegularExpression::MultilineOption)
+                                                    .globalMatch(helpText());
+        while (found.hasNext())
+            options << found.next().captured(1);
+        QVERIFY(options.contains(u"help"_qs) && options.contains(u"search-box"_qs) && options.contains(u"csv"_qs));
+
+        const QString text = readText(TestEnvironment::sourcePath(file)).replace(hyphen, u"-"_qs);
+        QVERIFY(!text.isEmpty());
+        for (const QString &option : std::as_const(options))
+            QVERIFY2(text.contains(written.arg(option)), qPrintable(option));
+    }
+
+    void windowCanOpen_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<bool>("canOpen");
+        QTest::newRow("none named") << QStringList {} << false;
+        QTest::newRow("empty DISPLAY") << QStringList {u"DISPLAY="_qs} << false;
+        QTest::newRow("X display") << QStringList {u"DISPLAY=:0"_qs} << true;
+        QTest::newRow("Wayland") << QStringList {u"WAYLAND_DISPLAY=wayland-0"_qs} << true;
+        QTest::newRow("xcb asked for, none named") << QStringList {u"QT_QPA_PLATFORM=xcb"_qs} << false;
+        QTest::newRow("desktops in turn, none named") << QStringList {u"QT_QPA_PLATFORM=wayland;xcb"_qs} << false;
+        QTest::newRow("offscreen") << QStringList {u"QT_QPA_PLATFORM=offscreen"_qs} << true;
+        QTest::newRow("VNC") << QStringList {u"QT_QPA_PLATFORM=vnc:size=800x600"_qs} << true;
+        QTest::newRow("offscreen after Wayland") << QStringList {u"QT_QPA_PLATFORM=wayland;offscreen"_qs} << true;
+    }
+    void windowCanOpen()
+    {
+        QFETCH(QStringList, environment);
+        QTEST(shell::windowCanOpen(environmentOf(environment)), "canOpen");
+    }
+
+    // The program as a new user tries it where there is no display: a cron job, an
+    // ssh session. Nothing it prints for these needs one.
+    void withoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString nl = u"\n"_qs;
+        QTest::newRow("--help") << QStringList {u"--help"_qs} << 0 << helpText() + nl << QString();
+        QTest::newRow("--version") << QStringList {u"--version"_qs} << 0
+                                   << u"brambleworx "_qs + program::versionText() + nl << QString();
+        QTest::newRow("mistyped option") << QStringList {u"--chek"_qs, u"Foo"_qs} << 2 << QString()
+                                         << u"brambleworx: Unknown option 'chek'.\n"_qs + usageLine() + nl;
+        QTest::newRow("bad check") << QStringList {u"--check"_qs, u"Foo"_qs, u"--sites"_qs, u"some"_qs} << 2
+                                   << QString()
+                                   << u"brambleworx: Invalid value for '--sites': 'some'.\n"_qs + usageLine() + nl;
+        QTest::newRow("the window") << QStringList {} << 1 << QString() << noDisplayText() + nl;
+    }
+    void withoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        TestEnvironment env;
+        env.installDefaultCatalogue();
+        QTemporaryDir runtime;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(variable));
+        environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(TestEnvironment::buildPath(u"brambleworx"_qs), arguments);
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished();
+            QFAIL("still running");
+        }
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QTEST(program.exitCode(), "status");
+        QTEST(QString::fromUtf8(program.readAllStandardOutput()), "out");
+        QTEST(QString::fromUtf8(program.readAllStandardError()), "err");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
