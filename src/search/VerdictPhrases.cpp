@@ -14,7 +14,7 @@ constexpr std::array familyFiles {
     "no-results", "challenge", "refusal", "rate-limit", "not-found", "echo", "placeholder",
 };
 
-QStringList load(PhraseFamily family)
+QList<Phrase> load(PhraseFamily family)
 {
     QFile file(QStringLiteral(":/verdict-phrases/%1.tsv").arg(QLatin1String(familyFiles[static_cast<size_t>(family)])));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -24,23 +24,24 @@ QStringList load(PhraseFamily family)
 
 } // namespace
 
-QStringList parsePhrases(const QString &text)
+QList<Phrase> parsePhrases(const QString &text)
 {
-    QStringList found;
+    QList<Phrase> found;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        const QString phrase = normaliseText(line.section(QLatin1Char('\t'), 1));
-        if (!phrase.isEmpty())
-            found.append(phrase);
+        const QString written = line.section(QLatin1Char('\t'), 1).trimmed();
+        const QString normalised = normaliseText(written);
+        if (!normalised.isEmpty())
+            found.append({written, normalised});
     }
     return found;
 }
 
-const QStringList &phrases(PhraseFamily family)
+const QList<Phrase> &phrases(PhraseFamily family)
 {
-    static const std::array<QStringList, familyFiles.size()> all = [] {
-        std::array<QStringList, familyFiles.size()> loaded;
+    static const std::array<QList<Phrase>, familyFiles.size()> all = [] {
+        std::array<QList<Phrase>, familyFiles.size()> loaded;
         for (size_t i = 0; i < familyFiles.size(); ++i)
             loaded[i] = load(static_cast<PhraseFamily>(i));
         return loaded;
@@ -50,9 +51,9 @@ const QStringList &phrases(PhraseFamily family)
 
 QString foundPhrase(const QString &text, PhraseFamily family)
 {
-    for (const QString &phrase : phrases(family)) {
-        if (containsWords(text, phrase))
-            return phrase;
+    for (const Phrase &phrase : phrases(family)) {
+        if (containsWords(text, phrase.normalised))
+            return phrase.written;
     }
     return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <QList>
 
 namespace bw::search {
 
@@ -17,14 +17,23 @@ enum class PhraseFamily {
     Placeholder, // results are still being fetched
 };
 
-// The family's phrases, normalised as normaliseText does.
-const QStringList &phrases(PhraseFamily family);
+struct Phrase
+{
+    QString written;    // as the list has it, to show as evidence
+    QString normalised; // as normaliseText gives it, to match
+};
+
+// The family's phrases.
+const QList<Phrase> &phrases(PhraseFamily family);
 
 // Phrases from one file's text: lines of language, a tab and the phrase; blank
 // lines and lines starting with "#" are skipped.
-QStringList parsePhrases(const QString &text);
+QList<Phrase> parsePhrases(const QString &text);
 
-// The first phrase of the family that occurs in text (normalised) as whole words, or empty.
+// The first phrase of the family that occurs in text (normalised) as whole words,
+// as written in its list; empty when none does. Normalising drops marks that
+// change a word in some scripts (a kana's voicing, the breve of "й"), so what is
+// shown is the list's own spelling.
 QString foundPhrase(const QString &text, PhraseFamily family);
 
 } // namespace bw::search

@@ -297,7 +297,7 @@ Wording wordingOf(const PageFacts &facts, const QString &needle, const SiteHints
     const QString hinted = normaliseText(hints.noResultsText);
     if (!hinted.isEmpty() && containsWords(normaliseText(facts.title + QLatin1Char('\n') + facts.text), hinted))
     {
-        w.noResults = hinted;
+        w.noResults = hints.noResultsText.trimmed();
         w.hinted = true;
     } else
         w.noResults = foundPhrase(w.main, PhraseFamily::NoResults);
@@ -416,8 +416,9 @@ Decision decide(const PageFacts &facts, const QString &term, const SiteHints &hi
         drawing.placeholder = true;
         return drawing;
     }
+    const qsizetype links = facts.links.size();
     return made(Verdict::NotListed, QStringLiteral("no result names the term"),
-                QStringLiteral("%1 links on the page").arg(facts.links.size()));
+                links == 1 ? QStringLiteral("1 link on the page") : QStringLiteral("%1 links on the page").arg(links));
 }
 
 } // namespace bw::search
