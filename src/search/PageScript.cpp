@@ -15,7 +15,7 @@ const char *const script = R"JS(
 (function (selector) {
     'use strict';
     const textLimit = 3000000;
-    const linkBytesLimit = 6000000;
+    const linkBytesLimit = 8000000;
     const linkTextLimit = 500;
     const chromeLandmarks = 'nav, header, footer, aside, [role=navigation], [role=banner], [role=contentinfo], [role=complementary]';
     const contentLandmarks = 'article, main, [role=main]';
@@ -107,10 +107,16 @@ const char *const script = R"JS(
         }
         return '';
     }
+    // The words on the link's own line before it: text and inline elements, up to
+    // the previous block (a card's heading or description is not "before" its links).
+    const inlineElements = /^(a|abbr|b|bdi|bdo|cite|code|em|i|kbd|label|mark|q|s|small|span|strong|sub|sup|time|u)$/;
     function textBefore(link) {
         let text = '';
-        for (let node = link.previousSibling; node && text.length < 80; node = node.previousSibling)
+        for (let node = link.previousSibling; node && text.length < 80; node = node.previousSibling) {
+            if (node.nodeType === 1 && !inlineElements.test(node.localName))
+                break;
             text = (node.textContent || '') + ' ' + text;
+        }
         return text.trim().slice(-80);
     }
     function target(link) {
@@ -157,18 +163,30 @@ const char *const script = R"JS(
         const text = label(link).slice(0, linkTextLimit);
         const heading = link.closest('h1, h2, h3, h4, h5, h6');
         const region = regionOf(link);
-        const entry = {
-            text: text,
-            address: target(link),
+        // Facts left at their defaults are left out: a page of tens of thousands
+        // of links answers in a few megabytes.
+        const entry = {text: text, address: target(link)};
+        const optional = {
             heading: heading ? heading.innerText.slice(0, linkTextLimit) : '',
             chrome: region.chrome,
             sponsored: region.sponsored,
-            inResults: !selector || link.closest(selector) !== null,
             name: ownName(link, text).slice(0, linkTextLimit),
             card: cardName(link).slice(0, linkTextLimit),
             before: textBefore(link),
         };
-        linkBytes += entry.text.length + entry.address.length + entry.name.length + entry.card.length + 100;
+        if (optional.name === firstLine(text))
+            optional.name = '';
+        let bytes = entry.text.length + entry.address.length + 30;
+        for (const key in optional) {
+            const value = optional[key];
+            if (value !== '' && value !== false) {
+                entry[key] = value;
+                bytes += key.length + (typeof value === 'string' ? value.length : 5) + 5;
+            }
+        }
+        if (selector && link.closest(selector) === null)
+            entry.inResults = false;
+        linkBytes += bytes;
         links.push(entry);
     }
     const text = roots.map(textOf).join('\n').slice(0, textLimit);

@@ -125,6 +125,20 @@ public:
             });
             return QUrl(m_slow.url(c.path));
         }
+        if (c.kind == QLatin1String("mirrors")) {
+            // Each mirror answers the page's request for its row after a while, from
+            // a server of its own: rows are drawn as answers come, not by the page's
+            // timers, which the engine runs at most once a second in a hidden page.
+            m_mirrors.setPage(path, pageFile(c.file), "text/html; charset=utf-8");
+            const QString mirror = path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("mirror");
+            m_mirrors.setHandler(mirror, [](const TestHttpServer::Request &request) {
+                static const QByteArrayList names {"jot-pad", "notes-plus", "scribe", "quill", "cafe-notes"};
+                const int n = request.query.queryItemValue(QStringLiteral("n")).toInt();
+                QThread::msleep(700);
+                return reply(200, n < names.size() ? names[n] : QByteArray(), "text/plain");
+            });
+            return QUrl(m_mirrors.url(c.path));
+        }
         if (c.kind == QLatin1String("redirect")) {
             const QByteArray body = pageFile(c.file);
             m_server.setHandler(c.redirectTo, [body](const TestHttpServer::Request &) { return reply(200, body); });
@@ -172,6 +186,7 @@ public:
 private:
     TestHttpServer m_server;
     ThreadedHttpServer m_slow;
+    ThreadedHttpServer m_mirrors;
     RawServer m_silent;
     quint16 m_refusedPort;
 };
@@ -342,13 +357,15 @@ private Q_SLOTS:
         QCOMPARE(probe.verdict().verdict, Verdict::Listed);
     }
 
-    void aHugePageGetsAVerdict()
+    void aResultAfterTenThousandsOfLinksIsFound()
     {
+        // Megabytes of other results before the product's, in the main area, and a footer after it.
         TestHttpServer server;
-        QByteArray html = "<title>Search</title><p><a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a></p>";
+        QByteArray html = "<title>Search</title><header><a href='/'>Home</a></header><main>";
         for (int i = 0; i < 20000; ++i)
             html += "<p><a href='/app/" + QByteArray::number(i) + "'>Another program " + QByteArray::number(i)
                 + "</a> with a description long enough to make the page weigh megabytes.</p>";
+        html += "<p><a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a></p></main><footer><a href='/about'>About</a></footer>";
         server.setPage(QStringLiteral("/search"), html);
         const std::unique_ptr<QWebEnginePage> page = newPage();
         // The real limits: such a page takes its time on a busy machine.
@@ -357,6 +374,8 @@ private Q_SLOTS:
         page->load(server.url(QStringLiteral("/search?q=Caf%C3%A9+Notes")));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 120000);
         QVERIFY2(probe.verdict().verdict == Verdict::Listed, qPrintable(probe.verdict().reason));
+        QCOMPARE(probe.verdict().matches, 1);
+        QVERIFY(probe.verdict().evidence.endsWith(QLatin1String("/app/cafe-notes")));
     }
 
     void aProbeStopsWhenItsPageGoesAway()
