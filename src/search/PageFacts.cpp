@@ -6,6 +6,15 @@
 
 namespace bw::search {
 
+namespace {
+
+QString textOf(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
 PageFacts factsFromJson(const QByteArray &json)
 {
     PageFacts facts;
@@ -14,16 +23,21 @@ PageFacts factsFromJson(const QByteArray &json)
         return facts;
     const QJsonObject page = document.object();
     facts.readable = true;
-    facts.address = page.value(QLatin1String("address")).toString();
-    facts.title = page.value(QLatin1String("title")).toString();
-    facts.text = page.value(QLatin1String("text")).toString();
+    facts.address = textOf(page, "address");
+    facts.title = textOf(page, "title");
+    facts.mainHeading = textOf(page, "mainHeading");
+    facts.text = textOf(page, "text");
+    facts.mainText = page.contains(QLatin1String("mainText")) ? textOf(page, "mainText") : facts.text;
+    facts.busy = page.value(QLatin1String("busy")).toBool();
+    facts.challengeForm = page.value(QLatin1String("challengeForm")).toBool();
+    facts.quietFor = page.value(QLatin1String("quietFor")).toInt(-1);
     for (const QJsonValue &value : page.value(QLatin1String("links")).toArray()) {
         const QJsonObject link = value.toObject();
-        facts.links.append({link.value(QLatin1String("text")).toString(),
-                            link.value(QLatin1String("address")).toString(),
-                            link.value(QLatin1String("heading")).toString(),
+        facts.links.append({textOf(link, "text"), textOf(link, "address"), textOf(link, "heading"),
                             link.value(QLatin1String("chrome")).toBool(),
-                            link.value(QLatin1String("inResults")).toBool(true)});
+                            link.value(QLatin1String("inResults")).toBool(true), textOf(link, "name"),
+                            textOf(link, "card"), textOf(link, "before"),
+                            link.value(QLatin1String("sponsored")).toBool()});
     }
     return facts;
 }

@@ -3,9 +3,13 @@
 #include "common/Clock.h"
 #include "search/PageScript.h"
 
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
+
+#include <algorithm>
 
 namespace bw::search {
 
@@ -37,11 +41,6 @@ LoadError loadErrorOf(const QWebEngineLoadingInfo &info)
     }
 }
 
-size_t fingerprint(const PageFacts &facts)
-{
-    return qHashMulti(0, facts.text, facts.links.size());
-}
-
 bool sameReport(const PageVerdict &a, const PageVerdict &b)
 {
     return a.verdict == b.verdict && a.matches == b.matches;
@@ -67,6 +66,11 @@ PageProbe::PageProbe(QWebEnginePage *page, const QString &term, const SiteHints 
     });
     connect(&m_giveUpTimer, &QTimer::timeout, this, &PageProbe::onGiveUp);
     connect(page, &QWebEnginePage::loadingChanged, this, &PageProbe::onLoadingChanged);
+    connect(page->profile(), &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest *download) {
+                if (download->page() == m_page)
+                    onFileAnswer();
+            });
     connect(page, &QObject::destroyed, this, [this] {
         m_finished = true;
         stopTimers();
@@ -79,10 +83,15 @@ void PageProbe::onLoadingChanged(const QWebEngineLoadingInfo &info)
     if (m_finished)
         return;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        const QUrl address = info.url().adjusted(QUrl::RemoveFragment);
+        if (m_searchAddress.isEmpty())
+            m_searchAddress = info.url().toString();
+        if (m_loaded.contains(address))
+            ++m_reloads;
+        m_loaded.insert(address);
         m_loading = true;
         m_httpStatus = 0;
         m_loadError = LoadError::None;
-        m_readsSinceLoad = 0;
         m_waitTimer.stop();
         m_readTimer.stop();
         ++m_readGeneration;
@@ -95,7 +104,18 @@ void PageProbe::onLoadingChanged(const QWebEngineLoadingInfo &info)
     m_loading = false;
     m_loadTimer.stop();
     m_httpStatus = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ? info.errorCode() : 0;
-    m_loadError = loadErrorOf(info);
+    m_loadError = m_fileAnswer ? LoadError::File : loadErrorOf(info);
+    m_drawDeadline = QDeadlineTimer(m_timings.drawLimit);
+    read();
+}
+
+void PageProbe::onFileAnswer()
+{
+    if (m_finished)
+        return;
+    m_fileAnswer = true;
+    m_loadError = LoadError::File;
+    m_finishAfterRead = true;
     read();
 }
 
@@ -134,10 +154,11 @@ void PageProbe::onRead(const QByteArray &json, bool answered)
     if (m_finished)
         return;
     m_readTimer.stop();
-    ++m_readsSinceLoad;
     PageFacts facts = factsFromJson(json);
     facts.httpStatus = m_httpStatus;
     facts.loadError = m_loadError;
+    facts.searchAddress = m_searchAddress;
+    facts.reloads = m_reloads;
     const Decision decision = decide(facts, m_term, m_hints);
 
     PageVerdict verdict {decision.verdict, decision.matches, facts.httpStatus, facts.address, facts.title,
@@ -148,7 +169,8 @@ void PageProbe::onRead(const QByteArray &json, bool answered)
 
     // A renderer that did not answer will not answer the next look either.
     const bool settled = m_finishAfterRead || !answered || facts.loadError == LoadError::Network
-        || facts.loadError == LoadError::Certificate || facts.loadError == LoadError::Timeout;
+        || facts.loadError == LoadError::Certificate || facts.loadError == LoadError::Timeout
+        || facts.loadError == LoadError::File;
     if (settled || (facts.httpStatus >= 400 && !decision.challenge)) {
         finish();
         return;
@@ -167,16 +189,16 @@ void PageProbe::carryOn(const PageFacts &facts, const Decision &decision)
             m_waitTimer.start(m_timings.challengeRecheck);
         return;
     }
-    const size_t print = fingerprint(facts);
-    const bool stillDrawing = m_readsSinceLoad > 1 && print != m_lastFingerprint;
-    m_lastFingerprint = print;
-    const bool firstLook = m_readsSinceLoad == 1;
-    const bool lookAgain = (stillDrawing || decision.placeholder) && decision.verdict != Verdict::Listed
-        && m_readsSinceLoad <= m_timings.settleRounds;
-    if (firstLook || lookAgain)
-        m_waitTimer.start(m_timings.settle);
-    else
+    using std::chrono::milliseconds;
+    // A listing does not go away as the page draws on; anything else may still change.
+    // A page that could not be read (torn down, between documents) gets another look.
+    const bool quiet = facts.readable && (facts.quietFor < 0 || milliseconds(facts.quietFor) >= m_timings.quiet);
+    if (decision.verdict == Verdict::Listed || (quiet && !decision.placeholder) || m_drawDeadline.hasExpired()) {
         finish();
+        return;
+    }
+    const milliseconds untilQuiet = quiet ? milliseconds(0) : m_timings.quiet - milliseconds(std::max(facts.quietFor, 0));
+    m_waitTimer.start(std::max(m_timings.look, untilQuiet));
 }
 
 void PageProbe::publish(const PageVerdict &verdict)

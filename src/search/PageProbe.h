@@ -8,6 +8,8 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QUrl>
 #include <QTimer>
 
 #include <chrono>
@@ -21,12 +23,12 @@ namespace bw::search {
 // How long a probe waits for what. The defaults suit real sites; tests shorten them.
 struct ProbeTimings
 {
-    // After a page has loaded, the time its scripts get to draw the results
-    // before the second look.
-    std::chrono::milliseconds settle {2000};
-    // Further looks while the page keeps changing or shows only a "loading"
-    // placeholder, each after the settle time.
-    int settleRounds = 3;
+    // After a page has loaded, its scripts draw the results: the page is looked
+    // at until it has gone this long without a change (or a "listed" is certain),
+    // at most every look, and for at most drawLimit after the load.
+    std::chrono::milliseconds quiet {1500};
+    std::chrono::milliseconds look {500};
+    std::chrono::milliseconds drawLimit {15000};
     // How often a "checking your browser" page is looked at again, and how long
     // it may take to pass before the site counts as blocked.
     std::chrono::milliseconds challengeRecheck {1000};
@@ -42,9 +44,10 @@ struct ProbeTimings
 // Watches one search tab's page and decides whether the site lists the term.
 // Make it before the page starts loading its search request: it follows the
 // page's loads, reads the HTTP status and network errors from the engine's load
-// information and the page's text and links by a script in a world of its own,
-// decides when a load ends and again after the settle time, and waits for
-// challenge pages to pass within their limit. It reports every change of its
+// information, a download of the search address from its profile, and the page's
+// text and links by a script in a world of its own; decides when a load ends and
+// again until the page has been quiet for a while, and waits for challenge pages
+// to pass within their limit. It reports every change of its
 // verdict and then, once, the final verdict; after that it ignores the page.
 // A probe whose page goes away stops without a final verdict.
 class PageProbe : public QObject
@@ -67,6 +70,7 @@ Q_SIGNALS:
 private:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadLimit();
+    void onFileAnswer();
     void onGiveUp();
     void read();
     void onRead(const QByteArray &json, bool answered);
@@ -87,8 +91,11 @@ private:
     bool m_loading = false;
     int m_httpStatus = 0;
     LoadError m_loadError = LoadError::None;
-    int m_readsSinceLoad = 0;
-    size_t m_lastFingerprint = 0;
+    QString m_searchAddress;
+    QSet<QUrl> m_loaded;
+    int m_reloads = 0;
+    bool m_fileAnswer = false;
+    QDeadlineTimer m_drawDeadline;
     bool m_finishAfterRead = false;
     std::optional<QDeadlineTimer> m_challengeDeadline;
     PageVerdict m_verdict;

@@ -9,14 +9,32 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber();
 }
 
+bool writtenWithoutBlanks(QChar c)
+{
+    switch (c.script()) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Thai:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool needsBorder(QChar c)
+{
+    return isWordCharacter(c) && !writtenWithoutBlanks(c);
+}
+
 // The position of the first whole-word occurrence at or after from, or -1.
 qsizetype findWords(const QString &haystack, const QString &needle, qsizetype from)
 {
     if (needle.isEmpty())
         return -1;
     // A needle that starts or ends with a sign ("C++") needs no boundary on that side.
-    const bool boundaryBefore = isWordCharacter(needle.front());
-    const bool boundaryAfter = isWordCharacter(needle.back());
+    const bool boundaryBefore = needsBorder(needle.front());
+    const bool boundaryAfter = needsBorder(needle.back());
     for (qsizetype at = haystack.indexOf(needle, from); at >= 0; at = haystack.indexOf(needle, at + 1)) {
         const qsizetype end = at + needle.size();
         const bool startsWord = !boundaryBefore || at == 0 || !isWordCharacter(haystack.at(at - 1));
@@ -42,6 +60,25 @@ QString normaliseText(const QString &text)
         kept.append(c == QChar(0x2019) || c == QChar(0x2018) ? QChar(u'\'') : c);
     }
     return kept.toCaseFolded().simplified();
+}
+
+QString normaliseName(const QString &name)
+{
+    QString split;
+    split.reserve(name.size() + 8);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool between = i > 0 && i + 1 < name.size() && name.at(i - 1).isLetterOrNumber()
+            && name.at(i + 1).isLetterOrNumber();
+        if (between && (c == u'-' || c == u'_' || c == u'.' || c == u'+')) {
+            split.append(QLatin1Char(' '));
+            continue;
+        }
+        if (i > 0 && c.isUpper() && name.at(i - 1).isLower())
+            split.append(QLatin1Char(' '));
+        split.append(c);
+    }
+    return normaliseText(split);
 }
 
 bool containsWords(const QString &haystack, const QString &needle)

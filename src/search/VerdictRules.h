@@ -29,7 +29,7 @@ Decision decide(const PageFacts &facts, const QString &term, const SiteHints &hi
 // True when a link's target leads away from the search page: an http(s) address
 // that is neither the search page again (another query, sort or page, or an
 // anchor on it) nor another search for the term, here or elsewhere.
-// normalisedTerm is the term as normaliseText gives it.
+// normalisedTerm is the term as normaliseName gives it.
 bool leadsAway(const QUrl &link, const QUrl &searchPage, const QString &normalisedTerm);
 
 } // namespace bw::search

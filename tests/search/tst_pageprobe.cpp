@@ -28,7 +28,9 @@ const QString term = QStringLiteral("Café Notes");
 ProbeTimings testTimings()
 {
     ProbeTimings timings;
-    timings.settle = std::chrono::milliseconds(1200);
+    timings.quiet = std::chrono::milliseconds(1500);
+    timings.look = std::chrono::milliseconds(300);
+    timings.drawLimit = std::chrono::milliseconds(8000);
     timings.challengeRecheck = std::chrono::milliseconds(300);
     timings.challengeLimit = std::chrono::milliseconds(6000);
     timings.loadLimit = std::chrono::milliseconds(5000);
@@ -70,6 +72,8 @@ struct VerdictCase
     QString path;
     Verdict expected = Verdict::Unknown;
     SiteHints hints;
+    QString redirectTo;
+    TestHttpServer::HeaderList headers;
 };
 
 QList<VerdictCase> readCases()
@@ -80,10 +84,12 @@ QList<VerdictCase> readCases()
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("Name\t")))
             continue;
         const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() != 8)
+        if (f.size() != 10)
             qFatal("bad line in cases.tsv: %s", qPrintable(line));
         VerdictCase c {f[0], f[1], f[2].toInt(), f[3], f[4], verdictFromName(f[5]).value_or(Verdict::Pending),
-                       {f[6], f[7]}};
+                       {f[6], f[7]}, f[8], {}};
+        for (const QString &header : f[9].split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            c.headers.append({header.section(QLatin1Char('='), 0, 0).toUtf8(), header.section(QLatin1Char('='), 1).toUtf8()});
         if (c.path.isEmpty())
             c.path = QLatin1Char('/') + c.name + QStringLiteral("/search?q=Caf%C3%A9+Notes");
         cases.append(c);
@@ -119,7 +125,38 @@ public:
             });
             return QUrl(m_slow.url(c.path));
         }
-        if (c.kind == QLatin1String("download")) {
+        if (c.kind == QLatin1String("mirrors")) {
+            // Each mirror answers the page's request for its row after a while, from
+            // a server of its own: rows are drawn as answers come, not by the page's
+            // timers, which the engine runs at most once a second in a hidden page.
+            m_mirrors.setPage(path, pageFile(c.file), "text/html; charset=utf-8");
+            const QString mirror = path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("mirror");
+            m_mirrors.setHandler(mirror, [](const TestHttpServer::Request &request) {
+                static const QByteArrayList names {"jot-pad", "notes-plus", "scribe", "quill", "cafe-notes"};
+                const int n = request.query.queryItemValue(QStringLiteral("n")).toInt();
+                QThread::msleep(700);
+                return reply(200, n < names.size() ? names[n] : QByteArray(), "text/plain");
+            });
+            return QUrl(m_mirrors.url(c.path));
+        }
+        if (c.kind == QLatin1String("redirect")) {
+            const QByteArray body = pageFile(c.file);
+            m_server.setHandler(c.redirectTo, [body](const TestHttpServer::Request &) { return reply(200, body); });
+            const QByteArray location = c.redirectTo.toUtf8();
+            const int status = c.status;
+            m_server.setHandler(path, [location, status](const TestHttpServer::Request &) {
+                TestHttpServer::Reply moved = reply(status, {});
+                moved.headers.append(std::pair<QByteArray, QByteArray>("Location", location));
+                return moved;
+            });
+        } else if (c.kind == QLatin1String("attachment")) {
+            const QByteArray body = pageFile(c.file);
+            m_server.setHandler(path, [body](const TestHttpServer::Request &) {
+                TestHttpServer::Reply file = reply(200, body);
+                file.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition", "attachment; filename=\"results.html\""));
+                return file;
+            });
+        } else if (c.kind == QLatin1String("download")) {
             m_server.setHandler(path, [](const TestHttpServer::Request &) {
                 return reply(200, QByteArray(2048, '\x01'), "application/octet-stream");
             });
@@ -134,7 +171,12 @@ public:
         } else {
             const QByteArray body = pageFile(c.file);
             const int status = c.status;
-            m_server.setHandler(path, [=](const TestHttpServer::Request &) { return reply(status, body); });
+            const TestHttpServer::HeaderList headers = c.headers;
+            m_server.setHandler(path, [=](const TestHttpServer::Request &) {
+                TestHttpServer::Reply page = reply(status, body);
+                page.headers = headers;
+                return page;
+            });
         }
         return m_server.url(c.path);
     }
@@ -144,6 +186,7 @@ public:
 private:
     TestHttpServer m_server;
     ThreadedHttpServer m_slow;
+    ThreadedHttpServer m_mirrors;
     RawServer m_silent;
     quint16 m_refusedPort;
 };
@@ -215,7 +258,7 @@ private Q_SLOTS:
         qInfo("Test set: %d pages, %d right (%.1f%%), %d wrong, of which %d unknown and %d falsely listed", total, right,
               100.0 * right / total, total - right, unknown, falseListed);
         QCOMPARE(falseListed, 0);
-        QVERIFY2(right * 100 >= total * 95, "fewer than 95% of the test set judged right");
+        QVERIFY2(right * 100 >= total * 97, "fewer than 97% of the test set judged right");
     }
 
     void aChallengeIsFollowedUntilItPasses()
@@ -295,28 +338,34 @@ private Q_SLOTS:
 
     void aPageThatReloadsItselfStillGetsAVerdict()
     {
+        // The listing shows from the third load on; the page goes on reloading.
         TestHttpServer server;
-        server.setPage(QStringLiteral("/search"),
-                       "<title>Search</title><a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a>"
-                       "<script>setTimeout(() => location.reload(), 300);</script>");
+        int loads = 0;
+        server.setHandler(QStringLiteral("/search"), [&loads](const TestHttpServer::Request &) {
+            const QByteArray entry = ++loads >= 3 ? "<a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a>" : "";
+            return reply(200, "<title>Search</title><p>Results</p>" + entry
+                                  + "<script>setTimeout(() => location.reload(), 300);</script>");
+        });
         const std::unique_ptr<QWebEnginePage> page = newPage();
         ProbeTimings timings = testTimings();
-        timings.giveUp = std::chrono::milliseconds(4000);
+        timings.giveUp = std::chrono::milliseconds(8000);
         PageProbe probe(page.get(), term, {}, timings);
         QSignalSpy finished(&probe, &PageProbe::finished);
         page->load(server.url(QStringLiteral("/search?q=Caf%C3%A9+Notes")));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
-        QVERIFY(server.requests().size() > 2);
+        QVERIFY(server.requests().size() >= 3);
         QCOMPARE(probe.verdict().verdict, Verdict::Listed);
     }
 
-    void aHugePageGetsAVerdict()
+    void aResultAfterTenThousandsOfLinksIsFound()
     {
+        // Megabytes of other results before the product's, in the main area, and a footer after it.
         TestHttpServer server;
-        QByteArray html = "<title>Search</title><p><a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a></p>";
+        QByteArray html = "<title>Search</title><header><a href='/'>Home</a></header><main>";
         for (int i = 0; i < 20000; ++i)
             html += "<p><a href='/app/" + QByteArray::number(i) + "'>Another program " + QByteArray::number(i)
                 + "</a> with a description long enough to make the page weigh megabytes.</p>";
+        html += "<p><a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a></p></main><footer><a href='/about'>About</a></footer>";
         server.setPage(QStringLiteral("/search"), html);
         const std::unique_ptr<QWebEnginePage> page = newPage();
         // The real limits: such a page takes its time on a busy machine.
@@ -325,6 +374,8 @@ private Q_SLOTS:
         page->load(server.url(QStringLiteral("/search?q=Caf%C3%A9+Notes")));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 120000);
         QVERIFY2(probe.verdict().verdict == Verdict::Listed, qPrintable(probe.verdict().reason));
+        QCOMPARE(probe.verdict().matches, 1);
+        QVERIFY(probe.verdict().evidence.endsWith(QLatin1String("/app/cafe-notes")));
     }
 
     void aProbeStopsWhenItsPageGoesAway()

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <type_traits>
+
 using namespace bw::search;
 using bw::test::TestEnvironment;
 
@@ -16,9 +18,20 @@ namespace {
 const QString term = QStringLiteral("Café Notes");
 const QString searchPage = QStringLiteral("https://downloads.example/search?q=Caf%C3%A9+Notes");
 
-PageLink link(const QString &text, const QString &address)
+PageLink pageLink(const QString &text, const QString &address)
 {
-    return {text, address, {}, false, true};
+    PageLink shown;
+    shown.text = text;
+    shown.address = address;
+    return shown;
+}
+
+// The link with one more of its facts set.
+template <typename T>
+PageLink with(PageLink shown, T PageLink::*fact, const std::type_identity_t<T> &value)
+{
+    shown.*fact = value;
+    return shown;
 }
 
 PageFacts page(const QString &text, const QList<PageLink> &links = {}, int status = 200)
@@ -29,6 +42,7 @@ PageFacts page(const QString &text, const QList<PageLink> &links = {}, int statu
     facts.address = searchPage;
     facts.title = QStringLiteral("Search - Downloads");
     facts.text = text;
+    facts.mainText = text;
     facts.links = links;
     return facts;
 }
@@ -152,11 +166,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("matches");
         QTest::addColumn<bool>("challenge");
 
-        const PageLink entry = link(QStringLiteral("Café Notes 3.2"), QStringLiteral("https://downloads.example/app/1"));
-        const PageLink sameEntry = link(QStringLiteral("Download"), entry.address);
-        const PageLink sameEntryAgain = link(QStringLiteral("CAFE NOTES"), entry.address);
+        const PageLink entry = pageLink(QStringLiteral("Café Notes 3.2"), QStringLiteral("https://downloads.example/app/1"));
+        const PageLink sameEntry = pageLink(QStringLiteral("Download"), entry.address);
+        const PageLink sameEntryAgain = pageLink(QStringLiteral("CAFE NOTES"), entry.address);
         const PageLink otherEntry =
-            link(QStringLiteral("Cafe\u0301   notes portable"), QStringLiteral("https://downloads.example/app/2"));
+            pageLink(QStringLiteral("Cafe\u0301   notes portable"), QStringLiteral("https://downloads.example/app/2"));
         const SiteHints none;
 
         QTest::newRow("one entry") << page("Results", {entry}) << none << Verdict::Listed << 1 << false;
@@ -165,22 +179,22 @@ private Q_SLOTS:
         QTest::newRow("two entries, case, accents, blanks")
             << page("Results", {entry, otherEntry}) << none << Verdict::Listed << 2 << false;
 
-        PageLink inHeading = link(QStringLiteral("Café Notes"), QStringLiteral("https://downloads.example/tag/cafe"));
+        PageLink inHeading = pageLink(QStringLiteral("Café Notes"), QStringLiteral("https://downloads.example/tag/cafe"));
         inHeading.heading = QStringLiteral("Search results for Café Notes");
-        PageLink inNavigation = link(QStringLiteral("Café Notes"), QStringLiteral("https://downloads.example/cafe"));
+        PageLink inNavigation = pageLink(QStringLiteral("Café Notes"), QStringLiteral("https://downloads.example/cafe"));
         inNavigation.inPageChrome = true;
         QTest::newRow("echoes only")
             << page("Café Notes\nSearch results for Café Notes",
                     {inHeading, inNavigation,
-                     link(QStringLiteral("Search for Café Notes on the web"), QStringLiteral("https://downloads.example/web")),
-                     link(QStringLiteral("Café Notes free"), QStringLiteral("/search?q=cafe+notes+free"))})
+                     pageLink(QStringLiteral("Search for Café Notes on the web"), QStringLiteral("https://downloads.example/web")),
+                     pageLink(QStringLiteral("Café Notes free"), QStringLiteral("/search?q=cafe+notes+free"))})
             << none << Verdict::NotListed << 0 << false;
         QTest::newRow("longer name only")
-            << page("Results", {link(QStringLiteral("Café Notesmith"), QStringLiteral("https://downloads.example/x"))})
+            << page("Results", {pageLink(QStringLiteral("Café Notesmith"), QStringLiteral("https://downloads.example/x"))})
             << none << Verdict::NotListed << 0 << false;
         QTest::newRow("no-results text beats a suggestion")
             << page("No exact matches for Café Notes. You might like:",
-                    {link(QStringLiteral("Café Notes Deluxe"), QStringLiteral("https://downloads.example/deluxe"))})
+                    {pageLink(QStringLiteral("Café Notes Deluxe"), QStringLiteral("https://downloads.example/deluxe"))})
             << none << Verdict::NotListed << 0 << false;
         QTest::newRow("site's own no-results text")
             << page("Zero hits for your query. Trending:", {entry}) << SiteHints {{}, QStringLiteral("Zero hits")}
@@ -245,11 +259,197 @@ private Q_SLOTS:
         QVERIFY(!decision.reason.isEmpty());
     }
 
+    // The shapes real result pages take, each with the rule that must decide it and
+    // what that rule reports having seen.
+    void pageShapes_data()
+    {
+        QTest::addColumn<PageFacts>("facts");
+        QTest::addColumn<Verdict>("verdict");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("evidence");
+
+        const QString resultLink = QStringLiteral("result link");
+        const QString noneNamed = QStringLiteral("no result names the term");
+        const QString noResultsText = QStringLiteral("site's no-results text");
+        const QString productPage = QStringLiteral("redirected to the product page");
+        const auto row = [](const char *name, const PageFacts &facts, Verdict verdict, const QString &reason,
+                            const QString &evidence) {
+            QTest::newRow(name) << facts << verdict << reason << evidence;
+        };
+        const auto at = [](const PageFacts &facts, const QString &address) {
+            PageFacts moved = facts;
+            moved.address = address;
+            return moved;
+        };
+        const QString entry = QStringLiteral("https://downloads.example/app/cafe-notes");
+
+        // A result's name is its own name element, not all the text of its card.
+        row("one-link card naming another product",
+            page("Themes", {with(pageLink("Sync Pack\nA plugin for Café Notes that syncs", entry), &PageLink::name, "Sync Pack")}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+        row("one-link card of the product",
+            page("Apps", {with(pageLink("Café Notes\nA plugin host for notes", entry), &PageLink::name, "Café Notes")}),
+            Verdict::Listed, resultLink, "Café Notes \u2014 " + entry);
+        row("first line as the name", page("Apps", {pageLink("Sync Pack\nfor Café Notes", entry)}), Verdict::NotListed,
+            noneNamed, "1 link on the page");
+        row("action link in the product's row",
+            page("Files", {with(pageLink("Download", "https://downloads.example/get/42"), &PageLink::card, "Café Notes 3.2")}),
+            Verdict::Listed, resultLink, "Café Notes 3.2 \u2014 https://downloads.example/get/42");
+        row("action link in another product's row",
+            page("Files", {with(pageLink("Download", "https://downloads.example/get/43"), &PageLink::card, "Sync Pack"),
+                           with(pageLink("Magnet", "magnet:?xt=urn:btih:0"), &PageLink::card, "Café Notes")}),
+            Verdict::NotListed, noneNamed, "2 links on the page");
+
+        // Package indexes write names as slugs.
+        for (const char *slug : {"cafe-notes", "cafe_notes", "cafe.notes", "CafeNotes"}) {
+            const QString address = QStringLiteral("https://pkg.example/project/") + slug + '/';
+            row(slug, page("Packages", {pageLink(slug, address)}), Verdict::Listed, resultLink, slug + QStringLiteral(" \u2014 ") + address);
+        }
+        row("longer slug", page("Packages", {pageLink("cafe-notesmith", "https://pkg.example/project/cafe-notesmith/")}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+
+        // A search that ends on the product's own page.
+        PageFacts product = page("Café Notes 3.2\nA notes app.\nDownload", {pageLink("Download", "https://downloads.example/get/7")});
+        product.searchAddress = searchPage;
+        product.title = QStringLiteral("Café Notes 3.2 - Downloads");
+        product.mainHeading = QStringLiteral("Café Notes 3.2");
+        const QString productAddress = QStringLiteral("https://downloads.example/software/cafe-notes-3-2/");
+        row("redirected to the product page", at(product, productAddress), Verdict::Listed, productPage,
+            "Café Notes 3.2 \u2014 " + productAddress);
+        row("redirected to the product page on www", at(product, "https://www.downloads.example/p/7"), Verdict::Listed,
+            productPage, "Café Notes 3.2 \u2014 https://www.downloads.example/p/7");
+        row("redirected to the home page", at(product, "https://downloads.example/"), Verdict::NotListed, noneNamed,
+            "1 link on the page");
+        row("redirected to another search page", at(product, "https://downloads.example/find/?query=cafe+notes"),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+        row("redirected to another site", at(product, "https://parked.example/cafe-notes"), Verdict::NotListed,
+            noneNamed, "1 link on the page");
+        row("not redirected", at(product, searchPage), Verdict::NotListed, noneNamed, "1 link on the page");
+
+        // Sites that route every page through one path by its query.
+        const QString portal = QStringLiteral("https://portal.example/index.php?act=search&q=Caf%C3%A9+Notes");
+        const QString view = QStringLiteral("https://portal.example/index.php?act=view&id=42");
+        row("query-routed result", at(page("Results", {pageLink("Café Notes", view)}), portal), Verdict::Listed, resultLink,
+            "Café Notes \u2014 " + view);
+        row("query-routed next page",
+            at(page("Results", {pageLink("Café Notes", portal + "&page=2"), pageLink("Café Notes", "https://portal.example/index.php?act=search&q=cafe+notes")}), portal),
+            Verdict::NotListed, noneNamed, "2 links on the page");
+        row("blog post", at(page("Posts", {pageLink("Café Notes 3.2 released", "https://blog.example/?p=123")}), "https://blog.example/?s=caf%C3%A9+notes"),
+            Verdict::Listed, resultLink, "Café Notes 3.2 released \u2014 https://blog.example/?p=123");
+        row("facet of a search path", page("Results", {pageLink("Café Notes", "https://downloads.example/search?cat=windows")}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+
+        // Links that only surround or repeat the search.
+        row("navigation", page("Apps", {with(pageLink("Café Notes", entry), &PageLink::inPageChrome, true)}), Verdict::NotListed,
+            noneNamed, "1 link on the page");
+        row("sponsored", page("Apps", {with(pageLink("Café Notes", "https://ads.example/c?u=1"), &PageLink::sponsored, true)}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+        row("you searched for",
+            page("You searched for: Café Notes", {with(pageLink("Café Notes", "https://downloads.example/tag/cafe-notes"), &PageLink::before, "You searched for:")}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+        row("picture of the term", page("Apps", {pageLink("Images for Café Notes", "https://downloads.example/img/cafe-notes")}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+        row("picture of the term in German", page("Apps", {pageLink("Bild von Café Notes", "https://downloads.example/bild/1")}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+        row("the term on a video site",
+            page("Apps", {pageLink("Café Notes on YouTube", "https://www.youtube.example/results?search_query=caf%C3%A9+notes")}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+        row("facet link", page("Apps", {pageLink("Café Notes for Windows", "https://downloads.example/find/windows?q=cafe+notes")}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+
+        // Bot walls by their place on the page and by what they do.
+        QList<PageLink> others;
+        for (int i = 0; i < 8; ++i)
+            others.append(pageLink(QStringLiteral("Jot Pad %1").arg(i), QStringLiteral("https://downloads.example/app/%1").arg(i)));
+        const QString longText = "Take just a moment to browse our picks. " + QString(2000, QLatin1Char('x'));
+        row("wall wording on a long page", page(longText, others), Verdict::NotListed, noneNamed, "8 links on the page");
+        PageFacts headed = page(longText, others);
+        headed.mainHeading = QStringLiteral("Just a moment...");
+        row("wall wording as the main heading", headed, Verdict::Blocked, "browser check wording", "just a moment");
+        row("wall wording on a short page", page("Just a moment..."), Verdict::Blocked, "browser check wording", "just a moment");
+        PageFacts form = page("Please wait.");
+        form.challengeForm = true;
+        row("challenge form", form, Verdict::Blocked, "challenge form", searchPage);
+        PageFacts loop = page("One moment", others);
+        loop.reloads = 3;
+        row("reloading itself", loop, Verdict::Blocked, "the page keeps reloading itself", searchPage);
+
+        // No-results wording counts only where the results would be.
+        PageFacts sidebar = page("No results in the forum\nCafé Notes 3.2", {pageLink("Café Notes 3.2", entry)});
+        sidebar.mainText = QStringLiteral("Café Notes 3.2");
+        row("no-results text in a sidebar", sidebar, Verdict::Listed, resultLink, "Café Notes 3.2 \u2014 " + entry);
+        row("no-results text in the main area", page("No results for Café Notes", others), Verdict::NotListed,
+            noResultsText, "no results");
+
+        // Pages that cannot answer, and answers that are not pages.
+        PageFacts titleOnly = page({});
+        titleOnly.title = QStringLiteral("Café Notes - App Store");
+        row("title only", titleOnly, Verdict::Unknown, "the page shows nothing but its title", titleOnly.title);
+        PageFacts file = failedLoad(LoadError::File);
+        file.searchAddress = searchPage;
+        row("file", file, Verdict::Unknown, "the search address answered with a file", searchPage);
+        row("HTTP 401", page("Sign in to continue", {}, 401), Verdict::Blocked, "HTTP 401", "HTTP 401");
+        row("HTTP 429", page("Slow down", {}, 429), Verdict::Blocked, "HTTP 429", "HTTP 429");
+        row("HTTP 503 rate limited", page("Too many requests. Try again in 30 seconds.", {}, 503), Verdict::Blocked,
+            "HTTP 503", "too many requests");
+        row("HTTP 503 maintenance", page("Down for maintenance", {}, 503), Verdict::Error, "HTTP 503", "Search - Downloads");
+        row("soft 404 with the no-results page", page("No results for Café Notes", others, 404), Verdict::NotListed,
+            noResultsText, "no results");
+        PageFacts gone = page("Page not found\nNo results", {}, 404);
+        gone.mainHeading = QStringLiteral("Page not found");
+        row("404 that says not found", gone, Verdict::Error, "HTTP 404", "Search - Downloads");
+        PageFacts soft = page("Page not found\nThe page you asked for has moved.", others);
+        soft.mainHeading = QStringLiteral("Page not found");
+        row("200 that says not found", soft, Verdict::Error, "the page says the address was not found", "page not found");
+
+        // The site's own wording in the languages portals use.
+        const std::pair<const char *, const char *> noResults[] = {
+            {"Keine Treffer für „Café Notes“", "keine treffer"},
+            {"Aucun résultat pour « Café Notes »", "aucun resultat"},
+            {"No se encontraron resultados para Café Notes", "no se encontraron"},
+            {"Nenhum resultado encontrado para Café Notes", "nenhum resultado"},
+            {"Nessun risultato per Café Notes", "nessun risultato"},
+            {"Brak wyników dla Café Notes", "brak wynikow"},
+            {"По запросу «Café Notes» ничего не найдено", "ничего не найдено"},
+            {"「Café Notes」に一致する結果は見つかりませんでした", "見つかりませんでした"},
+            {"没有找到与“Café Notes”相关的结果", "没有找到"},
+        };
+        for (const auto &[text, phrase] : noResults)
+            row(phrase, page(text, others), Verdict::NotListed, noResultsText, phrase);
+        const std::pair<const char *, const char *> walls[] = {
+            {"Einen Moment bitte …", "einen moment"},
+            {"Vérification de votre navigateur", "verification de votre navigateur"},
+            {"Проверка браузера", "проверка браузера"},
+            {"请稍候…", "请稍候"},
+        };
+        for (const auto &[heading, phrase] : walls) {
+            PageFacts wall = page(longText, others);
+            wall.mainHeading = QString::fromUtf8(heading);
+            row(phrase, wall, Verdict::Blocked, "browser check wording", phrase);
+        }
+        PageFacts refused = page(longText, others);
+        refused.mainHeading = QStringLiteral("アクセスが拒否されました");
+        row("refusal in Japanese", refused, Verdict::Blocked, "captcha wording", "アクセスが拒否されました");
+    }
+
+    void pageShapes()
+    {
+        QFETCH(PageFacts, facts);
+        QFETCH(Verdict, verdict);
+        QFETCH(QString, reason);
+        QFETCH(QString, evidence);
+        const Decision decision = decide(facts, term, {});
+        QCOMPARE(verdictName(decision.verdict), verdictName(verdict));
+        QCOMPARE(decision.reason, reason);
+        QCOMPARE(decision.evidence, evidence);
+        QCOMPARE(decision.matches > 0, verdict == Verdict::Listed);
+    }
+
     void theTermItselfIsNeverARefusal()
     {
         const PageFacts noResults = page("No results for access denied fixer");
         QCOMPARE(decide(noResults, QStringLiteral("Access Denied Fixer"), {}).verdict, Verdict::NotListed);
-        QCOMPARE(decide(page("Results", {link(term, QStringLiteral("https://x.example/a"))}), QStringLiteral("  "), {}).verdict,
+        QCOMPARE(decide(page("Results", {pageLink(term, QStringLiteral("https://x.example/a"))}), QStringLiteral("  "), {}).verdict,
                  Verdict::Unknown);
     }
 
@@ -258,7 +458,7 @@ private Q_SLOTS:
         const Decision loading = decide(page("Loading…"), term, {});
         QCOMPARE(loading.verdict, Verdict::Unknown);
         QVERIFY(loading.placeholder);
-        const Decision drawn = decide(page("Loading more…", {link(term, QStringLiteral("https://x.example/a"))}), term, {});
+        const Decision drawn = decide(page("Loading more…", {pageLink(term, QStringLiteral("https://x.example/a"))}), term, {});
         QCOMPARE(drawn.verdict, Verdict::Listed);
         QVERIFY(!drawn.placeholder);
         QVERIFY(!decide(page("Nothing loading here, but a long page. " + QString(200, QLatin1Char('x'))), term, {})

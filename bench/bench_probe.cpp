@@ -1,0 +1,212 @@
+// The page probe on a 5 MB result page served on 127.0.0.1 to a real off-screen
+// page, with the probe's real timings: the time from the start of the load to the
+// final verdict, and the peak memory (PSS) of the whole process tree (this program
+// and the engine's renderer, GPU and utility processes) meanwhile, sampled every
+// 20 ms. Two pages: the product's card after every other result (listed as soon as
+// it is read), and the same page without it (not listed once the page is quiet).
+//
+//   bench_probe [RUNS]     three runs by default
+
+#include "BrowserBench.h"
+#include "search/PageProbe.h"
+#include "search/PageScript.h"
+#include "support/TestHttpServer.h"
+
+#include <QGuiApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <tuple>
+
+using namespace bw;
+
+namespace {
+
+const QString term = QStringLiteral("Café Notes");
+
+// A portal's result page of about 5 MB: a banner and navigation, then cards with a
+// title link, a description and a download link, and a footer.
+QByteArray resultPage(bool withProduct)
+{
+    QByteArray html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Search - Downloads</title></head><body>"
+                      "<header><a href=\"/\">Downloads</a><nav><a href=\"/windows\">Windows</a> <a href=\"/mac\">Mac</a>"
+                      "</nav></header><main><h1>Results</h1>";
+    const QByteArray description = " A handy tool that keeps your work in order, with tabs, search, export to many "
+                                   "formats, themes, plug-ins and a portable mode for running from a stick.";
+    for (int i = 0; html.size() < 5 * 1024 * 1024; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        html += "<div class=\"result\"><h3 class=\"title\"><a href=\"/software/tool-" + n + "/\">Tool " + n
+            + "</a></h3><p>" + description + "</p><a href=\"/get/" + n + "\">Download</a></div>";
+    }
+    if (withProduct)
+        html += "<div class=\"result\"><h3 class=\"title\"><a href=\"/software/cafe-notes/\">Caf\xc3\xa9 Notes 3.2</a>"
+                "</h3><p>Notes for cafés.</p><a href=\"/get/cafe-notes\">Download</a></div>";
+    return html + "</main><footer><a href=\"/about\">About</a></footer></body></html>";
+}
+
+QList<pid_t> processTree(pid_t root)
+{
+    QList<pid_t> tree {root};
+    QList<std::pair<pid_t, pid_t>> parents; // pid, parent
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its ")".
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.append({pid, fields[1].toInt()});
+    }
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        for (const auto &[pid, parent] : parents) {
+            if (parent == tree[i])
+                tree.append(pid);
+        }
+    }
+    return tree;
+}
+
+qint64 treePssKiB(pid_t root)
+{
+    qint64 total = 0;
+    for (const pid_t pid : processTree(root)) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Pss:"))
+                total += line.mid(4).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return total;
+}
+
+// Samples the tree's PSS on a thread of its own until stopped; keeps the peak.
+class PeakMemory
+{
+public:
+    PeakMemory()
+        : m_thread([this] {
+            while (!m_stop) {
+                const qint64 now = treePssKiB(getpid());
+                if (now > m_peak)
+                    m_peak = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        })
+    {
+    }
+    ~PeakMemory() { stop(); }
+    qint64 stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_peak;
+    }
+
+private:
+    std::atomic<bool> m_stop {false};
+    std::atomic<qint64> m_peak {0};
+    std::thread m_thread;
+};
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+}
+
+struct Outcome
+{
+    search::PageVerdict verdict;
+    qint64 ms = 0;
+    qint64 peakKiB = 0;
+    qint64 readMs = 0;     // one more run of the page script on the loaded page
+    qint64 answerBytes = 0; // and the size of its answer
+};
+
+// Times one read of the page's facts, as the probe makes it.
+std::pair<qint64, qint64> timedRead(QWebEnginePage &page)
+{
+    QEventLoop loop;
+    qint64 bytes = 0;
+    QElapsedTimer clock;
+    clock.start();
+    page.runJavaScript(search::pageFactsScript({}), QWebEngineScript::ApplicationWorld, [&](const QVariant &answer) {
+        bytes = answer.toString().toUtf8().size();
+        loop.quit();
+    });
+    loop.exec();
+    return {clock.elapsed(), bytes};
+}
+
+Outcome probe(QWebEngineProfile &profile, const QUrl &address)
+{
+    QWebEnginePage page(&profile);
+    search::PageProbe probe(&page, term, {});
+    QEventLoop loop;
+    QObject::connect(&probe, &search::PageProbe::finished, &loop, &QEventLoop::quit);
+    PeakMemory memory;
+    QElapsedTimer clock;
+    clock.start();
+    page.load(address);
+    loop.exec();
+    Outcome outcome {probe.verdict(), clock.elapsed(), 0};
+    outcome.peakKiB = memory.stop();
+    std::tie(outcome.readMs, outcome.answerBytes) = timedRead(page);
+    return outcome;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    prepareBrowserBench();
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+
+    test::TestHttpServer server;
+    const QByteArray listed = resultPage(true);
+    const QByteArray unlisted = resultPage(false);
+    server.setPage(QStringLiteral("/listed/search"), listed);
+    server.setPage(QStringLiteral("/unlisted/search"), unlisted);
+    server.setPage(QStringLiteral("/blank"), "<title>Blank</title>");
+    QWebEngineProfile profile;
+
+    // The engine's processes started, so that the baseline holds them.
+    probe(profile, server.url(QStringLiteral("/blank")));
+    const qint64 baseline = treePssKiB(getpid());
+    std::printf("result page %.1f MB (%lld results); process tree at rest %lld MiB PSS\n", listed.size() / 1048576.0,
+                static_cast<long long>(listed.count("class=\"result\"")), static_cast<long long>(baseline / 1024));
+    for (int run = 1; run <= runs; ++run) {
+        for (const char *kind : {"listed", "unlisted"}) {
+            const Outcome outcome = probe(profile, server.url(QStringLiteral("/%1/search?q=Caf%C3%A9+Notes").arg(QLatin1String(kind))));
+            std::printf("run %d, %-8s: %s (%s) in %lld ms; tree peak %lld MiB PSS (+%lld over rest); "
+                        "a read %lld ms, %.1f MB; load %s\n", run,
+                        kind, qPrintable(search::verdictName(outcome.verdict.verdict)), qPrintable(outcome.verdict.reason),
+                        static_cast<long long>(outcome.ms), static_cast<long long>(outcome.peakKiB / 1024),
+                        static_cast<long long>((outcome.peakKiB - baseline) / 1024),
+                        static_cast<long long>(outcome.readMs), outcome.answerBytes / 1048576.0, loadAverage().constData());
+        }
+    }
+    return 0;
+}
