@@ -132,8 +132,10 @@ private Q_SLOTS:
             QVERIFY2(!result.page.reason.isEmpty() && !result.page.evidence.isEmpty(), qPrintable(result.siteName));
             const QString note = search::verdictNote(result.page);
             QCOMPARE(list->findItems(result.siteName, Qt::MatchExactly).value(0)->toolTip(search::verdictColumn), note);
-            const int tab = firstSearchTab + int(result.searchId) - 1;
-            QVERIFY2(strip->tabToolTip(tab).endsWith(note), qPrintable(strip->tabToolTip(tab)));
+            int tab = firstSearchTab;
+            while (m_main.tabs().tab(tab + 1)->searchSiteId() != result.searchId)
+                ++tab;
+            QVERIFY2(strip->tabToolTip(tab).endsWith(note), qPrintable(strip->tabToolTip(tab) + QStringLiteral(" / ") + note));
         }
     }
 
