@@ -131,8 +131,10 @@ private Q_SLOTS:
         for (const search::SiteResult &result : run->results) {
             QVERIFY2(!result.page.reason.isEmpty() && !result.page.evidence.isEmpty(), qPrintable(result.siteName));
             const QString note = search::verdictNote(result.page);
-            QCOMPARE(list->findItems(result.siteName, Qt::MatchExactly).value(0)->toolTip(search::verdictColumn), note);
-            const int tab = firstSearchTab + int(result.searchId) - 1;
+            QTreeWidgetItem *item = list->findItems(result.siteName, Qt::MatchExactly).value(0);
+            QCOMPARE(item->toolTip(search::verdictColumn), note);
+            // The batch opens the sites' tabs in the list's order, which is sorted by name.
+            const int tab = firstSearchTab + list->indexOfTopLevelItem(item);
             QVERIFY2(strip->tabToolTip(tab).endsWith(note), qPrintable(strip->tabToolTip(tab)));
         }
     }
