@@ -132,6 +132,7 @@ private Q_SLOTS:
             QVERIFY2(!result.page.reason.isEmpty() && !result.page.evidence.isEmpty(), qPrintable(result.siteName));
             const QString note = search::verdictNote(result.page);
             QCOMPARE(list->findItems(result.siteName, Qt::MatchExactly).value(0)->toolTip(search::verdictColumn), note);
+            // Each tab knows its site, whatever order the list is in.
             int tab = firstSearchTab;
             while (m_main.tabs().tab(tab + 1)->searchSiteId() != result.searchId)
                 ++tab;
