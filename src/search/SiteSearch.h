@@ -35,8 +35,6 @@ public:
 
     // Told of every run as it starts, before its first site is sent.
     void setRunWatcher(std::function<void(SearchRun &)> watcher) { m_runWatcher = std::move(watcher); }
-    // Tests shorten the waits of the probes of the runs started from now on.
-    void setProbeTimings(const ProbeTimings &timings) { m_services.timings = timings; }
 
 private:
     QList<RunSite> sitesAt(const QList<int> &positions, const QString &term) const;
