@@ -36,17 +36,25 @@ QString searchItem(const QString &kind, const TitleVerdict &title)
     return html + QStringLiteral("</li>\n");
 }
 
-QString siteEntry(const SiteCheck &site)
+QString searchItems(const SiteCheck &site)
 {
-    QString html = QStringLiteral("<li><b>%1</b> (SearchID %2)%3: %4\n<ul>\n")
-                       .arg(escaped(site.name), QString::number(site.searchId),
-                            site.health.partlyChecked ? QStringLiteral(", partly checked: no known title")
-                                                      : QString(),
-                            escaped(site.health.why));
+    QString html = QStringLiteral("<ul>\n");
     for (const TitleVerdict &known : site.known)
         html += searchItem(QStringLiteral("known title"), known);
     html += searchItem(QStringLiteral("made-up term"), site.madeUp);
-    return html + QStringLiteral("</ul></li>\n");
+    return html + QStringLiteral("</ul>");
+}
+
+QString partly(const SiteCheck &site)
+{
+    return site.health.partlyChecked ? QStringLiteral(", partly checked: no known title") : QString();
+}
+
+QString siteEntry(const SiteCheck &site)
+{
+    return QStringLiteral("<li><b>%1</b> (SearchID %2)%3: %4\n%5</li>\n")
+        .arg(escaped(site.name), QString::number(site.searchId), partly(site), escaped(site.health.why),
+             searchItems(site));
 }
 
 QString csvLine(const SiteCheck &site, const QString &search, const TitleVerdict &title)
@@ -117,6 +125,13 @@ QString healthReportHtml(const HealthRun &run)
         html += QStringLiteral("</ul>\n");
     }
     return html + QStringLiteral("</body></html>\n");
+}
+
+QString siteTrialHtml(const SiteCheck &site)
+{
+    return QStringLiteral("<p><b>%1</b>: %2%3.</p>\n<p>%4</p>\n%5\n")
+        .arg(escaped(site.name), escaped(healthGroupText(site.health.group)), partly(site), escaped(site.health.why),
+             searchItems(site));
 }
 
 QString healthSummary(const HealthRun &run)

@@ -29,6 +29,10 @@ QByteArray healthCsv(const HealthRun &run);
 // and the page allows no scripts.
 QString healthReportHtml(const HealthRun &run);
 
+// One site's outcome for the window: the group in words, why, and each search's
+// verdict with its evidence, escaped as the report is.
+QString siteTrialHtml(const SiteCheck &site);
+
 // A few lines for the terminal: the count per group and the network line.
 QString healthSummary(const HealthRun &run);
 
