@@ -197,12 +197,12 @@ private Q_SLOTS:
                     {pageLink(QStringLiteral("Café Notes Deluxe"), QStringLiteral("https://downloads.example/deluxe"))})
             << none << Verdict::NotListed << 0 << false;
         QTest::newRow("site's own no-results text")
-            << page("Zero hits for your query. Trending:", {entry}) << SiteHints {{}, QStringLiteral("Zero hits")}
+            << page("Zero hits for your query. Trending:", {entry}) << SiteHints {{}, QStringLiteral("Zero hits"), {}}
             << Verdict::NotListed << 0 << false;
         PageLink outsideResults = entry;
         outsideResults.inResults = false;
         QTest::newRow("entry outside the hinted result area")
-            << page("Results", {outsideResults}) << SiteHints {QStringLiteral(".results"), {}} << Verdict::NotListed << 0
+            << page("Results", {outsideResults}) << SiteHints {QStringLiteral(".results"), {}, {}} << Verdict::NotListed << 0
             << false;
         QTest::newRow("refusal words in an entry's description")
             << page("Café Notes: no more access denied errors", {entry}) << none << Verdict::Listed << 1 << false;
