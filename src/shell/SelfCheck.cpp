@@ -98,8 +98,10 @@ int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[])
         complain(QStringLiteral("could not write %1").arg(request.reportFile));
         written = false;
     }
-    if (check.storeFailed())
+    if (check.storeFailed()) {
         complain(QStringLiteral("the verdicts could not be stored in %1: %2").arg(search::resultsPath(), store.lastError()));
+        written = false;
+    }
     const bool allWork = std::all_of(run.sites.cbegin(), run.sites.cend(), [](const search::SiteCheck &site) {
         return site.health.group == search::HealthGroup::Works;
     });

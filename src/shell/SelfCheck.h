@@ -10,7 +10,8 @@ struct CheckRequest;
 // their searches work. A summary goes to standard output, the CSV and the report
 // to their files; progress goes to standard error when that is a terminal. It
 // queues behind other headless checks as --check does. Returns EveryJudged when
-// every site works, SomeError when some do not or a file could not be written,
+// every site works, SomeError when some do not, a file could not be written or
+// the verdicts could not be stored,
 // BadArguments when the request names no site to check.
 int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[]);
 
