@@ -2,18 +2,19 @@
 
 _brambleworx()
 {
-    # The window's options, then the check's: a new option is a word in one list.
-    local window_options='--help -h --version -v --search-box --check'
+    # The window's options, then the check's and the self-check's: a new option is a word in one list.
+    local window_options='--help -h --version -v --search-box --check --self-check'
     local check_options='--sites --csv'
+    local self_check_options='--sites --csv --report'
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
 
     case $prev in
         --check)
             return ;; # a title: nothing to offer
         --sites)
-            mapfile -t COMPREPLY < <(compgen -W 'checked all' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 'checked all mine' -- "$cur")
             return ;;
-        --csv)
+        --csv|--report)
             compopt -o filenames
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return ;;
@@ -23,6 +24,10 @@ _brambleworx()
     for word in "${COMP_WORDS[@]:1:COMP_CWORD - 1}"; do
         if [[ $word == --check || $word == --check=* ]]; then
             mapfile -t COMPREPLY < <(compgen -W "$check_options" -- "$cur")
+            return
+        fi
+        if [[ $word == --self-check ]]; then
+            mapfile -t COMPREPLY < <(compgen -W "$self_check_options" -- "$cur")
             return
         fi
     done

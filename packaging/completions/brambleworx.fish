@@ -4,13 +4,24 @@ function __brambleworx_checking
     string match -q -r -- '^--check(=|$)' (commandline -opc)
 end
 
-# The window's options, then the check's: a new option is a line in one list.
+function __brambleworx_self_checking
+    contains -- --self-check (commandline -opc)
+end
+
+function __brambleworx_headless
+    __brambleworx_checking; or __brambleworx_self_checking
+end
+
+# The window's options, then the check's and the self-check's: a new option is a line in one list.
 complete -c brambleworx -f
-complete -c brambleworx -n 'not __brambleworx_checking' -s h -l help -d 'Print the usage and the options, and end'
-complete -c brambleworx -n 'not __brambleworx_checking' -s v -l version -d "Print the program's version, and end"
-complete -c brambleworx -n 'not __brambleworx_checking' -l search-box -d 'Open the main window with the cursor in its search box'
-complete -c brambleworx -n 'not __brambleworx_checking' -l check -x -d 'Search the sites for TITLE without a window'
-complete -c brambleworx -n 'not __brambleworx_checking' -a true -d 'The start-up switch: a click ends the splash at once'
+complete -c brambleworx -n 'not __brambleworx_headless' -s h -l help -d 'Print the usage and the options, and end'
+complete -c brambleworx -n 'not __brambleworx_headless' -s v -l version -d "Print the program's version, and end"
+complete -c brambleworx -n 'not __brambleworx_headless' -l search-box -d 'Open the main window with the cursor in its search box'
+complete -c brambleworx -n 'not __brambleworx_headless' -l check -x -d 'Search the sites for TITLE without a window'
+complete -c brambleworx -n 'not __brambleworx_headless' -l self-check -d "Check that the sites' searches work, without a window"
+complete -c brambleworx -n 'not __brambleworx_headless' -a true -d 'The start-up switch: a click ends the splash at once'
 
 complete -c brambleworx -n __brambleworx_checking -l sites -x -a 'checked all' -d 'The sites to search'
-complete -c brambleworx -n __brambleworx_checking -l csv -r -F -d 'Write the CSV to FILE (- is standard output)'
+complete -c brambleworx -n __brambleworx_self_checking -l sites -x -a 'all mine' -d 'The sites to check'
+complete -c brambleworx -n __brambleworx_headless -l csv -r -F -d 'Write the CSV to FILE (- is standard output)'
+complete -c brambleworx -n __brambleworx_self_checking -l report -r -F -d 'Write the HTML report to FILE'

@@ -62,6 +62,9 @@ public:
     TabbedBrowser(BrowserWindow &window, QWebEngineProfile *profile, QWidget *parent = nullptr);
     ~TabbedBrowser() override;
 
+    // The program's one profile, for pages of the window that are not tabs.
+    QWebEngineProfile *profile() const { return m_profile; }
+
     // The home page address (strHomeURL) for tabs of kind NewTabKind::HomePage.
     void setHomeUrl(const QString &strHomeURL) { m_homeUrl = strHomeURL; }
     // Option NewWindow: true stays on the current tab when a tab opens.

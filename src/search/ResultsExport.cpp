@@ -10,27 +10,6 @@ namespace bw::search {
 
 namespace {
 
-// RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
-QString csvField(const QString &value)
-{
-    static const QString special = QStringLiteral(",\"\r\n");
-    if (std::none_of(value.cbegin(), value.cend(), [](QChar c) { return special.contains(c); }))
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-// A text from a page or the update server must stay text when the file is opened
-// in a spreadsheet, which runs fields starting with these as formulas.
-QString inertText(const QString &value)
-{
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!value.isEmpty() && formulaStarts.contains(value.front()))
-        return QLatin1Char('\'') + value;
-    return value;
-}
-
 QString escaped(const QString &text)
 {
     return text.toHtmlEscaped();
@@ -88,6 +67,32 @@ QString endOfRun(const RunRecord &run)
 
 } // namespace
 
+QString csvCell(const QString &value)
+{
+    // A text from a page or the update server must stay text when the file is
+    // opened in a spreadsheet, which runs fields starting with these as formulas.
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    QString cell = !value.isEmpty() && formulaStarts.contains(value.front()) ? QLatin1Char('\'') + value : value;
+    // RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
+    static const QString special = QStringLiteral(",\"\r\n");
+    if (std::none_of(cell.cbegin(), cell.cend(), [](QChar c) { return special.contains(c); }))
+        return cell;
+    cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + cell + QLatin1Char('"');
+}
+
+QString reportHead(const QString &title, const QString &style)
+{
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+                          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                          "style-src 'unsafe-inline'\">\n"
+                          "<title>%1</title>\n"
+                          "<style>body{font-family:sans-serif;margin:1.5em}table{border-collapse:collapse}"
+                          "th,td{border:1px solid #ccc;padding:.3em .6em;text-align:left}%2</style>\n"
+                          "</head><body>\n")
+        .arg(title.toHtmlEscaped(), style);
+}
+
 RunChanges compareRuns(const RunRecord &current, const RunRecord &previous)
 {
     QHash<qint64, Verdict> before;
@@ -116,15 +121,15 @@ QByteArray resultsCsv(const RunRecord &run)
         const PageVerdict &page = site.page;
         const QStringList fields {
             QString::number(site.searchId),
-            csvField(inertText(site.siteName)),
-            csvField(verdictName(page.verdict)),
+            csvCell(site.siteName),
+            csvCell(verdictName(page.verdict)),
             QString::number(page.matches),
             page.httpStatus > 0 ? QString::number(page.httpStatus) : QString(),
-            csvField(inertText(page.address)),
-            csvField(inertText(page.title)),
+            csvCell(page.address),
+            csvCell(page.title),
             page.checked.toString(resultDateFormat),
-            csvField(inertText(page.reason)),
-            csvField(inertText(page.evidence)),
+            csvCell(page.reason),
+            csvCell(page.evidence),
         };
         csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     }
@@ -133,15 +138,9 @@ QByteArray resultsCsv(const RunRecord &run)
 
 QString resultsReportHtml(const RunRecord &run, const std::optional<RunRecord> &previous)
 {
-    QString html = QStringLiteral(
-                       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
-                       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-                       "style-src 'unsafe-inline'\">\n"
-                       "<title>Results report: %1</title>\n"
-                       "<style>body{font-family:sans-serif;margin:1.5em}table{border-collapse:collapse}"
-                       "th,td{border:1px solid #ccc;padding:.3em .6em;text-align:left}"
-                       ".listed{color:#060}.blocked{color:#a50}.error{color:#a00}</style>\n"
-                       "</head><body>\n<h1>Results for \u201c%1\u201d</h1>\n<p>Run %2, started %3.</p>\n")
+    QString html = reportHead(QStringLiteral("Results report: ") + run.term,
+                              QStringLiteral(".listed{color:#060}.blocked{color:#a50}.error{color:#a00}"));
+    html += QStringLiteral("<h1>Results for \u201c%1\u201d</h1>\n<p>Run %2, started %3.</p>\n")
                        // One arg() call: a term holding "%2" must stay as it is.
                        .arg(escaped(run.term), QString::number(run.runId),
                             escaped(run.started.toString(resultDateFormat)));

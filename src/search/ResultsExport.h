@@ -32,6 +32,14 @@ QByteArray resultsCsv(const RunRecord &run);
 // become links, and the page allows no scripts.
 QString resultsReportHtml(const RunRecord &run, const std::optional<RunRecord> &previous);
 
+// One CSV field as resultsCsv writes it: quoted as RFC 4180 says, a text a
+// spreadsheet would take for a formula led by an apostrophe.
+QString csvCell(const QString &value);
+
+// The start of a report page up to its open body: the title escaped, a policy that
+// allows no scripts nor anything fetched, the shared style and then style.
+QString reportHead(const QString &title, const QString &style);
+
 // Writes bytes to a file whole or not at all; false when it could not.
 bool saveResultsFile(const QString &path, const QByteArray &bytes);
 

@@ -36,9 +36,14 @@ SiteHintsTable SiteHintsTable::parse(const QString &text)
             continue;
         const QStringList fields = line.split(QLatin1Char('\t'));
         const QString host = hostKey(fields.value(0));
-        if (host.isEmpty() || fields.size() > 3)
+        if (host.isEmpty() || fields.size() > 4)
             continue;
-        table.m_byHost.insert(host, {fields.value(1).trimmed(), fields.value(2).trimmed()});
+        QStringList titles;
+        for (const QString &title : fields.value(3).split(QLatin1Char('|'))) {
+            if (!title.trimmed().isEmpty())
+                titles << title.trimmed();
+        }
+        table.m_byHost.insert(host, {fields.value(1).trimmed(), fields.value(2).trimmed(), titles});
     }
     return table;
 }

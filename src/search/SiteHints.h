@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace bw::search {
@@ -16,6 +17,9 @@ struct SiteHints
     // The site's own "no results" wording; when the page shows it, the term is
     // not listed whatever else the page links to. Empty: none known.
     QString noResultsText;
+    // Titles the site is known to list, for checking that its search still works.
+    // Empty: none known, and the check rests on a made-up term alone.
+    QStringList knownTitles;
 };
 
 inline const QString siteHintsFileName = QStringLiteral("site-hints.tsv");
@@ -27,9 +31,10 @@ QString siteHintsPath();
 class SiteHintsTable
 {
 public:
-    // Lines of host, result-link selector and no-results text separated by tabs;
-    // blank lines, lines starting with "#" and the heading line "Host ..." are
-    // skipped, and so are lines without a host or with more than three fields.
+    // Lines of host, result-link selector, no-results text and known titles
+    // (separated by "|") separated by tabs; the later fields may be left off.
+    // Blank lines, lines starting with "#" and the heading line "Host ..." are
+    // skipped, and so are lines without a host or with more than four fields.
     static SiteHintsTable parse(const QString &text);
     // The shipped hints file; an empty table, with one log line, when it cannot
     // be read, so that every site falls back on the general rules.

@@ -2,11 +2,13 @@
 
 #include "browser/TabbedBrowser.h"
 #include "catalogue/SiteList.h"
+#include "catalogue/SiteListRows.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "common/SlotGuard.h"
 #include "search/SiteAddress.h"
 #include "search/SiteSearch.h"
+#include "search/TrySiteDialog.h"
 #include "settings/SettingsTable.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -55,6 +58,20 @@ SiteListControl::SiteListControl(const SearchControls &controls, const settings:
     connect(m_controls.cmdUnselectAll, &QPushButton::clicked, this, &SiteListControl::cmdUnselectAll_Click);
     connect(m_controls.googleButton, &QAction::triggered, this,
             reportingErrors(QStringLiteral("GoogleSiteSearch"), [this] { GoogleSiteSearch(); }));
+
+    auto *siteMenu = new QMenu(list);
+    siteMenu->setObjectName(QStringLiteral("mnuPopupSiteList"));
+    QAction *trySite = siteMenu->addAction(QStringLiteral("Try this site..."));
+    trySite->setObjectName(QStringLiteral("mnuTrySite"));
+    connect(trySite, &QAction::triggered, this, reportingErrors(QStringLiteral("TrySite"), [this] { TrySite(); }));
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [list, siteMenu](const QPoint &position) {
+        QTreeWidgetItem *item = list->itemAt(position);
+        if (!item)
+            return;
+        list->setCurrentItem(item);
+        siteMenu->popup(list->viewport()->mapToGlobal(position));
+    });
 }
 
 QList<SiteRow> SiteListControl::rows() const
@@ -108,6 +125,19 @@ void SiteListControl::MouseUp(Qt::MouseButton button, const QPoint &position)
     if (button != Qt::LeftButton)
         return;
     setGoogleEnabled(m_controls.lstvSearch->itemAt(position) != nullptr);
+}
+
+void SiteListControl::TrySite()
+{
+    const QTreeWidgetItem *item = m_controls.lstvSearch->currentItem();
+    if (!item)
+        return;
+    const std::optional<qint64> searchId = catalogue::siteIdFromKey(catalogue::siteKeyOf(item));
+    if (!searchId)
+        return;
+    auto *dialog = new TrySiteDialog(*searchId, item->text(0), m_controls.tabs->profile(), m_controls.window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void SiteListControl::txtSearch_Change()

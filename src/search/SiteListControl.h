@@ -15,7 +15,8 @@ class SiteSearch;
 
 // The site list's own behaviour: checking and the checked count, sorting by a
 // column with the "UP"/"DOWN" header icons, Select All / UnSelect All, the double
-// click, the search box's small behaviours and the Google "site:" query.
+// click, the search box's small behaviours, the Google "site:" query and the
+// context menu of a site (mnuPopupSiteList).
 class SiteListControl : public QObject, public settings::SiteListSettings
 {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     void txtSearch_DblClick();
     void DblClick();
     void GoogleSiteSearch();
+    // The list's context menu entry "Try this site...": the try dialog for the
+    // current site.
+    void TrySite();
 
     // settings::SiteListSettings
     QStringList checkedSearchIds() const override;

@@ -4,10 +4,14 @@ namespace bw::shell {
 
 namespace {
 
-// "checked", "all", or positive SearchIDs separated by commas, kept in order
-// without repeats.
+// "checked", "all", "mine", or positive SearchIDs separated by commas, kept in
+// order without repeats. Which command takes which is the command line's rule.
 bool readSites(const QString &value, CheckRequest &request)
 {
+    if (value == QLatin1String("mine")) {
+        request.sites = CheckRequest::Sites::Mine;
+        return true;
+    }
     if (value == QLatin1String("checked")) {
         request.sites = CheckRequest::Sites::Checked;
         return true;
@@ -37,21 +41,35 @@ bool readCsvFile(const QString &value, CheckRequest &request)
     return true;
 }
 
+bool readReportFile(const QString &value, CheckRequest &request)
+{
+    if (value.isEmpty() || value == QLatin1String("-"))
+        return false;
+    request.reportFile = value;
+    return true;
+}
+
 } // namespace
 
 const QList<CheckOption> &checkOptions()
 {
     static const QList<CheckOption> options {
         {QCommandLineOption(QStringLiteral("sites"),
-                            QStringLiteral("The sites to search: those ticked in the window (the default), all "
-                                           "current sites, or these SearchIDs."),
-                            QStringLiteral("checked|all|ID,ID,...")),
+                            QStringLiteral("The sites to search: those ticked in the window (the check's "
+                                           "default), all current sites (the self-check's default), your own "
+                                           "sites (self-check only), or these SearchIDs."),
+                            QStringLiteral("checked|all|mine|ID,ID,...")),
          readSites},
         {QCommandLineOption(QStringLiteral("csv"),
                             QStringLiteral("Write the verdicts as CSV to FILE instead of standard output (- is "
                                            "standard output)."),
                             QStringLiteral("FILE")),
          readCsvFile},
+        {QCommandLineOption(QStringLiteral("report"),
+                            QStringLiteral("Self-check only: write the report of the sites' health as an HTML "
+                                           "page to FILE."),
+                            QStringLiteral("FILE.html")),
+         readReportFile, true},
     };
     return options;
 }

@@ -20,6 +20,11 @@ const QCommandLineOption checkOption(
                    "options below go with it."),
     QStringLiteral("TITLE"));
 
+const QCommandLineOption selfCheckOption(
+    QStringLiteral("self-check"),
+    QStringLiteral("Search the sites for titles they are known to list and for a made-up term without a "
+                   "window, and say which sites' searches work; --sites, --csv and --report go with it."));
+
 // The options only the window reads. A new one is one entry here, and its lines
 // in the manual page and the shell completions.
 const QList<QCommandLineOption> windowOptions {
@@ -46,6 +51,7 @@ void describe(QCommandLineParser &parser)
     parser.addOptions({helpOption, versionOption});
     parser.addOptions(windowOptions);
     parser.addOption(checkOption);
+    parser.addOption(selfCheckOption);
     for (const CheckOption &option : checkOptions())
         parser.addOption(option.option);
     parser.addPositionalArgument(
@@ -63,9 +69,14 @@ QStringList usageForms()
         window << QLatin1Char('[') + optionForm(option) + QLatin1Char(']');
     window << QStringLiteral("[true]");
     QStringList check {optionForm(checkOption)};
-    for (const CheckOption &option : checkOptions())
-        check << QLatin1Char('[') + optionForm(option.option) + QLatin1Char(']');
-    return {window.join(QLatin1Char(' ')), check.join(QLatin1Char(' ')),
+    QStringList selfCheck {optionForm(selfCheckOption)};
+    for (const CheckOption &option : checkOptions()) {
+        const QString form = QLatin1Char('[') + optionForm(option.option) + QLatin1Char(']');
+        if (!option.selfCheckOnly)
+            check << form;
+        selfCheck << form;
+    }
+    return {window.join(QLatin1Char(' ')), check.join(QLatin1Char(' ')), selfCheck.join(QLatin1Char(' ')),
             optionName(helpOption) + QStringLiteral(" | ") + optionName(versionOption)};
 }
 
@@ -77,28 +88,46 @@ Command refused(const QString &error)
     return command;
 }
 
-Command checkCommand(const QCommandLineParser &parser)
+// The options of --check or --self-check (the one named by headless) read into the
+// request; what only the window takes, or only the other command, is refused.
+Command headlessCommand(const QCommandLineParser &parser, const QCommandLineOption &headless)
 {
+    const bool selfCheck = &headless == &selfCheckOption;
+    const QString name = optionName(headless);
     for (const QCommandLineOption &option : windowOptions) {
         if (parser.isSet(option))
-            return refused(QStringLiteral("'%1' is for the window, not for --check.").arg(optionName(option)));
+            return refused(QStringLiteral("'%1' is for the window, not for %2.").arg(optionName(option), name));
     }
     if (!parser.positionalArguments().isEmpty()) {
-        return refused(QStringLiteral("Unexpected argument '%1' after the title; a title of several words "
-                                      "goes in quotes.")
-                           .arg(parser.positionalArguments().constFirst()));
+        return refused(selfCheck ? QStringLiteral("Unexpected argument '%1' after --self-check.")
+                                       .arg(parser.positionalArguments().constFirst())
+                                 : QStringLiteral("Unexpected argument '%1' after the title; a title of several "
+                                                  "words goes in quotes.")
+                                       .arg(parser.positionalArguments().constFirst()));
     }
     Command command;
-    command.action = Command::Action::Check;
-    command.check.title = parser.value(checkOption).trimmed();
-    if (command.check.title.isEmpty())
-        return refused(QStringLiteral("The title after '--check' is blank."));
+    command.action = selfCheck ? Command::Action::SelfCheck : Command::Action::Check;
+    if (selfCheck) {
+        command.check.sites = CheckRequest::Sites::All;
+    } else {
+        command.check.title = parser.value(checkOption).trimmed();
+        if (command.check.title.isEmpty())
+            return refused(QStringLiteral("The title after '--check' is blank."));
+    }
     for (const CheckOption &option : checkOptions()) {
-        if (parser.isSet(option.option) && !option.read(parser.value(option.option), command.check)) {
+        if (!parser.isSet(option.option))
+            continue;
+        if (option.selfCheckOnly && !selfCheck)
+            return refused(QStringLiteral("'%1' goes only with --self-check.").arg(optionName(option.option)));
+        if (!option.read(parser.value(option.option), command.check)) {
             return refused(QStringLiteral("Invalid value for '%1': '%2'.")
                                .arg(optionName(option.option), parser.value(option.option)));
         }
     }
+    if (command.check.sites == CheckRequest::Sites::Mine && !selfCheck)
+        return refused(QStringLiteral("'--sites mine' goes only with --self-check."));
+    if (command.check.sites == CheckRequest::Sites::Checked && selfCheck)
+        return refused(QStringLiteral("'--sites checked' goes only with --check."));
     return command;
 }
 
@@ -128,12 +157,20 @@ Command parseCommandLine(const QStringList &arguments)
         if (parser.values(option).size() > 1)
             return refused(QStringLiteral("'%1' is given more than once.").arg(optionName(option)));
     }
+    if (parser.isSet(checkOption) && parser.isSet(selfCheckOption))
+        return refused(QStringLiteral("'--check' and '--self-check' cannot be given together."));
     if (parser.isSet(checkOption))
-        return checkCommand(parser);
+        return headlessCommand(parser, checkOption);
+    if (parser.isSet(selfCheckOption))
+        return headlessCommand(parser, selfCheckOption);
 
     for (const CheckOption &option : checkOptions()) {
-        if (parser.isSet(option.option))
-            return refused(QStringLiteral("'%1' goes only with --check.").arg(optionName(option.option)));
+        if (parser.isSet(option.option)) {
+            return refused(QStringLiteral("'%1' goes only with %2.")
+                               .arg(optionName(option.option),
+                                    option.selfCheckOnly ? QStringLiteral("--self-check")
+                                                         : QStringLiteral("--check or --self-check")));
+        }
     }
     command.switchLine = parser.positionalArguments().join(QLatin1Char(' '));
     command.onSearchBox = parser.isSet(searchBoxOption);
@@ -152,7 +189,8 @@ QString helpText()
     for (const QString &form : std::as_const(forms))
         text += QStringLiteral("\n       ") + programName + QLatin1Char(' ') + form;
     text += QStringLiteral("\n\nSearches many software download sites at once for one product title: in a\n"
-                           "window with one browser tab per site or, with --check, without a window.\n\n");
+                           "window with one browser tab per site or, with --check, without a window.\n"
+                           "With --self-check it tells which sites' searches still work.\n\n");
     // Qt's listing of the options and the argument; its own usage line above them
     // cannot name the program before an application object exists.
     QCommandLineParser parser;

@@ -13,6 +13,7 @@ struct Command
     enum class Action {
         Window,  // start the windows (no option, or the window's own)
         Check,   // search without a window (--check)
+        SelfCheck, // check that the sites' searches work, without a window (--self-check)
         Help,    // print helpText() on standard output and end with 0
         Version, // print versionLine() on standard output and end with 0
         Refused, // print error and usageLine() on standard error and end with 2
@@ -24,7 +25,7 @@ struct Command
     QString switchLine;
     // Window: the main window opens with the search box focused (--search-box).
     bool onSearchBox = false;
-    // Check: what to search.
+    // Check and SelfCheck: what to search.
     CheckRequest check;
     // Refused: what is wrong, as one sentence.
     QString error;

@@ -1,7 +1,6 @@
 #include "shell/HeadlessCheck.h"
 
 #include "catalogue/SearchSite.h"
-#include "catalogue/SiteListRows.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "search/OffscreenPages.h"
@@ -13,80 +12,31 @@
 #include "search/SearchTerm.h"
 #include "search/SiteHints.h"
 #include "search/SiteRecords.h"
-#include "settings/SettingsTable.h"
 #include "shell/CheckArguments.h"
-#include "shell/SingleInstanceGuard.h"
+#include "shell/HeadlessSites.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QWebEngineProfile>
 
 #include <algorithm>
-#include <cstdio>
 #include <unistd.h>
 
 namespace bw::shell {
 
 namespace {
 
-struct CheckSite
-{
-    qint64 searchId = 0;
-    QString name;
-};
-
-void printLine(const QString &line)
-{
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
-}
-
-QString checkLockPath()
-{
-    return QFileInfo(SingleInstanceGuard::defaultLockFilePath()).dir().filePath(QStringLiteral("brambleworx-check.lock"));
-}
-
-// The sites the request names, in catalogue order; retired sites only when named
-// by their SearchID. Throws AppError when the catalogue cannot be read.
-QList<CheckSite> sitesToCheck(const CheckRequest &request, QString &unknown)
-{
-    const QStringList ticked = settings::read(settings::setting::lstvSelected);
-    QList<CheckSite> sites;
-    QList<qint64> found;
-    catalogue::SiteListRows rows;
-    while (const std::optional<catalogue::SiteListEntry> entry = rows.next()) {
-        const std::optional<qint64> id = catalogue::siteIdFromKey(entry->key);
-        if (!id)
-            continue;
-        const bool wanted = request.sites == CheckRequest::Sites::All ? !entry->retired
-            : request.sites == CheckRequest::Sites::Checked           ? ticked.contains(QString::number(*id))
-                                                                      : request.ids.contains(*id);
-        if (wanted) {
-            sites << CheckSite {*id, entry->name};
-            found << *id;
-        }
-    }
-    for (const qint64 id : request.ids) {
-        if (!found.contains(id)) {
-            unknown = QString::number(id);
-            break;
-        }
-    }
-    return sites;
-}
-
 // The sites with their requests for the title, read together.
-QList<search::RunSite> runSites(const QList<CheckSite> &sites, const QString &title)
+QList<search::RunSite> runSites(const QList<HeadlessSite> &sites, const QString &title)
 {
     QList<qint64> searchIds;
-    for (const CheckSite &site : sites)
+    for (const HeadlessSite &site : sites)
         searchIds << site.searchId;
     const search::SiteRecords records = search::SiteRecords::read(searchIds);
     const QString encodedTerm = search::encodeSearchTerm(title);
     QList<search::RunSite> runSites;
-    for (const CheckSite &site : sites) {
+    for (const HeadlessSite &site : sites) {
         search::RunSite runSite {site.searchId, site.name, std::nullopt, 0};
         if (const std::optional<catalogue::SearchSite> record = records.site(site.searchId))
             runSite.request = search::searchRequest(*record, encodedTerm);
@@ -105,10 +55,10 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brambleworx"));
 
-    QList<CheckSite> sites;
+    QList<HeadlessSite> sites;
     try {
         QString unknown;
-        sites = sitesToCheck(request, unknown);
+        sites = catalogueSites(request, unknown);
         if (!unknown.isEmpty()) {
             printLine(QStringLiteral("brambleworx --check: no site has the SearchID %1").arg(unknown));
             return BadArguments;
@@ -124,11 +74,7 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
 
     // The window's lock is left alone; checks queue behind each other.
     QLockFile lock(checkLockPath());
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
-        printLine(QStringLiteral("brambleworx --check: another check is running; waiting for it to finish"));
-        lock.lock();
-    }
+    waitForOtherChecks(lock, QStringLiteral("--check"));
 
     search::ResultsStore store;
     const search::SiteHintsTable hints = search::SiteHintsTable::load();

@@ -5,6 +5,7 @@
 #include "shell/DisplayEnvironment.h"
 #include "shell/HeadlessCheck.h"
 #include "shell/RootSandbox.h"
+#include "shell/SelfCheck.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUp.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char *argv[])
         printLine(stderr, shell::usageLine());
         return shell::BadArguments;
     case shell::Command::Action::Check:
+    case shell::Command::Action::SelfCheck:
     case shell::Command::Action::Window:
         break;
     }
@@ -51,6 +53,8 @@ int main(int argc, char *argv[])
         return 1;
     if (command.action == shell::Command::Action::Check)
         return shell::runCheckCommand(command.check, argc, argv);
+    if (command.action == shell::Command::Action::SelfCheck)
+        return shell::runSelfCheckCommand(command.check, argc, argv);
     if (!shell::windowCanOpen(QProcessEnvironment::systemEnvironment())) {
         printLine(stderr, shell::noDisplayText());
         return 1;

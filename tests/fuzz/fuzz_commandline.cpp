@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as the program's arguments (split at NUL bytes), read
 // the way main() reads them. Crashes, sanitizer reports and broken invariants are
-// findings: a check request always reads back as itself when written out again.
+// findings: a check or self-check request always reads back as itself when written out again.
 
 #include "shell/CommandLine.h"
 #include "shell/CommandSwitch.h"
@@ -29,35 +29,44 @@ QStringList argumentsOf(const QByteArray &bytes)
 }
 
 // The request as a command line, in the --option=value form.
-QStringList written(const CheckRequest &request)
+QStringList written(const CheckRequest &request, bool selfCheck)
 {
     QStringList ids;
     for (const qint64 id : request.ids)
         ids << QString::number(id);
     const QString sites = request.sites == CheckRequest::Sites::Checked ? QStringLiteral("checked")
         : request.sites == CheckRequest::Sites::All                    ? QStringLiteral("all")
+        : request.sites == CheckRequest::Sites::Mine                   ? QStringLiteral("mine")
                                                                         : ids.join(QLatin1Char(','));
-    QStringList arguments {QStringLiteral("brambleworx"), QStringLiteral("--check=") + request.title,
+    QStringList arguments {QStringLiteral("brambleworx"),
+                           selfCheck ? QStringLiteral("--self-check") : QStringLiteral("--check=") + request.title,
                            QStringLiteral("--sites=") + sites};
     if (!request.csvFile.isEmpty())
         arguments << QStringLiteral("--csv=") + request.csvFile;
+    if (!request.reportFile.isEmpty())
+        arguments << QStringLiteral("--report=") + request.reportFile;
     return arguments;
 }
 
-void checkRequest(const CheckRequest &request)
+void checkRequest(const CheckRequest &request, bool selfCheck)
 {
-    require(!request.title.isEmpty() && request.title == request.title.trimmed());
+    if (selfCheck) {
+        require(request.title.isEmpty() && request.sites != CheckRequest::Sites::Checked);
+    } else {
+        require(!request.title.isEmpty() && request.title == request.title.trimmed());
+        require(request.reportFile.isEmpty() && request.sites != CheckRequest::Sites::Mine);
+    }
     require((request.sites == CheckRequest::Sites::Chosen) == !request.ids.isEmpty());
     for (qsizetype at = 0; at < request.ids.size(); ++at) {
         require(request.ids.at(at) > 0);
         require(request.ids.indexOf(request.ids.at(at)) == at);
     }
-    require(request.csvFile != QLatin1String("-"));
+    require(request.csvFile != QLatin1String("-") && request.reportFile != QLatin1String("-"));
 
-    const Command again = parseCommandLine(written(request));
-    require(again.action == Command::Action::Check);
+    const Command again = parseCommandLine(written(request, selfCheck));
+    require(again.action == (selfCheck ? Command::Action::SelfCheck : Command::Action::Check));
     require(again.check.title == request.title && again.check.sites == request.sites && again.check.ids == request.ids
-            && again.check.csvFile == request.csvFile);
+            && again.check.csvFile == request.csvFile && again.check.reportFile == request.reportFile);
 }
 
 } // namespace
@@ -71,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(!command.error.isEmpty());
         break;
     case Command::Action::Check:
-        checkRequest(command.check);
+    case Command::Action::SelfCheck:
+        checkRequest(command.check, command.action == Command::Action::SelfCheck);
         break;
     case Command::Action::Window:
         require(!commandSwitchFrom(command.switchLine)

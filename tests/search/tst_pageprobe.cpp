@@ -87,7 +87,7 @@ QList<VerdictCase> readCases()
         if (f.size() != 10)
             qFatal("bad line in cases.tsv: %s", qPrintable(line));
         VerdictCase c {f[0], f[1], f[2].toInt(), f[3], f[4], verdictFromName(f[5]).value_or(Verdict::Pending),
-                       {f[6], f[7]}, f[8], {}};
+                       {f[6], f[7], {}}, f[8], {}};
         for (const QString &header : f[9].split(QLatin1Char(' '), Qt::SkipEmptyParts))
             c.headers.append({header.section(QLatin1Char('='), 0, 0).toUtf8(), header.section(QLatin1Char('='), 1).toUtf8()});
         if (c.path.isEmpty())
@@ -302,7 +302,7 @@ private Q_SLOTS:
     void aHintSelectorWithQuotesReachesThePage()
     {
         const std::unique_ptr<QWebEnginePage> page = newPage();
-        PageProbe probe(page.get(), term, {QStringLiteral("a[href*=\"/project/\"]"), {}}, testTimings());
+        PageProbe probe(page.get(), term, {QStringLiteral("a[href*=\"/project/\"]"), {}, {}}, testTimings());
         QSignalSpy finished(&probe, &PageProbe::finished);
         page->load(m_sites->page(QStringLiteral("pypi-index.html")));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
@@ -310,7 +310,7 @@ private Q_SLOTS:
 
         // A selector the page's engine cannot read leaves the general rules.
         const std::unique_ptr<QWebEnginePage> other = newPage();
-        PageProbe broken(other.get(), term, {QStringLiteral("a[href*=\"/project/\"]\"); alert(1); ("), {}},
+        PageProbe broken(other.get(), term, {QStringLiteral("a[href*=\"/project/\"]\"); alert(1); ("), {}, {}},
                          testTimings());
         QSignalSpy brokenFinished(&broken, &PageProbe::finished);
         other->load(m_sites->page(QStringLiteral("pypi-index.html")));

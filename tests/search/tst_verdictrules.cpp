@@ -197,12 +197,12 @@ private Q_SLOTS:
                     {pageLink(QStringLiteral("Café Notes Deluxe"), QStringLiteral("https://downloads.example/deluxe"))})
             << none << Verdict::NotListed << 0 << false;
         QTest::newRow("site's own no-results text")
-            << page("Zero hits for your query. Trending:", {entry}) << SiteHints {{}, QStringLiteral("Zero hits")}
+            << page("Zero hits for your query. Trending:", {entry}) << SiteHints {{}, QStringLiteral("Zero hits"), {}}
             << Verdict::NotListed << 0 << false;
         PageLink outsideResults = entry;
         outsideResults.inResults = false;
         QTest::newRow("entry outside the hinted result area")
-            << page("Results", {outsideResults}) << SiteHints {QStringLiteral(".results"), {}} << Verdict::NotListed << 0
+            << page("Results", {outsideResults}) << SiteHints {QStringLiteral(".results"), {}, {}} << Verdict::NotListed << 0
             << false;
         QTest::newRow("refusal words in an entry's description")
             << page("Café Notes: no more access denied errors", {entry}) << none << Verdict::Listed << 1 << false;
@@ -492,8 +492,11 @@ private Q_SLOTS:
             "www.pypi.example\ta[href*=\"/project/\"]\tThere were no results\r\n"
             "store.example\t.results a\r\n"
             "\tno host\tskipped\n"
-            "extra.example\ta\tb\tone field too many\n"));
-        QCOMPARE(table.size(), 2);
+            "titles.example\t\t\t Cafe Notes | |Ledger 3 \n"
+            "extra.example\ta\tb\tc\tone field too many\n"));
+        QCOMPARE(table.size(), 3);
+        QCOMPARE(table.forAddress(QUrl(QStringLiteral("https://titles.example/"))).knownTitles,
+                 QStringList({QStringLiteral("Cafe Notes"), QStringLiteral("Ledger 3")}));
         const SiteHints pypi = table.forAddress(QUrl(QStringLiteral("https://pypi.example/search/?q=x")));
         QCOMPARE(pypi.resultLinks, QStringLiteral("a[href*=\"/project/\"]"));
         QCOMPARE(pypi.noResultsText, QStringLiteral("There were no results"));

@@ -24,14 +24,20 @@ QString described(const Command &command)
         return QStringLiteral("window '%1' switch %2%3")
             .arg(command.switchLine, commandSwitchFrom(command.switchLine) ? u"on"_qs : u"off"_qs,
                  command.onSearchBox ? u", search box"_qs : QString());
-    case Command::Action::Check: {
+    case Command::Action::Check:
+    case Command::Action::SelfCheck: {
         const CheckRequest &check = command.check;
         QStringList ids;
         for (const qint64 id : check.ids)
             ids << QString::number(id);
         const QString sites = check.sites == CheckRequest::Sites::Checked ? u"checked"_qs
             : check.sites == CheckRequest::Sites::All                    ? u"all"_qs
+            : check.sites == CheckRequest::Sites::Mine                   ? u"mine"_qs
                                                                           : ids.join(QLatin1Char(','));
+        if (command.action == Command::Action::SelfCheck) {
+            return QStringLiteral("self-check sites %1 csv '%2' report '%3'")
+                .arg(sites, check.csvFile, check.reportFile);
+        }
         return QStringLiteral("check '%1' sites %2 to %3")
             .arg(check.title, sites, check.csvFile.isEmpty() ? u"standard output"_qs : check.csvFile);
     }
@@ -99,7 +105,36 @@ private Q_SLOTS:
         QTest::newRow("Qt's own option") << QStringList {u"-platform"_qs, u"offscreen"_qs}
                                          << u"refused: Unknown options: p, l, a, t, f, o, r, m."_qs;
         QTest::newRow("check option without --check") << QStringList {u"--sites"_qs, u"all"_qs}
-                                                       << u"refused: '--sites' goes only with --check."_qs;
+                                                       << u"refused: '--sites' goes only with --check or --self-check."_qs;
+        QTest::newRow("report without --self-check") << QStringList {u"--report"_qs, u"r.html"_qs}
+                                                     << u"refused: '--report' goes only with --self-check."_qs;
+
+        QTest::newRow("self-check: all sites by default")
+            << QStringList {u"--self-check"_qs} << u"self-check sites all csv '' report ''"_qs;
+        QTest::newRow("self-check: mine, csv and report")
+            << QStringList {u"--self-check"_qs, u"--sites"_qs, u"mine"_qs, u"--csv=h.csv"_qs, u"--report"_qs,
+                            u"h.html"_qs}
+            << u"self-check sites mine csv 'h.csv' report 'h.html'"_qs;
+        QTest::newRow("self-check: ids") << QStringList {u"--sites=4,2"_qs, u"--self-check"_qs}
+                                         << u"self-check sites 4,2 csv '' report ''"_qs;
+        QTest::newRow("self-check: the ticked sites are the check's")
+            << QStringList {u"--self-check"_qs, u"--sites"_qs, u"checked"_qs}
+            << u"refused: '--sites checked' goes only with --check."_qs;
+        QTest::newRow("self-check: with a word") << QStringList {u"--self-check"_qs, u"true"_qs}
+                                                 << u"refused: Unexpected argument 'true' after --self-check."_qs;
+        QTest::newRow("self-check: with --check") << QStringList {u"--self-check"_qs, u"--check"_qs, u"x"_qs}
+                                                  << u"refused: '--check' and '--self-check' cannot be given together."_qs;
+        QTest::newRow("self-check: the window's option")
+            << QStringList {u"--self-check"_qs, u"--search-box"_qs}
+            << u"refused: '--search-box' is for the window, not for --self-check."_qs;
+        QTest::newRow("self-check: report to standard output")
+            << QStringList {u"--self-check"_qs, u"--report"_qs, u"-"_qs}
+            << u"refused: Invalid value for '--report': '-'."_qs;
+        QTest::newRow("check: mine is the self-check's")
+            << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs, u"mine"_qs}
+            << u"refused: '--sites mine' goes only with --self-check."_qs;
+        QTest::newRow("check: no report") << QStringList {u"--check"_qs, u"x"_qs, u"--report"_qs, u"r.html"_qs}
+                                          << u"refused: '--report' goes only with --self-check."_qs;
 
         QTest::newRow("check: title only, the ticked sites")
             << QStringList {u"--check"_qs, u" Café Notes "_qs}
@@ -156,7 +191,9 @@ private Q_SLOTS:
         const QString help = helpText();
         QVERIFY2(help.startsWith(u"Usage: brambleworx "_qs), qPrintable(help));
         for (const QString &form : {u"[--search-box] [true]"_qs,
-                                    u"--check TITLE [--sites checked|all|ID,ID,...] [--csv FILE]"_qs,
+                                    u"--check TITLE [--sites checked|all|mine|ID,ID,...] [--csv FILE]"_qs,
+                                    u"--self-check [--sites checked|all|mine|ID,ID,...] [--csv FILE] "
+                                    u"[--report FILE.html]"_qs,
                                     u"--help | --version"_qs}) {
             QVERIFY2(usage.contains(form), qPrintable(usage));
             QVERIFY2(help.contains(u"brambleworx "_qs + form + QLatin1Char('\n')), qPrintable(help));

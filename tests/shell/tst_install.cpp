@@ -264,10 +264,12 @@ private Q_SLOTS:
             << QStringLiteral("source %1 && __load_completion brambleworx || exit 1\n"
                               "COMP_WORDS=(brambleworx --check x --); COMP_CWORD=3; _brambleworx\n"
                               "echo \"${COMPREPLY[*]}\"\n"
+                              "COMP_WORDS=(brambleworx --self-check --); COMP_CWORD=2; _brambleworx\n"
+                              "echo \"${COMPREPLY[*]}\"\n"
                               "COMP_WORDS=(brambleworx --); COMP_CWORD=1; _brambleworx\n"
                               "echo \"${COMPREPLY[*]}\"")
                    .arg(bashCompletion)
-            << QStringLiteral("--sites --csv\n--help --version --search-box --check\n");
+            << QStringLiteral("--sites --csv\n--sites --csv --report\n--help --version --search-box --check --self-check\n");
         QTest::newRow("zsh") << QStringLiteral("zsh") << QString()
                              << QStringLiteral("fpath=(%1 $fpath)\n"
                                                "autoload -Uz compinit && compinit -u -D\n"
@@ -275,8 +277,9 @@ private Q_SLOTS:
                                     .arg(installed(QStringLiteral("share/zsh/site-functions")))
                              << QStringLiteral("_brambleworx\n");
         QTest::newRow("fish") << QStringLiteral("fish") << QString()
-                              << QStringLiteral("complete -C 'brambleworx --check x --' | string replace -r '\\t.*' ''")
-                              << QStringLiteral("--csv\n--sites\n");
+                              << QStringLiteral("complete -C 'brambleworx --check x --' | string replace -r '\\t.*' ''; "
+                                                "complete -C 'brambleworx --self-check --' | string replace -r '\\t.*' ''")
+                              << QStringLiteral("--csv\n--sites\n--csv\n--report\n--sites\n");
     }
     void shellsCompleteFromThePrefix()
     {

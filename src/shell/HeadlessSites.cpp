@@ -1,0 +1,62 @@
+#include "shell/HeadlessSites.h"
+
+#include "catalogue/SiteListRows.h"
+#include "settings/SettingsTable.h"
+#include "shell/SingleInstanceGuard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <cstdio>
+
+namespace bw::shell {
+
+void printLine(const QString &line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+}
+
+QString checkLockPath()
+{
+    return QFileInfo(SingleInstanceGuard::defaultLockFilePath()).dir().filePath(QStringLiteral("brambleworx-check.lock"));
+}
+
+void waitForOtherChecks(QLockFile &lock, const QString &command)
+{
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
+        printLine(QStringLiteral("brambleworx %1: another check is running; waiting for it to finish").arg(command));
+        lock.lock();
+    }
+}
+
+QList<HeadlessSite> catalogueSites(const CheckRequest &request, QString &unknown)
+{
+    const QStringList ticked = settings::read(settings::setting::lstvSelected);
+    QList<HeadlessSite> sites;
+    QList<qint64> found;
+    catalogue::SiteListRows rows;
+    while (const std::optional<catalogue::SiteListEntry> entry = rows.next()) {
+        const std::optional<qint64> id = catalogue::siteIdFromKey(entry->key);
+        if (!id)
+            continue;
+        const bool wanted = request.sites == CheckRequest::Sites::All ? !entry->retired
+            : request.sites == CheckRequest::Sites::Checked           ? ticked.contains(QString::number(*id))
+            : request.sites == CheckRequest::Sites::Chosen            ? request.ids.contains(*id)
+                                                                      : false;
+        if (wanted) {
+            sites << HeadlessSite {*id, entry->name};
+            found << *id;
+        }
+    }
+    for (const qint64 id : request.ids) {
+        if (!found.contains(id)) {
+            unknown = QString::number(id);
+            break;
+        }
+    }
+    return sites;
+}
+
+} // namespace bw::shell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shell/CheckArguments.h"
+
+#include <QList>
+#include <QString>
+
+class QLockFile;
+
+namespace bw::shell {
+
+// A catalogue site a headless command works on.
+struct HeadlessSite
+{
+    qint64 searchId = 0;
+    QString name;
+};
+
+// The catalogue sites the request names, in catalogue order: the ticked ones, all
+// current ones, or those SearchIDs (retired sites only when named). unknown gets
+// the first SearchID asked for that the catalogue lacks. Throws AppError when the
+// catalogue cannot be read.
+QList<HeadlessSite> catalogueSites(const CheckRequest &request, QString &unknown);
+
+// Takes the lock that queues headless commands behind each other, leaving the
+// window's lock alone; says so on standard error, under the command's name, while
+// it waits for another.
+void waitForOtherChecks(QLockFile &lock, const QString &command);
+QString checkLockPath();
+
+// One line on standard error.
+void printLine(const QString &line);
+
+} // namespace bw::shell

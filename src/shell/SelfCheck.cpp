@@ -1,0 +1,111 @@
+#include "shell/SelfCheck.h"
+
+#include "common/AppError.h"
+#include "common/Clock.h"
+#include "search/HealthCheck.h"
+#include "search/HealthReport.h"
+#include "search/OffscreenPages.h"
+#include "search/ResultsExport.h"
+#include "search/ResultsStore.h"
+#include "search/SiteHints.h"
+#include "shell/CheckArguments.h"
+#include "shell/HeadlessSites.h"
+#include "shell/SelfCheckSites.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLockFile>
+#include <QRandomGenerator>
+#include <QWebEngineProfile>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace bw::shell {
+
+namespace {
+
+const QString commandName = QStringLiteral("--self-check");
+
+void complain(const QString &what)
+{
+    printLine(QStringLiteral("brambleworx --self-check: ") + what);
+}
+
+} // namespace
+
+int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[])
+{
+    // No display is needed: the pages are never shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("brambleworx"));
+
+    const search::SiteHintsTable hints = search::SiteHintsTable::load();
+    SelfCheckSites chosen;
+    try {
+        chosen = selfCheckSites(request, hints);
+    } catch (const AppError &error) {
+        complain(QStringLiteral("the catalogue could not be read: %1").arg(error.description()));
+        return SomeError;
+    }
+    if (!chosen.refusal.isEmpty()) {
+        complain(chosen.refusal);
+        return BadArguments;
+    }
+
+    QLockFile lock(checkLockPath());
+    waitForOtherChecks(lock, commandName);
+
+    search::ResultsStore store;
+    QWebEngineProfile profile; // off the record: a check leaves no cookies behind
+    search::OffscreenPages pages(&profile);
+    // A term fresh for every run, so that no site can learn to list it.
+    QRandomGenerator random = QRandomGenerator::securelySeeded();
+    search::HealthCheck check(chosen.sites, search::madeUpTerm(random), {&pages, &store, &hints, {}});
+
+    const bool showProgress = isatty(fileno(stderr)) == 1;
+    QObject::connect(&check, &search::HealthCheck::searched,
+                     [&](const search::RunSite &site, const QString &term, const search::PageVerdict &verdict) {
+                         if (showProgress)
+                             printLine(QStringLiteral("%1 \u201c%2\u201d: %3")
+                                           .arg(site.name, term, search::verdictName(verdict.verdict)));
+                     });
+    search::HealthRun run;
+    run.started = Clock::now();
+    QEventLoop allChecked;
+    QObject::connect(&check, &search::HealthCheck::finished, &allChecked, &QEventLoop::quit);
+    check.start();
+    allChecked.exec();
+
+    run.sites = check.results();
+    std::sort(run.sites.begin(), run.sites.end(),
+              [](const search::SiteCheck &a, const search::SiteCheck &b) { return a.searchId < b.searchId; });
+    run.networkFaults = search::networkFaults(run.sites);
+
+    const QByteArray summary = (search::healthSummary(run) + QLatin1Char('\n')).toUtf8();
+    std::fwrite(summary.constData(), 1, size_t(summary.size()), stdout);
+    std::fflush(stdout);
+    bool written = true;
+    if (!request.csvFile.isEmpty() && !search::saveResultsFile(request.csvFile, search::healthCsv(run))) {
+        complain(QStringLiteral("could not write %1").arg(request.csvFile));
+        written = false;
+    }
+    if (!request.reportFile.isEmpty()
+        && !search::saveResultsFile(request.reportFile, search::healthReportHtml(run).toUtf8())) {
+        complain(QStringLiteral("could not write %1").arg(request.reportFile));
+        written = false;
+    }
+    if (check.storeFailed()) {
+        complain(QStringLiteral("the verdicts could not be stored in %1: %2").arg(search::resultsPath(), store.lastError()));
+        written = false;
+    }
+    const bool allWork = std::all_of(run.sites.cbegin(), run.sites.cend(), [](const search::SiteCheck &site) {
+        return site.health.group == search::HealthGroup::Works;
+    });
+    return allWork && written ? EveryJudged : SomeError;
+}
+
+} // namespace bw::shell
