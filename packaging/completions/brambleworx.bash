@@ -11,7 +11,7 @@ _brambleworx()
         --check)
             return ;; # a title: nothing to offer
         --sites)
-            mapfile -t COMPREPLY < <(compgen -W 'checked all' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 'checked all mine' -- "$cur")
             return ;;
         --csv)
             compopt -o filenames

@@ -4,7 +4,7 @@ namespace bw::shell {
 
 namespace {
 
-// "checked", "all", or positive SearchIDs separated by commas, kept in order
+// "checked", "all", "mine", or positive SearchIDs separated by commas, kept in order
 // without repeats.
 bool readSites(const QString &value, CheckRequest &request)
 {
@@ -14,6 +14,10 @@ bool readSites(const QString &value, CheckRequest &request)
     }
     if (value == QLatin1String("all")) {
         request.sites = CheckRequest::Sites::All;
+        return true;
+    }
+    if (value == QLatin1String("mine")) {
+        request.sites = CheckRequest::Sites::Mine;
         return true;
     }
     request.sites = CheckRequest::Sites::Chosen;
@@ -44,8 +48,8 @@ const QList<CheckOption> &checkOptions()
     static const QList<CheckOption> options {
         {QCommandLineOption(QStringLiteral("sites"),
                             QStringLiteral("The sites to search: those ticked in the window (the default), all "
-                                           "current sites, or these SearchIDs."),
-                            QStringLiteral("checked|all|ID,ID,...")),
+                                           "current sites, your own sites, or these SearchIDs."),
+                            QStringLiteral("checked|all|mine|ID,ID,...")),
          readSites},
         {QCommandLineOption(QStringLiteral("csv"),
                             QStringLiteral("Write the verdicts as CSV to FILE instead of standard output (- is "

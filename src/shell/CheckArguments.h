@@ -18,7 +18,8 @@ struct CheckRequest
 {
     enum class Sites {
         Checked, // the sites ticked in the saved settings (the default)
-        All,     // every site of the catalogue
+        All,     // every site of the catalogue and every one of the user's
+        Mine,    // the user's own sites
         Chosen,  // the SearchIDs in ids
     };
 

@@ -48,8 +48,8 @@ QString checkLockPath()
     return QFileInfo(SingleInstanceGuard::defaultLockFilePath()).dir().filePath(QStringLiteral("brambleworx-check.lock"));
 }
 
-// The sites the request names, in catalogue order; retired sites only when named
-// by their SearchID. Throws AppError when the catalogue cannot be read.
+// The sites the request names, in catalogue order, the user's own after the
+// maker's; retired sites only when named by their SearchID. Throws AppError when the catalogue cannot be read.
 QList<CheckSite> sitesToCheck(const CheckRequest &request, QString &unknown)
 {
     const QStringList ticked = settings::read(settings::setting::lstvSelected);
@@ -60,9 +60,21 @@ QList<CheckSite> sitesToCheck(const CheckRequest &request, QString &unknown)
         const std::optional<qint64> id = catalogue::siteIdFromKey(entry->key);
         if (!id)
             continue;
-        const bool wanted = request.sites == CheckRequest::Sites::All ? !entry->retired
-            : request.sites == CheckRequest::Sites::Checked           ? ticked.contains(QString::number(*id))
-                                                                      : request.ids.contains(*id);
+        bool wanted = false;
+        switch (request.sites) {
+        case CheckRequest::Sites::Checked:
+            wanted = ticked.contains(QString::number(*id));
+            break;
+        case CheckRequest::Sites::All:
+            wanted = !entry->retired;
+            break;
+        case CheckRequest::Sites::Mine:
+            wanted = entry->mine;
+            break;
+        case CheckRequest::Sites::Chosen:
+            wanted = request.ids.contains(*id);
+            break;
+        }
         if (wanted) {
             sites << CheckSite {*id, entry->name};
             found << *id;
