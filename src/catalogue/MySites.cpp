@@ -39,12 +39,16 @@ bool isUsableAddress(const QString &address)
     return isWebAddress(address) && url.isValid() && !url.host().isEmpty();
 }
 
-Connection openStore()
+// A connection to the store, made with its table when it is new.
+class StoreConnection : public Connection
 {
-    Connection connection(MySitesStore::path(), QString(), Connection::Open::CreateIfMissing);
-    connection.execute(schema);
-    return connection;
-}
+public:
+    StoreConnection()
+        : Connection(MySitesStore::path(), QString(), Open::CreateIfMissing)
+    {
+        execute(schema);
+    }
+};
 
 MySite siteOfRow(const Statement &row)
 {
@@ -244,7 +248,7 @@ QList<MySite> MySitesStore::all()
     // Reading makes no file: a program folder without sites of the user's stays so.
     if (!QFileInfo::exists(path()))
         return {};
-    Connection connection = openStore();
+    StoreConnection connection;
     return readAll(connection);
 }
 
@@ -252,7 +256,7 @@ std::optional<MySite> MySitesStore::find(qint64 searchId)
 {
     if (!isMySiteId(searchId) || !QFileInfo::exists(path()))
         return std::nullopt;
-    Connection connection = openStore();
+    StoreConnection connection;
     Statement row = connection.prepare(QStringLiteral("SELECT %1 FROM mySites WHERE SearchID = ?").arg(siteColumns));
     row.bind(1, searchId);
     return row.next() ? std::make_optional(siteOfRow(row)) : std::nullopt;
@@ -260,7 +264,7 @@ std::optional<MySite> MySitesStore::find(qint64 searchId)
 
 qint64 MySitesStore::add(const MySite &site)
 {
-    Connection connection = openStore();
+    StoreConnection connection;
     Transaction transaction(connection);
     if (const QString problem = mySiteProblem(site, namesBesides(readAll(connection), 0) + catalogueNames());
         !problem.isEmpty())
@@ -272,7 +276,7 @@ qint64 MySitesStore::add(const MySite &site)
 
 void MySitesStore::update(const MySite &site)
 {
-    Connection connection = openStore();
+    StoreConnection connection;
     Transaction transaction(connection);
     const QList<MySite> sites = readAll(connection);
     if (std::none_of(sites.cbegin(), sites.cend(), [&](const MySite &kept) { return kept.searchId == site.searchId; }))
@@ -288,7 +292,7 @@ void MySitesStore::remove(qint64 searchId)
 {
     if (!QFileInfo::exists(path()))
         return;
-    Connection connection = openStore();
+    StoreConnection connection;
     connection.prepare(QStringLiteral("DELETE FROM mySites WHERE SearchID = ?")).bind(1, searchId).run();
 }
 
@@ -303,7 +307,7 @@ int MySitesStore::importJson(const QByteArray &json)
     if (!file.problem.isEmpty())
         refuse(file.problem);
     const QStringList makerNames = catalogueNames();
-    Connection connection = openStore();
+    StoreConnection connection;
     Transaction transaction(connection);
     const QList<MySite> kept = readAll(connection);
     for (MySite site : file.sites) {
