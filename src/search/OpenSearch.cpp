@@ -120,14 +120,14 @@ std::optional<Description> readDescription(const QByteArray &bytes, QString &pro
             break;
         }
     }
+    if (!rootSeen) {
+        problem = QStringLiteral("The file is not an OpenSearch description.");
+        return std::nullopt;
+    }
     if (xml.hasError()) {
         problem = QStringLiteral("The description is not well-formed XML: %1 (line %2).")
                       .arg(xml.errorString())
                       .arg(xml.lineNumber());
-        return std::nullopt;
-    }
-    if (!rootSeen) {
-        problem = QStringLiteral("The file is not an OpenSearch description.");
         return std::nullopt;
     }
     return description;
