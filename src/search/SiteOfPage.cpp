@@ -1,5 +1,6 @@
 #include "search/SiteOfPage.h"
 
+#include "common/Waits.h"
 #include "common/WebAddress.h"
 #include "http/UrlDownload.h"
 
@@ -60,7 +61,10 @@ OpenSearchSite fetchOpenSearch(const QString &address)
         return {std::nullopt, QStringLiteral("The page's OpenSearch description is not at an http or https address.")};
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("opensearch.xml"));
-    if (!folder.isValid() || !DownloadURLToFile(address, path, catalogue::mySitesInputLimit))
+    bool fetched = false;
+    if (folder.isValid())
+        runAside([&] { fetched = DownloadURLToFile(address, path, catalogue::mySitesInputLimit); });
+    if (!fetched)
         return {std::nullopt,
                 QStringLiteral("The page's OpenSearch description could not be fetched (or is larger than 1 MiB).")};
     QFile file(path);

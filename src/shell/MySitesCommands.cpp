@@ -106,12 +106,13 @@ void MySitesCommands::addFromPage(const QString &address, const QString &title, 
         }
         tell(described.problem + QStringLiteral("\nThe site's search can still be taken from the search you made."));
     }
-    bool given = false;
-    const QString word = QInputDialog::getText(&m_window, QStringLiteral("Add this site's search"),
-                                               QStringLiteral("Which word did you search this site for?"),
-                                               QLineEdit::Normal, QString(), &given);
-    if (!given)
+    QInputDialog ask(&m_window);
+    ask.setObjectName(QStringLiteral("dlgSearchedWord"));
+    ask.setWindowTitle(QStringLiteral("Add this site's search"));
+    ask.setLabelText(QStringLiteral("Which word did you search this site for?"));
+    if (ask.exec() != QDialog::Accepted)
         return;
+    const QString word = ask.textValue();
     const QString name = title.trimmed().isEmpty() ? QUrl(address).host() : title.trimmed();
     const search::SiteFromSearch made = search::siteFromTab(name, address, word, page.postForms);
     if (!made.site) {
