@@ -31,6 +31,7 @@ QString described(const Command &command)
             ids << QString::number(id);
         const QString sites = check.sites == CheckRequest::Sites::Checked ? u"checked"_qs
             : check.sites == CheckRequest::Sites::All                    ? u"all"_qs
+            : check.sites == CheckRequest::Sites::Mine                   ? u"mine"_qs
                                                                           : ids.join(QLatin1Char(','));
         return QStringLiteral("check '%1' sites %2 to %3")
             .arg(check.title, sites, check.csvFile.isEmpty() ? u"standard output"_qs : check.csvFile);
@@ -107,6 +108,8 @@ private Q_SLOTS:
         QTest::newRow("check: all, to a file")
             << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs, u"all"_qs, u"--csv"_qs, u"out.csv"_qs}
             << u"check 'x' sites all to out.csv"_qs;
+        QTest::newRow("check: the user's own sites") << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs, u"mine"_qs}
+                                                     << u"check 'x' sites mine to standard output"_qs;
         QTest::newRow("check: ids kept in order without repeats")
             << QStringList {u"--check"_qs, u"x"_qs, u"--csv"_qs, u"a.csv"_qs, u"--sites"_qs, u"7, 3,7"_qs}
             << u"check 'x' sites 7,3 to a.csv"_qs;
@@ -156,7 +159,7 @@ private Q_SLOTS:
         const QString help = helpText();
         QVERIFY2(help.startsWith(u"Usage: brambleworx "_qs), qPrintable(help));
         for (const QString &form : {u"[--search-box] [true]"_qs,
-                                    u"--check TITLE [--sites checked|all|ID,ID,...] [--csv FILE]"_qs,
+                                    u"--check TITLE [--sites checked|all|mine|ID,ID,...] [--csv FILE]"_qs,
                                     u"--help | --version"_qs}) {
             QVERIFY2(usage.contains(form), qPrintable(usage));
             QVERIFY2(help.contains(u"brambleworx "_qs + form + QLatin1Char('\n')), qPrintable(help));
