@@ -43,6 +43,7 @@ frmMySite::frmMySite(const MySite &site, QWidget *parent)
     m_txtFormFields->setPlaceholderText(QStringLiteral("q=NAKITA&category=software"));
     m_txtKnownTitles->setPlaceholderText(QStringLiteral("One title a line"));
     m_txtKnownTitles->setTabChangesFocus(true);
+    m_txtKnownTitles->setMaximumHeight(m_txtKnownTitles->fontMetrics().lineSpacing() * 5);
     // Texts from a description or a file: shown as they are, never as markup.
     m_lblProblem->setTextFormat(Qt::PlainText);
     m_lblProblem->setWordWrap(true);

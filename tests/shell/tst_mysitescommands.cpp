@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -333,6 +335,43 @@ private Q_SLOTS:
                  QStringLiteral("Nothing was imported: Site 1 of the file: The search address has no NAKITA to show "
                                 "where the searched words go."));
         QCOMPARE(MySitesStore::all().size(), 1);
+    }
+
+    // The help document's picture of the dialog over the site list, one of the
+    // user's sites in it: made under a virtual X display when BW_SCREENSHOTS names
+    // the folder to write it to (scripts/help-screenshots.sh).
+    void screenshotForTheHelp()
+    {
+        const QString folder = qEnvironmentVariable("BW_SCREENSHOTS");
+        if (folder.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("made on request, under X");
+        Fixture f;
+        MySite mine;
+        mine.name = QStringLiteral("Niche Portal");
+        mine.searchUrl = QStringLiteral("https://niche.example/");
+        mine.actionUrl = QStringLiteral("https://niche.example/find?q=NAKITA");
+        MySitesStore::add(mine);
+        f.window->reloadSiteList();
+        f.window->lstvSearch()->scrollToBottom();
+        f.window->lstvSearch()->setCurrentItem(f.listItem(MySitesStore::all().first().searchId));
+        bool saved = false;
+        whenShown(f.window.get(), QStringLiteral("frmMySite"), [&](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Regional Registry"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtAddress"))
+                ->setText(QStringLiteral("https://registry.example/search?q="));
+            pressOK(dialog);
+            // Beside the list, so both are seen.
+            const QWidget *list = f.window->lstvSearch();
+            dialog->move(list->mapToGlobal(QPoint(list->width() + 8, 0)));
+            QTest::qWait(500);
+            const QRect shown = f.window->frameGeometry().united(dialog->frameGeometry());
+            saved = dialog->screen()
+                        ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+                        .save(folder + QStringLiteral("/my-site.png"));
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        f.trigger(QStringLiteral("mnuAddMySite"));
+        QVERIFY(saved);
     }
 };
 
