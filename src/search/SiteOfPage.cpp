@@ -84,7 +84,7 @@ SiteFromSearch siteFromTab(const QString &name, const QString &address, const QS
         if (byForm.site)
             return byForm;
     }
-    return {std::nullopt, byAddress.problem.isEmpty() || word.trimmed().isEmpty()
+    return {std::nullopt, word.trimmed().isEmpty()
                               ? byAddress.problem
                               : QStringLiteral("\"%1\" is neither in the tab's address nor in a form of the page.")
                                     .arg(word.trimmed())};
