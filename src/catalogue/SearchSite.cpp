@@ -1,6 +1,7 @@
 #include "catalogue/SearchSite.h"
 
 #include "catalogue/Connection.h"
+#include "catalogue/MySites.h"
 #include "common/ErrorLog.h"
 
 namespace bw::catalogue {
@@ -28,6 +29,10 @@ std::optional<SearchSite> readSearchSite(Statement &row, qint64 searchId)
 std::optional<SearchSite> GetSearchSite(qint64 searchId)
 {
     try {
+        if (isMySiteId(searchId)) {
+            const std::optional<MySite> mine = MySitesStore::find(searchId);
+            return mine ? std::make_optional(searchSiteOf(*mine)) : std::nullopt;
+        }
         Connection connection;
         Statement row = siteQuery(connection);
         return readSearchSite(row, searchId);
@@ -43,7 +48,10 @@ QHash<qint64, SearchSite> readSearchSites(const QList<qint64> &searchIds)
     Statement row = siteQuery(connection);
     QHash<qint64, SearchSite> sites;
     for (const qint64 searchId : searchIds) {
-        if (std::optional<SearchSite> site = readSearchSite(row, searchId))
+        if (isMySiteId(searchId)) {
+            if (const std::optional<MySite> mine = MySitesStore::find(searchId))
+                sites.insert(searchId, searchSiteOf(*mine));
+        } else if (std::optional<SearchSite> site = readSearchSite(row, searchId))
             sites.insert(searchId, *std::move(site));
     }
     return sites;

@@ -1,6 +1,7 @@
 #include "catalogue/SiteListItem.h"
 
 #include <QColor>
+#include <QFont>
 #include <QTreeWidget>
 
 namespace bw::catalogue {
@@ -25,6 +26,13 @@ SiteListItem::SiteListItem(const SiteListEntry &site)
             setForeground(column, retiredText);
             setBackground(column, retiredBackground);
         }
+    }
+    if (site.mine) {
+        setData(0, mineRole, true);
+        QFont italic = font(0);
+        italic.setItalic(true);
+        setFont(0, italic);
+        setToolTip(0, QStringLiteral("Your own site"));
     }
     m_texts[0] = site.name;
     m_texts[1] = site.address;

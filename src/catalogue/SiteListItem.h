@@ -11,6 +11,8 @@ inline constexpr int siteKeyRole = Qt::UserRole;
 // True on items of retired sites (SearchType above 1), which are shown greyed and
 // red but can still be checked.
 inline constexpr int ghostedRole = siteKeyRole + 1;
+// True on the user's own sites, which are shown in italics with a tooltip saying so.
+inline constexpr int mineRole = siteKeyRole + 2;
 
 // One site of the site list: its name in column 0, its address in column 1.
 //

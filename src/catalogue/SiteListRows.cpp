@@ -1,5 +1,7 @@
 #include "catalogue/SiteListRows.h"
 
+#include "catalogue/MySites.h"
+
 #include <cmath>
 
 namespace bw::catalogue {
@@ -46,12 +48,21 @@ std::optional<NameColumnWidth> widenNameColumn(int runningTwips, qsizetype nameL
 SiteListRows::SiteListRows()
     : m_rows(m_connection.prepare(QStringLiteral("SELECT SearchID,SearchName,SearchURL,SearchType FROM tblSearch")))
 {
+    const QList<MySite> mine = MySitesStore::all();
+    // Taken from the back, so kept in reverse.
+    for (auto site = mine.crbegin(); site != mine.crend(); ++site)
+        m_mine << SiteListEntry {siteKey(site->searchId), site->name, site->searchUrl.trimmed(), false, true};
 }
 
 std::optional<SiteListEntry> SiteListRows::next()
 {
-    if (!m_rows.next())
-        return std::nullopt;
+    // A finished statement that is stepped again starts over.
+    if (m_catalogueDone || !m_rows.next()) {
+        m_catalogueDone = true;
+        if (m_mine.isEmpty())
+            return std::nullopt;
+        return m_mine.takeLast();
+    }
     return SiteListEntry {siteKey(m_rows.integer(0)), m_rows.text(1), m_rows.text(2).trimmed(), m_rows.integer(3) > 1};
 }
 

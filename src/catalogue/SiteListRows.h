@@ -2,6 +2,7 @@
 
 #include "catalogue/Connection.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -36,17 +37,19 @@ struct NameColumnWidth
 // the running width; nothing otherwise.
 std::optional<NameColumnWidth> widenNameColumn(int runningTwips, qsizetype nameLength);
 
-// One site of tblSearch as the site list shows it.
+// One site of tblSearch, or one of the user's own, as the site list shows it.
 struct SiteListEntry
 {
     QString key;
     QString name;
     QString address; // SearchURL without surrounding spaces
     bool retired;    // SearchType above 1
+    bool mine = false;
 };
 
-// Reads the sites of tblSearch one by one, in the table's own order. Opening the
-// catalogue and reading a row throw AppError.
+// Reads the sites of tblSearch one by one, in the table's own order, then the
+// user's own sites in name order. Opening either store and reading a row throw
+// AppError.
 class SiteListRows
 {
 public:
@@ -58,6 +61,8 @@ public:
 private:
     Connection m_connection;
     Statement m_rows;
+    bool m_catalogueDone = false;
+    QList<SiteListEntry> m_mine;
 };
 
 } // namespace bw::catalogue

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace bw {
 
@@ -39,6 +42,17 @@ void WaitWithEventsUntil(const QDeadlineTimer &deadline)
     QEventLoop loop;
     QTimer::singleShot(remaining, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void runAside(const std::function<void()> &work)
+{
+    const std::unique_ptr<QThread> worker(QThread::create(work));
+    QEventLoop loop;
+    // Queued to this thread, so a worker that finishes at once still ends the loop.
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait(); // finished comes just before the thread ends
 }
 
 } // namespace bw

@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 
+#include <functional>
+
 namespace bw {
 
 // Returns after that many seconds, running the program's events meanwhile (timers,
@@ -18,5 +20,10 @@ void WaitWithEvents(qint64 milliseconds);
 // Runs the program's events until the deadline; when it has passed already, runs
 // the pending events once and returns.
 void WaitWithEventsUntil(const QDeadlineTimer &deadline);
+
+// Runs work on a thread of its own and returns once it is done, running the
+// program's events meanwhile: a slow read or fetch holds up its caller, not the
+// window. work must not touch widgets.
+void runAside(const std::function<void()> &work);
 
 } // namespace bw

@@ -1,30 +1,20 @@
 #include "search/SiteRecords.h"
 
 #include "common/AppError.h"
-
-#include <QEventLoop>
-#include <QThread>
-
-#include <memory>
+#include "common/Waits.h"
 
 namespace bw::search {
 
 SiteRecords SiteRecords::read(const QList<qint64> &searchIds)
 {
     std::optional<QHash<qint64, catalogue::SearchSite>> sites;
-    const std::unique_ptr<QThread> reader(QThread::create([&sites, &searchIds] {
+    runAside([&sites, &searchIds] {
         try {
             sites = catalogue::readSearchSites(searchIds);
         } catch (const AppError &) {
             // Left to the reads of the single sites, which report it on the window's thread.
         }
-    }));
-    QEventLoop loop;
-    // Queued to this thread, so a reader that finishes at once still ends the loop.
-    QObject::connect(reader.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    reader->start();
-    loop.exec();
-    reader->wait(); // finished comes just before the thread ends
+    });
     return SiteRecords(QSet<qint64>(searchIds.cbegin(), searchIds.cend()), std::move(sites));
 }
 

@@ -8,16 +8,16 @@ namespace {
 // order without repeats. Which command takes which is the command line's rule.
 bool readSites(const QString &value, CheckRequest &request)
 {
-    if (value == QLatin1String("mine")) {
-        request.sites = CheckRequest::Sites::Mine;
-        return true;
-    }
     if (value == QLatin1String("checked")) {
         request.sites = CheckRequest::Sites::Checked;
         return true;
     }
     if (value == QLatin1String("all")) {
         request.sites = CheckRequest::Sites::All;
+        return true;
+    }
+    if (value == QLatin1String("mine")) {
+        request.sites = CheckRequest::Sites::Mine;
         return true;
     }
     request.sites = CheckRequest::Sites::Chosen;
@@ -57,7 +57,7 @@ const QList<CheckOption> &checkOptions()
         {QCommandLineOption(QStringLiteral("sites"),
                             QStringLiteral("The sites to search: those ticked in the window (the check's "
                                            "default), all current sites (the self-check's default), your own "
-                                           "sites (self-check only), or these SearchIDs."),
+                                           "sites, or these SearchIDs."),
                             QStringLiteral("checked|all|mine|ID,ID,...")),
          readSites},
         {QCommandLineOption(QStringLiteral("csv"),

@@ -18,8 +18,8 @@ struct CheckRequest
 {
     enum class Sites {
         Checked, // the sites ticked in the saved settings (the check's default)
-        All,     // every site of the catalogue (the self-check's default)
-        Mine,    // the user's own sites (self-check only)
+        All,     // every site of the catalogue and every one of the user's (the self-check's default)
+        Mine,    // the user's own sites
         Chosen,  // the SearchIDs in ids
     };
 

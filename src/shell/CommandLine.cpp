@@ -124,8 +124,6 @@ Command headlessCommand(const QCommandLineParser &parser, const QCommandLineOpti
                                .arg(optionName(option.option), parser.value(option.option)));
         }
     }
-    if (command.check.sites == CheckRequest::Sites::Mine && !selfCheck)
-        return refused(QStringLiteral("'--sites mine' goes only with --self-check."));
     if (command.check.sites == CheckRequest::Sites::Checked && selfCheck)
         return refused(QStringLiteral("'--sites checked' goes only with --check."));
     return command;

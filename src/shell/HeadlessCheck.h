@@ -4,7 +4,7 @@ namespace bw::shell {
 
 struct CheckRequest;
 
-// `brambleworx --check "TITLE" [--sites checked|all|ID,ID,...] [--csv FILE]`:
+// `brambleworx --check "TITLE" [--sites checked|all|mine|ID,ID,...] [--csv FILE]`:
 // searches the sites for the title without a window, on the offscreen platform,
 // with the catalogue, settings, pacing, verdict rules and results history of the
 // window, and writes the run as CSV to standard output or FILE. Progress goes to

@@ -43,8 +43,8 @@ QList<HeadlessSite> catalogueSites(const CheckRequest &request, QString &unknown
             continue;
         const bool wanted = request.sites == CheckRequest::Sites::All ? !entry->retired
             : request.sites == CheckRequest::Sites::Checked           ? ticked.contains(QString::number(*id))
-            : request.sites == CheckRequest::Sites::Chosen            ? request.ids.contains(*id)
-                                                                      : false;
+            : request.sites == CheckRequest::Sites::Mine              ? entry->mine
+                                                                      : request.ids.contains(*id);
         if (wanted) {
             sites << HeadlessSite {*id, entry->name};
             found << *id;

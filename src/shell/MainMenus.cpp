@@ -59,6 +59,21 @@ MainMenus createMenus(QMainWindow &window)
     addSeparator(mnuFile, QStringLiteral("mnuDash1"));
     menus.mnuExit = addEntry(mnuFile, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
 
+    QMenu *mnuMySites = addMenu(window, QStringLiteral("mnuMySites"), QStringLiteral("&My sites"));
+    menus.mnuAddMySite = addEntry(mnuMySites, QStringLiteral("mnuAddMySite"), QStringLiteral("&Add site..."));
+    menus.mnuAddThisSitesSearch =
+        addEntry(mnuMySites, QStringLiteral("mnuAddThisSitesSearch"), QStringLiteral("Add &this site's search"));
+    menus.mnuImportOpenSearch = addEntry(mnuMySites, QStringLiteral("mnuImportOpenSearch"),
+                                         QStringLiteral("Import &OpenSearch description..."));
+    addSeparator(mnuMySites, QStringLiteral("mnuMySitesDash0"));
+    menus.mnuEditMySite = addEntry(mnuMySites, QStringLiteral("mnuEditMySite"), QStringLiteral("&Edit my site..."));
+    menus.mnuRemoveMySite = addEntry(mnuMySites, QStringLiteral("mnuRemoveMySite"), QStringLiteral("&Remove my site"));
+    addSeparator(mnuMySites, QStringLiteral("mnuMySitesDash1"));
+    menus.mnuExportMySites =
+        addEntry(mnuMySites, QStringLiteral("mnuExportMySites"), QStringLiteral("E&xport my sites..."));
+    menus.mnuImportMySites =
+        addEntry(mnuMySites, QStringLiteral("mnuImportMySites"), QStringLiteral("&Import my sites..."));
+
     menus.mnuUseful_links = addMenu(window, QStringLiteral("mnuUseful_links"), QStringLiteral("Useful links"));
 
     QMenu *mnuHelp = addMenu(window, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));

@@ -9,7 +9,7 @@ class QMenu;
 
 namespace bw::shell {
 
-// The main window's menus: File, Useful links and Help in the menu bar, and the
+// The main window's menus: File, My sites, Useful links and Help in the menu bar, and the
 // tab pop-up menu outside it. Every entry is named as the menu it stands for.
 struct MainMenus
 {
@@ -21,6 +21,13 @@ struct MainMenus
     QAction *mnuResultsReport = nullptr;
     QAction *mnuExportResults = nullptr;
     QAction *mnuExit = nullptr;
+    QAction *mnuAddMySite = nullptr;
+    QAction *mnuAddThisSitesSearch = nullptr;
+    QAction *mnuImportOpenSearch = nullptr;
+    QAction *mnuEditMySite = nullptr;
+    QAction *mnuRemoveMySite = nullptr;
+    QAction *mnuExportMySites = nullptr;
+    QAction *mnuImportMySites = nullptr;
     QMenu *mnuUseful_links = nullptr;
     QAction *mnuHelpDoc = nullptr;
     QAction *mnuShowScriptErrors = nullptr;

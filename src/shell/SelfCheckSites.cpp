@@ -1,5 +1,6 @@
 #include "shell/SelfCheckSites.h"
 
+#include "catalogue/MySites.h"
 #include "search/SiteHints.h"
 #include "search/SiteRecords.h"
 #include "shell/HeadlessSites.h"
@@ -8,24 +9,8 @@
 
 namespace bw::shell {
 
-namespace {
-
-SelfCheckSites usersOwnSites()
-{
-    // MERGE POINT: the user's own sites are not on this branch yet. Here each
-    // catalogue::MySite of catalogue::MySitesStore::all() becomes a HealthSite: its
-    // searchId and name, a catalogue::SearchSite record made of its searchUrl,
-    // searchType, postData and actionUrl, and its knownTitles.
-    return {{}, QStringLiteral("no sites of your own yet")};
-}
-
-} // namespace
-
 SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHintsTable &hints)
 {
-    if (request.sites == CheckRequest::Sites::Mine)
-        return usersOwnSites();
-
     QString unknown;
     const QList<HeadlessSite> chosen = catalogueSites(request, unknown);
     if (!unknown.isEmpty())
@@ -37,12 +22,16 @@ SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHin
     SelfCheckSites result;
     for (const HeadlessSite &site : chosen) {
         search::HealthSite healthSite {site.searchId, site.name, records.site(site.searchId), {}};
-        if (healthSite.record)
+        // The user gives the known titles of their own sites; the hints hold the maker's.
+        if (const std::optional<catalogue::MySite> mine = catalogue::MySitesStore::find(site.searchId))
+            healthSite.knownTitles = mine->knownTitles;
+        else if (healthSite.record)
             healthSite.knownTitles = hints.forAddress(QUrl(healthSite.record->actionUrl.toString())).knownTitles;
         result.sites << healthSite;
     }
     if (result.sites.isEmpty())
-        result.refusal = QStringLiteral("no sites to check");
+        result.refusal = request.sites == CheckRequest::Sites::Mine ? QStringLiteral("no sites of your own yet")
+                                                                    : QStringLiteral("no sites to check");
     return result;
 }
 

@@ -25,6 +25,7 @@
 #include "shell/MainCommands.h"
 #include "shell/MainLayout.h"
 #include "shell/StartPage.h"
+#include "shell/MySitesCommands.h"
 #include "shell/ResultsCommands.h"
 #include "shell/WindowKeys.h"
 #include "shell/WindowShortcuts.h"
@@ -268,6 +269,13 @@ void frmMain::Form_Load(const QString &commandLine)
     m_search->siteList().showCheckedCount();
 }
 
+void frmMain::reloadSiteList()
+{
+    const QStringList checked = m_search->siteList().checkedSearchIds();
+    catalogue::PopulateBrambleworx(m_lstvSearch);
+    m_search->siteList().checkSearchIds(checked);
+}
+
 void frmMain::Form_Activate()
 {
     // After the activation has been handled: the question is a modal box.
@@ -462,6 +470,7 @@ void frmMain::createCommands(QWebEngineProfile *profile)
     new MainCommands(*this, m_menus, *m_browser);
     new WindowShortcuts(*this, m_menus, m_toolbars, *m_browser, m_txtSearch);
     new ResultsCommands(*this, m_menus, *m_browser, m_search->store());
+    new MySitesCommands(*this, m_menus, *m_browser, *m_lstvSearch, [this] { reloadSiteList(); });
     connect(m_menus.mnuCheckForUpdate, &QAction::triggered, this,
             reportingErrors(QStringLiteral("mnuCheckForUpdate_Click"), [this] { mnuCheckForUpdate_Click(); }));
     connect(m_menus.mnuExit, &QAction::triggered, this, &QWidget::close);

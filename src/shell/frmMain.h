@@ -64,6 +64,8 @@ public:
     // The update check: the settings are saved, the update dialog runs, the list
     // and banner are reloaded with the settings; a new version ends the program.
     void mnuCheckForUpdate_Click();
+    // The site list filled again after the user's own sites changed, its checks kept.
+    void reloadSiteList();
 
     // Searching and the window and user settings.
     void SaveWindowSettings();

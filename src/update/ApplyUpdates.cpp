@@ -1,6 +1,7 @@
 #include "update/ApplyUpdates.h"
 
 #include "catalogue/Connection.h"
+#include "catalogue/MySites.h"
 #include "catalogue/StoredImages.h"
 #include "common/AppPaths.h"
 #include "common/ErrorLog.h"
@@ -43,6 +44,15 @@ private:
     QString m_path;
 };
 
+// The user's own sites are numbered where the server never numbers; a record there
+// is the server's mistake and is left out, so that it cannot shadow one of them.
+void skipMySite(qint64 searchId, const QString &procedure)
+{
+    AppendToErrorLog(QStringLiteral("%1: the SearchID %2 is in the range of the user's own sites; record skipped")
+                         .arg(procedure)
+                         .arg(searchId));
+}
+
 } // namespace
 
 long ProcessUpdateData(const QString &setText, UpdateProgress *progress)
@@ -60,6 +70,10 @@ long ProcessUpdateData(const QString &setText, UpdateProgress *progress)
                            "LastUpdate, SearchID) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         long applied = 0;
         forEachSiteRecord(setText, procedure, [&](const SiteRecord &site) {
+            if (catalogue::isMySiteId(site.searchId)) {
+                skipMySite(site.searchId, procedure);
+                return;
+            }
             store.bindAll({site.searchUrl, site.searchName, site.searchType, site.postData, site.actionUrl,
                            site.lastUpdate, site.searchId});
             store.run();

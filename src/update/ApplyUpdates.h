@@ -10,7 +10,8 @@
 namespace bw::update {
 
 // Adds or replaces the sites of a catalogue set (records of 7 fields: SearchID,
-// SearchURL, SearchName, SearchType, PostData, ActionURL, LastUpdate). Returns the
+// SearchURL, SearchName, SearchType, PostData, ActionURL, LastUpdate); a record in
+// the range of the user's own SearchIDs is skipped with a line in the log. Returns the
 // number of records applied, or -1. Reports progress 40, then 50.
 long ProcessUpdateData(const QString &setText, UpdateProgress *progress = nullptr);
 

@@ -1,6 +1,7 @@
 #include "SearchFixture.h"
 
 #include "catalogue/Connection.h"
+#include "catalogue/MySites.h"
 #include "common/AppError.h"
 #include "search/ResultsStore.h"
 #include "settings/SettingsTable.h"
@@ -225,6 +226,34 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines.at(1).startsWith("1,Site listing,listed,"));
         QVERIFY(lines.at(2).startsWith("3,Site gone,error,"));
+    }
+
+    // Searched and judged as the maker's sites are, by address and by posted form.
+    void theUsersOwnSitesAreCheckedWithMine()
+    {
+        catalogue::MySite listing;
+        listing.name = QStringLiteral("My listing");
+        listing.searchUrl = m_server.url(QStringLiteral("/")).toString();
+        listing.actionUrl = m_server.url(QStringLiteral("/listing/search?mine=1&q=NAKITA")).toString();
+        catalogue::MySite empty = listing;
+        empty.name = QStringLiteral("My empty");
+        empty.searchType = catalogue::searchByForm;
+        empty.actionUrl = m_server.url(QStringLiteral("/empty/search")).toString();
+        empty.postData = QStringLiteral("q=NAKITA&mine=1");
+        const qint64 listingId = catalogue::MySitesStore::add(listing);
+        const qint64 emptyId = catalogue::MySitesStore::add(empty);
+        m_server.clearRequests();
+
+        const Outcome outcome =
+            check({QStringLiteral("--check"), term, QStringLiteral("--sites"), QStringLiteral("mine")});
+        QFile::remove(catalogue::MySitesStore::path());
+        QCOMPARE(outcome.exitCode, 0);
+        const QList<QByteArray> lines = outcome.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.at(1).startsWith(QByteArray::number(listingId) + ",My listing,listed,"), lines.at(1).constData());
+        QVERIFY2(lines.at(2).startsWith(QByteArray::number(emptyId) + ",My empty,not listed,0,200,"),
+                 lines.at(2).constData());
+        QCOMPARE(m_server.requestsFor(QStringLiteral("/empty/search")).last().body, QByteArray("q=Caf%C3%A9+Notes&mine=1"));
     }
 
     void aSecondCheckWaitsForTheFirst()

@@ -130,9 +130,6 @@ private Q_SLOTS:
         QTest::newRow("self-check: report to standard output")
             << QStringList {u"--self-check"_qs, u"--report"_qs, u"-"_qs}
             << u"refused: Invalid value for '--report': '-'."_qs;
-        QTest::newRow("check: mine is the self-check's")
-            << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs, u"mine"_qs}
-            << u"refused: '--sites mine' goes only with --self-check."_qs;
         QTest::newRow("check: no report") << QStringList {u"--check"_qs, u"x"_qs, u"--report"_qs, u"r.html"_qs}
                                           << u"refused: '--report' goes only with --self-check."_qs;
 
@@ -142,6 +139,8 @@ private Q_SLOTS:
         QTest::newRow("check: all, to a file")
             << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs, u"all"_qs, u"--csv"_qs, u"out.csv"_qs}
             << u"check 'x' sites all to out.csv"_qs;
+        QTest::newRow("check: the user's own sites") << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs, u"mine"_qs}
+                                                     << u"check 'x' sites mine to standard output"_qs;
         QTest::newRow("check: ids kept in order without repeats")
             << QStringList {u"--check"_qs, u"x"_qs, u"--csv"_qs, u"a.csv"_qs, u"--sites"_qs, u"7, 3,7"_qs}
             << u"check 'x' sites 7,3 to a.csv"_qs;

@@ -1,6 +1,8 @@
 #include "browser/PopupBlocker.h"
 #include "browser/TabbedBrowser.h"
 #include "catalogue/Connection.h"
+#include "catalogue/MySites.h"
+#include "catalogue/SiteListItem.h"
 #include "common/AppPaths.h"
 #include "common/Hyperlink.h"
 #include "common/MakerAddresses.h"
@@ -348,6 +350,42 @@ private Q_SLOTS:
         shown.sort(Qt::CaseInsensitive);
         QCOMPARE(shown, expected);
         f.verifySevenSitesAndSearchAll();
+    }
+
+    // An update that adds, changes and deletes sites, and even names a SearchID of
+    // the user's range, leaves the user's own sites as they were.
+    void updateLeavesTheUsersSitesAsTheyWere()
+    {
+        Fixture f;
+        catalogue::MySite mine;
+        mine.name = QStringLiteral("Niche Portal");
+        mine.searchUrl = QStringLiteral("https://niche.example/");
+        mine.actionUrl = QStringLiteral("https://niche.example/?q=NAKITA");
+        mine.knownTitles = QStringList {QStringLiteral("Tidy Notes")};
+        mine.searchId = catalogue::MySitesStore::add(mine);
+        f.window->reloadSiteList();
+        const QString folder = serverFolder(f.env);
+        writeFile(folder + QStringLiteral("/sites.tsv"),
+                  "SearchID\tSearchName\tSearchURL\tSearchType\tPostData\tActionURL\tLastUpdate\n"
+                  "2\tGitHub Renamed\tgithub.com\t1\t\thttps://github.com/search?q=NAKITA\t2026-01-01 10:00:00\n"
+                  "77\tZeta Downloads\tzeta.example\t1\t\thttps://zeta.example/?q=NAKITA\t2026-01-02 10:00:00\n"
+                  "1000000000\tShadow\tshadow.example\t1\t\thttps://shadow.example/?q=NAKITA\t2026-01-02 10:00:00\n");
+        writeFile(folder + QStringLiteral("/deleted.tsv"),
+                  "SearchID\tDeletedAt\n5\t2026-01-03 08:00:00\n1000000000\t2026-01-03 08:00:00\n");
+        test::ReferenceServer server(folder);
+        f.updateFrom(server);
+
+        f.child<QAction>(QStringLiteral("mnuCheckForUpdate"))->trigger();
+        QCOMPARE(f.prompt.shown().size(), 1);
+        const QStringList names = f.siteNames();
+        QVERIFY(names.contains(QStringLiteral("Zeta Downloads")));
+        QVERIFY(!names.contains(QStringLiteral("Shadow")));
+        QCOMPARE(catalogue::MySitesStore::all(), QList<catalogue::MySite> {mine});
+        const QTreeWidgetItem *item = f.window->lstvSearch()->topLevelItem(names.indexOf(mine.name));
+        QCOMPARE(catalogue::siteKeyOf(item), catalogue::siteKey(mine.searchId));
+        QVERIFY(item->data(0, catalogue::mineRole).toBool());
+        QVERIFY(f.env.errorLogLines().join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("the SearchID 1000000000 is in the range of the user's own sites")));
     }
 };
 

@@ -128,6 +128,14 @@ private Q_SLOTS:
             {u"mnuResultsReport"_qs, u"Results report"_qs},
             {u"mnuExportResults"_qs, u"Export results..."_qs},
             {u"mnuExit"_qs, u"E&xit"_qs},
+            {u"mnuMySites"_qs, u"&My sites"_qs},
+            {u"mnuAddMySite"_qs, u"&Add site..."_qs},
+            {u"mnuAddThisSitesSearch"_qs, u"Add &this site's search"_qs},
+            {u"mnuImportOpenSearch"_qs, u"Import &OpenSearch description..."_qs},
+            {u"mnuEditMySite"_qs, u"&Edit my site..."_qs},
+            {u"mnuRemoveMySite"_qs, u"&Remove my site"_qs},
+            {u"mnuExportMySites"_qs, u"E&xport my sites..."_qs},
+            {u"mnuImportMySites"_qs, u"&Import my sites..."_qs},
             {u"mnuUseful_links"_qs, u"Useful links"_qs},
             {u"mnuHelp"_qs, u"&Help"_qs},
             {u"mnuHelpDoc"_qs, u"Contents"_qs},
@@ -189,7 +197,8 @@ private Q_SLOTS:
         QStringList menuBar;
         for (const QAction *entry : window.menuBar()->actions())
             menuBar.append(entry->menu()->objectName());
-        QCOMPARE(menuBar, (QStringList {u"mnuFile"_qs, u"mnuView"_qs, u"mnuUseful_links"_qs, u"mnuHelp"_qs}));
+        QCOMPARE(menuBar, (QStringList {u"mnuFile"_qs, u"mnuMySites"_qs, u"mnuView"_qs, u"mnuUseful_links"_qs,
+                                          u"mnuHelp"_qs}));
         QVERIFY(!window.menuBar()->actions().contains(f.child<QMenu>(u"mnuPopupMainTab"_qs)->menuAction()));
         QVERIFY(f.child<QAction>(u"mnuPopUpStopper"_qs)->isChecked());
         QVERIFY(!f.child<QAction>(u"mnuShowScriptErrors"_qs)->isChecked());
