@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -188,6 +189,18 @@ private Q_SLOTS:
         QVERIFY(report.contains(u"<b>Lists everything</b> (SearchID 2)"_qs));
         QVERIFY(report.contains(madeUp));
         QVERIFY(!report.contains(u"network looks at fault"_qs));
+
+        // The help document's picture of the report (help/self-check-report.png), when asked for.
+        if (qEnvironmentVariableIsSet("BW_SCREENSHOT")) {
+            QWebEngineView view;
+            view.resize(900, 760);
+            QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+            view.load(QUrl::fromLocalFile(reportPath));
+            view.show();
+            QVERIFY(loaded.wait(20000));
+            QTest::qWait(500);
+            view.grab().save(qEnvironmentVariable("BW_SCREENSHOT"));
+        }
     }
 
     void everySiteForbiddenBlamesTheNetwork()
@@ -222,5 +235,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSelfCheck)
+QTEST_MAIN(TestSelfCheck)
 #include "tst_selfcheck.moc"
