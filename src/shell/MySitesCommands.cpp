@@ -124,14 +124,10 @@ void MySitesCommands::addFromPage(const QString &address, const QString &title, 
 
 void MySitesCommands::mnuImportOpenSearch_Click()
 {
-    const QString path = chooseFile(true, QStringLiteral("Import OpenSearch description"), QString(), openSearchFilter);
-    if (path.isEmpty())
+    const std::optional<QByteArray> bytes = readChosenFile(QStringLiteral("Import OpenSearch description"),
+                                                           openSearchFilter);
+    if (!bytes)
         return;
-    const std::optional<QByteArray> bytes = readSmallFile(path);
-    if (!bytes) {
-        tell(QStringLiteral("%1 could not be read.").arg(QDir::toNativeSeparators(path)));
-        return;
-    }
     const search::OpenSearchSite described = search::readOpenSearch(*bytes);
     if (!described.site) {
         tell(described.problem);
@@ -167,14 +163,9 @@ void MySitesCommands::mnuExportMySites_Click()
 
 void MySitesCommands::mnuImportMySites_Click()
 {
-    const QString path = chooseFile(true, QStringLiteral("Import my sites"), QString(), sitesFilter);
-    if (path.isEmpty())
+    const std::optional<QByteArray> bytes = readChosenFile(QStringLiteral("Import my sites"), sitesFilter);
+    if (!bytes)
         return;
-    const std::optional<QByteArray> bytes = readSmallFile(path);
-    if (!bytes) {
-        tell(QStringLiteral("%1 could not be read.").arg(QDir::toNativeSeparators(path)));
-        return;
-    }
     try {
         const int imported = catalogue::MySitesStore::importJson(*bytes);
         m_sitesChanged();
@@ -217,6 +208,17 @@ QString MySitesCommands::chooseFile(bool open, const QString &title, const QStri
         dialog.setDefaultExtension(QStringLiteral("json"));
     dialog.setStartDir(QDir::homePath());
     return dialog.Action();
+}
+
+std::optional<QByteArray> MySitesCommands::readChosenFile(const QString &title, const QString &filter) const
+{
+    const QString path = chooseFile(true, title, QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> bytes = readSmallFile(path);
+    if (!bytes)
+        tell(QStringLiteral("%1 could not be read.").arg(QDir::toNativeSeparators(path)));
+    return bytes;
 }
 
 } // namespace bw::shell

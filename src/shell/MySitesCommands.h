@@ -41,6 +41,9 @@ private:
     void addFromPage(const QString &address, const QString &title, const QByteArray &facts);
     std::optional<catalogue::MySite> chosenMySite() const;
     QString chooseFile(bool open, const QString &title, const QString &fileName, const QString &filter) const;
+    // The bytes of a file the user chooses to open; nothing when none is chosen or
+    // it cannot be read, which is said.
+    std::optional<QByteArray> readChosenFile(const QString &title, const QString &filter) const;
 
     QWidget &m_window;
     const browser::TabbedBrowser &m_browser;

@@ -5,6 +5,7 @@
 #include "search/SiteRecords.h"
 #include "shell/HeadlessSites.h"
 
+#include <QHash>
 #include <QUrl>
 
 namespace bw::shell {
@@ -19,12 +20,15 @@ SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHin
     for (const HeadlessSite &site : chosen)
         searchIds << site.searchId;
     const search::SiteRecords records = search::SiteRecords::read(searchIds);
+    // The user gives the known titles of their own sites; the hints hold the maker's.
+    QHash<qint64, QStringList> ownTitles;
+    for (const catalogue::MySite &mine : catalogue::MySitesStore::all())
+        ownTitles.insert(mine.searchId, mine.knownTitles);
     SelfCheckSites result;
     for (const HeadlessSite &site : chosen) {
         search::HealthSite healthSite {site.searchId, site.name, records.site(site.searchId), {}};
-        // The user gives the known titles of their own sites; the hints hold the maker's.
-        if (const std::optional<catalogue::MySite> mine = catalogue::MySitesStore::find(site.searchId))
-            healthSite.knownTitles = mine->knownTitles;
+        if (const auto own = ownTitles.constFind(site.searchId); own != ownTitles.cend())
+            healthSite.knownTitles = *own;
         else if (healthSite.record)
             healthSite.knownTitles = hints.forAddress(QUrl(healthSite.record->actionUrl.toString())).knownTitles;
         result.sites << healthSite;
