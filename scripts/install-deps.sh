@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev libgl-dev
   libsqlcipher-dev libssl-dev libcurl4-openssl-dev libmicrohttpd-dev
   xvfb xauth x11-utils libxcb1-dev
-  appstream desktop-file-utils hicolor-icon-theme man-db bash-completion zsh fish
+  appstream desktop-file-utils hicolor-icon-theme man-db bash-completion zsh fish systemd
 )
 
 missing=()

@@ -4,17 +4,20 @@ _brambleworx()
 {
     # The window's options, then the check's and the self-check's: a new option is a word in one list.
     local window_options='--help -h --version -v --search-box --check --self-check'
-    local check_options='--sites --csv'
+    local check_options='--sites --csv --report --title --titles --parallel --changes'
     local self_check_options='--sites --csv --report'
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
 
     case $prev in
-        --check)
+        --check|--title)
             return ;; # a title: nothing to offer
+        --parallel)
+            mapfile -t COMPREPLY < <(compgen -W '1 2 4 8 16' -- "$cur")
+            return ;;
         --sites)
             mapfile -t COMPREPLY < <(compgen -W 'checked all mine' -- "$cur")
             return ;;
-        --csv|--report)
+        --csv|--report|--titles)
             compopt -o filenames
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return ;;

@@ -17,11 +17,15 @@ complete -c brambleworx -f
 complete -c brambleworx -n 'not __brambleworx_headless' -s h -l help -d 'Print the usage and the options, and end'
 complete -c brambleworx -n 'not __brambleworx_headless' -s v -l version -d "Print the program's version, and end"
 complete -c brambleworx -n 'not __brambleworx_headless' -l search-box -d 'Open the main window with the cursor in its search box'
-complete -c brambleworx -n 'not __brambleworx_headless' -l check -x -d 'Search the sites for TITLE without a window'
+complete -c brambleworx -n 'not __brambleworx_headless' -l check -d 'Search the sites for TITLE without a window'
 complete -c brambleworx -n 'not __brambleworx_headless' -l self-check -d "Check that the sites' searches work, without a window"
 complete -c brambleworx -n 'not __brambleworx_headless' -a true -d 'The start-up switch: a click ends the splash at once'
 
 complete -c brambleworx -n __brambleworx_checking -l sites -x -a 'checked all' -d 'The sites to search'
 complete -c brambleworx -n __brambleworx_self_checking -l sites -x -a 'all mine' -d 'The sites to check'
 complete -c brambleworx -n __brambleworx_headless -l csv -r -F -d 'Write the CSV to FILE (- is standard output)'
-complete -c brambleworx -n __brambleworx_self_checking -l report -r -F -d 'Write the HTML report to FILE'
+complete -c brambleworx -n __brambleworx_headless -l report -r -F -d 'Write the HTML report to FILE'
+complete -c brambleworx -n __brambleworx_checking -l title -x -d 'One more title to search for'
+complete -c brambleworx -n __brambleworx_checking -l titles -r -F -d 'Search for each title in FILE, one a line'
+complete -c brambleworx -n __brambleworx_checking -l parallel -x -a '1 2 4 8 16' -d 'Pages open at once, each on a host of its own'
+complete -c brambleworx -n __brambleworx_checking -l changes -d 'Write only the sites whose verdict changed'

@@ -37,7 +37,7 @@ struct ProxySetup
 struct TransferRequest
 {
     QUrl url;
-    QByteArray method = "GET"; // GET, POST or PUT
+    QByteArray method = "GET"; // GET, HEAD, POST or PUT
     QList<QByteArray> headers;
     QByteArray userAgent;
     QString userName;

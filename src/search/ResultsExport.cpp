@@ -116,22 +116,32 @@ RunChanges compareRuns(const RunRecord &current, const RunRecord &previous)
 
 QByteArray resultsCsv(const RunRecord &run)
 {
-    QString csv = QStringLiteral("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence\r\n");
-    for (const SiteResult &site : run.results) {
-        const PageVerdict &page = site.page;
-        const QStringList fields {
-            QString::number(site.searchId),
-            csvCell(site.siteName),
-            csvCell(verdictName(page.verdict)),
-            QString::number(page.matches),
-            page.httpStatus > 0 ? QString::number(page.httpStatus) : QString(),
-            csvCell(page.address),
-            csvCell(page.title),
-            page.checked.toString(resultDateFormat),
-            csvCell(page.reason),
-            csvCell(page.evidence),
-        };
-        csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    return resultsCsv(QList<RunRecord> {run}, false);
+}
+
+QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm)
+{
+    QString csv = QStringLiteral("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence");
+    csv += withTerm ? QStringLiteral(",Term\r\n") : QStringLiteral("\r\n");
+    for (const RunRecord &run : runs) {
+        for (const SiteResult &site : run.results) {
+            const PageVerdict &page = site.page;
+            QStringList fields {
+                QString::number(site.searchId),
+                csvCell(site.siteName),
+                csvCell(verdictName(page.verdict)),
+                QString::number(page.matches),
+                page.httpStatus > 0 ? QString::number(page.httpStatus) : QString(),
+                csvCell(page.address),
+                csvCell(page.title),
+                page.checked.toString(resultDateFormat),
+                csvCell(page.reason),
+                csvCell(page.evidence),
+            };
+            if (withTerm)
+                fields << csvCell(run.term);
+            csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        }
     }
     return csv.toUtf8();
 }

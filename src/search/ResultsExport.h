@@ -25,6 +25,9 @@ RunChanges compareRuns(const RunRecord &current, const RunRecord &previous);
 // quoted as RFC 4180 says. Texts from outside that a spreadsheet would take for a
 // formula get a leading apostrophe.
 QByteArray resultsCsv(const RunRecord &run);
+// Several runs in one CSV, one after the other; with withTerm each row ends with
+// its run's term in a column "Term".
+QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm);
 
 // The report page of a run: whether it was cut short, each site with its verdict,
 // match count and a link to its result page, and what changed since the previous

@@ -1,6 +1,7 @@
 #include "search/SearchPanel.h"
 
 #include "common/SlotGuard.h"
+#include "search/PageTimeout.h"
 #include "search/SearchVerdicts.h"
 
 #include <QLineEdit>
@@ -14,7 +15,7 @@ SearchPanel::SearchPanel(const SearchControls &controls, settings::UserOptions &
     , m_options(options)
     , m_hints(SiteHintsTable::load())
     , m_pageHost(new SearchTabs(*controls.tabs, this))
-    , m_siteSearch(controls, m_flags, {m_pageHost, &m_store, &m_hints, {}})
+    , m_siteSearch(controls, m_flags, {m_pageHost, &m_store, &m_hints, configuredProbeTimings(), &m_hosts})
     , m_siteList(controls, options, m_siteSearch)
     , m_batchSearch(controls, options, m_flags, m_siteList, m_siteSearch)
 {

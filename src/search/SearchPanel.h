@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/BatchSearch.h"
+#include "search/HostPoliteness.h"
 #include "search/ResultsStore.h"
 #include "search/SearchControls.h"
 #include "search/SearchTabs.h"
@@ -43,6 +44,8 @@ private:
     SearchFlags m_flags;
     ResultsStore m_store;
     SiteHintsTable m_hints;
+    // The window's care of the hosts lasts as long as the window.
+    HostPoliteness m_hosts;
     SearchTabs *m_pageHost;
     SiteSearch m_siteSearch;
     SiteListControl m_siteList;

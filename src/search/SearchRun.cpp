@@ -3,12 +3,49 @@
 #include "common/Clock.h"
 #include "common/WebAddress.h"
 #include "search/BatchPace.h"
+#include "search/HostWaitQuery.h"
 #include "search/ResultsStore.h"
 #include "search/SiteHints.h"
 
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <algorithm>
+#include <chrono>
 
 namespace bw::search {
+
+namespace {
+
+// The clock the hosts' times are kept on, the same for every run.
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// How often a site whose host is busy with another run's page looks again.
+constexpr qint64 busyHostRecheckMs = 250;
+
+QString hostOfSite(const RunSite &site)
+{
+    return site.request && isWebAddress(site.request->address) ? hostOf(site.request->address) : QString();
+}
+
+// Whether the answer says the host wants no more requests for now: a refusal or
+// a bot wall. The others on it would only get the same.
+bool asksToBeLeftAlone(const PageVerdict &verdict)
+{
+    return verdict.verdict == Verdict::Blocked;
+}
+
+// Hosts that say how long to wait say it with these.
+bool mayNameItsWait(const PageVerdict &verdict)
+{
+    return verdict.httpStatus == 429 || verdict.httpStatus == 503;
+}
+
+} // namespace
 
 SearchRun::SearchRun(QString term, QList<RunSite> sites, const RunServices &services, QObject *parent)
     : QObject(parent)
@@ -16,9 +53,12 @@ SearchRun::SearchRun(QString term, QList<RunSite> sites, const RunServices &serv
     , m_sites(std::move(sites))
     , m_services(services)
 {
+    if (!m_services.hosts)
+        m_services.hosts = &m_ownHosts;
+    m_waiting = m_sites;
     m_paceTimer.setSingleShot(true);
     m_paceTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_paceTimer, &QTimer::timeout, this, &SearchRun::sendNext);
+    connect(&m_paceTimer, &QTimer::timeout, this, &SearchRun::sendDue);
     connect(m_services.host, &PageHost::requestStarting, this, &SearchRun::onRequestStarting);
 }
 
@@ -30,53 +70,126 @@ void SearchRun::start()
         const QString why = m_services.store->lastError();
         QTimer::singleShot(0, this, [this, why] { Q_EMIT storeFailure(why); });
     }
-    m_clock.start();
-    sendNext();
+    m_startMs = steadyMs();
+    sendDue();
 }
 
-void SearchRun::sendNext()
+void SearchRun::sendDue()
 {
     if (m_dispatched)
         return;
-    if (m_next >= m_sites.size()) {
+    const bool more = m_parallelPages > 0 ? sendParallel() : sendInOrder();
+    if (!more && !m_dispatched)
         endDispatch();
-        return;
-    }
-    const RunSite site = m_sites.at(m_next++);
-    Q_EMIT sending(site);
-    if (site.request) {
-        if (QWebEnginePage *page = m_services.host->openSearchPage(site, m_term)) {
-            m_pages.insert(page, {site, false});
-            m_awaitingRequest = page;
-            connect(page, &QObject::destroyed, this, &SearchRun::onPageGone);
-        } else if (!isWebAddress(site.request->address)) {
-            PageVerdict refused;
-            refused.verdict = Verdict::Error;
-            refused.address = site.request->address;
-            refused.reason = QStringLiteral("the search address is not a web address");
-            refused.checked = Clock::now();
-            store(site, refused);
-        }
-    }
-    Q_EMIT siteSent(site);
-    if (m_cancelCheck && m_cancelCheck()) {
-        m_cancelled = true;
-        endDispatch();
-        return;
-    }
-    // The next site waits until this one's request is out.
-    if (!m_awaitingRequest)
-        scheduleNext();
 }
 
-void SearchRun::scheduleNext()
+bool SearchRun::sendInOrder()
 {
-    // The pace holds between requests: the next one leaves the host's delay after
-    // its page opens.
-    const qint64 elapsed = m_clock.elapsed();
-    const qint64 sinceLast = elapsed - m_lastRequestMs + m_services.host->requestDelay().count();
-    const qint64 wait = paceWaitMs(int(m_next), elapsed, sinceLast);
-    m_paceTimer.start(int(wait));
+    while (!m_waiting.isEmpty()) {
+        // The next site waits until this one's request is out.
+        if (m_awaitingRequest)
+            return true;
+        // The pace holds between requests: the next one leaves the host's delay
+        // after its page opens.
+        const qint64 now = steadyMs();
+        const qint64 sinceLast = now - m_lastRequestMs + m_services.host->requestDelay().count();
+        const qint64 pace = paceWaitMs(m_sent, now - m_startMs, sinceLast);
+        if (pace > 0) {
+            waitFor(pace);
+            return true;
+        }
+        const HostPoliteness::Readiness ready = readinessOf(m_waiting.constFirst());
+        if (ready.state == HostPoliteness::Readiness::State::Busy) {
+            waitFor(busyHostRecheckMs);
+            return true;
+        }
+        if (ready.state == HostPoliteness::Readiness::State::TooSoon) {
+            waitFor(ready.waitMs);
+            return true;
+        }
+        send(m_waiting.takeFirst());
+        if (m_cancelCheck && m_cancelCheck()) {
+            m_cancelled = true;
+            endDispatch();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SearchRun::sendParallel()
+{
+    std::optional<qint64> soonest;
+    for (qsizetype i = 0; i < m_waiting.size();) {
+        if (m_pages.size() >= m_parallelPages)
+            return true; // the next goes when a page is judged
+        const HostPoliteness::Readiness ready = readinessOf(m_waiting.at(i));
+        if (ready.state == HostPoliteness::Readiness::State::Busy
+            || ready.state == HostPoliteness::Readiness::State::TooSoon) {
+            const qint64 wait = ready.state == HostPoliteness::Readiness::State::Busy ? busyHostRecheckMs : ready.waitMs;
+            soonest = std::min(soonest.value_or(wait), wait);
+            ++i;
+            continue;
+        }
+        send(m_waiting.takeAt(i));
+    }
+    if (soonest)
+        waitFor(*soonest);
+    return !m_waiting.isEmpty();
+}
+
+HostPoliteness::Readiness SearchRun::readinessOf(const RunSite &site) const
+{
+    return m_services.hosts->readiness(hostOfSite(site), steadyMs());
+}
+
+void SearchRun::send(const RunSite &site)
+{
+    ++m_sent;
+    Q_EMIT sending(site);
+    const HostPoliteness::Readiness ready = readinessOf(site);
+    if (ready.state == HostPoliteness::Readiness::State::Holding)
+        reportHeld(site, ready);
+    else if (site.request)
+        openPage(site);
+    Q_EMIT siteSent(site);
+}
+
+void SearchRun::openPage(const RunSite &site)
+{
+    if (QWebEnginePage *page = m_services.host->openSearchPage(site, m_term)) {
+        const QString host = hostOfSite(site);
+        m_services.hosts->opening(host, steadyMs());
+        m_pages.insert(page, {site, host});
+        if (m_parallelPages == 0)
+            m_awaitingRequest = page;
+        connect(page, &QObject::destroyed, this, &SearchRun::onPageGone);
+    } else if (!isWebAddress(site.request->address)) {
+        PageVerdict refused;
+        refused.verdict = Verdict::Error;
+        refused.address = site.request->address;
+        refused.reason = QStringLiteral("the search address is not a web address");
+        refused.checked = Clock::now();
+        store(site, refused);
+    }
+}
+
+void SearchRun::reportHeld(const RunSite &site, const HostPoliteness::Readiness &readiness)
+{
+    PageVerdict held;
+    held.verdict = Verdict::Blocked;
+    held.address = site.request->address;
+    held.checked = Clock::now();
+    held.reason = QStringLiteral("host asked to wait until %1")
+                      .arg(held.checked.addMSecs(readiness.waitMs).toString(resultDateFormat));
+    held.evidence = hostOfSite(site);
+    store(site, held);
+}
+
+void SearchRun::waitFor(qint64 ms)
+{
+    if (!m_paceTimer.isActive() || m_paceTimer.remainingTime() > ms)
+        m_paceTimer.start(int(std::clamp(ms, qint64(0), longestHostWaitMs)));
 }
 
 void SearchRun::onRequestStarting(QWebEnginePage *page)
@@ -95,35 +208,72 @@ void SearchRun::onRequestStarting(QWebEnginePage *page)
             [this, site, page](const PageVerdict &verdict) { decide(site, page, verdict); });
     Q_EMIT verdictChanged(site.searchId, page, PageVerdict {});
 
-    m_lastRequestMs = m_clock.elapsed();
+    m_lastRequestMs = steadyMs();
+    watched->requestMs = m_lastRequestMs;
+    m_services.hosts->requestSent(watched->host, m_lastRequestMs);
     if (page == m_awaitingRequest) {
         m_awaitingRequest = nullptr;
-        if (!m_dispatched)
-            scheduleNext();
+        sendDue();
         finishWhenDone();
     }
 }
 
-void SearchRun::onPageGone(QObject *page)
+void SearchRun::onPageGone(QObject *object)
 {
-    if (!m_pages.remove(static_cast<QWebEnginePage *>(page)))
+    auto *page = static_cast<QWebEnginePage *>(object);
+    const auto watched = m_pages.constFind(page);
+    if (watched == m_pages.constEnd())
         return;
-    if (page == m_awaitingRequest) {
+    m_services.hosts->released(watched->host);
+    m_pages.erase(watched);
+    if (page == m_awaitingRequest)
         m_awaitingRequest = nullptr;
-        if (!m_dispatched)
-            scheduleNext();
-    }
+    sendDue();
     finishWhenDone();
 }
 
 void SearchRun::decide(const RunSite &site, QWebEnginePage *page, const PageVerdict &verdict)
 {
     disconnect(page, &QObject::destroyed, this, &SearchRun::onPageGone);
-    m_pages.remove(page);
+    const Watched watched = m_pages.take(page);
+    const QByteArray userAgent = page->profile()->httpUserAgent().toUtf8();
     Q_EMIT verdictChanged(site.searchId, page, verdict);
     store(site, verdict);
     m_services.host->pageJudged(page);
+    release(watched, verdict, userAgent);
+    sendDue();
     finishWhenDone();
+}
+
+void SearchRun::release(const Watched &watched, const PageVerdict &verdict, const QByteArray &userAgent)
+{
+    if (!asksToBeLeftAlone(verdict)) {
+        m_services.hosts->released(watched.host);
+        return;
+    }
+    if (!mayNameItsWait(verdict)) {
+        holdHost(watched.host, longestHostWaitMs);
+        return;
+    }
+    // The question is one more request to the host: it keeps the pace too.
+    ++m_asking;
+    const QString address = isWebAddress(verdict.address) ? verdict.address : watched.site.request->address;
+    const qint64 pace = std::max(qint64(0), watched.requestMs + hostPaceMs - steadyMs());
+    QTimer::singleShot(int(pace), this, [this, host = watched.host, address, userAgent] {
+        m_services.hosts->requestSent(host, steadyMs());
+        new HostWaitQuery(address, userAgent, [this, host](std::optional<qint64> waitMs) {
+            --m_asking;
+            holdHost(host, waitMs.value_or(longestHostWaitMs));
+            sendDue();
+            finishWhenDone();
+        }, this);
+    });
+}
+
+void SearchRun::holdHost(const QString &host, qint64 waitMs)
+{
+    m_services.hosts->hold(host, steadyMs(), waitMs);
+    m_services.hosts->released(host);
 }
 
 void SearchRun::store(const RunSite &site, const PageVerdict &verdict)
@@ -147,7 +297,7 @@ void SearchRun::endDispatch()
 
 void SearchRun::finishWhenDone()
 {
-    if (m_finished || !m_dispatched || !m_pages.isEmpty())
+    if (m_finished || !m_dispatched || !m_pages.isEmpty() || m_asking > 0)
         return;
     m_finished = true;
     if (m_endsRun || m_cancelled)

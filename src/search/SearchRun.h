@@ -1,10 +1,10 @@
 #pragma once
 
+#include "search/HostPoliteness.h"
 #include "search/PageHost.h"
 #include "search/PageProbe.h"
 #include "search/Verdict.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -25,14 +25,21 @@ struct RunServices
     ResultsStore *store = nullptr;
     const SiteHintsTable *hints = nullptr;
     ProbeTimings timings;
+    // The care taken of the hosts, shared by the runs that ask the same hosts;
+    // nullptr: the run takes care of them on its own.
+    HostPoliteness *hosts = nullptr;
 };
 
 // One search of a term over sites fixed when it starts, each known by its SearchID
-// from the send to the verdict. It sends the sites a pace apart by a timer, counted
-// from its start and never less than a pace after the request before, each into a
-// page of the host with a probe on it; it writes every final verdict to the
-// results store as it is decided and reports it. The window's batch and the
-// headless check both search through it.
+// from the send to the verdict. Like the window's batch it sends the sites in
+// order a pace apart by a timer, counted from its start and never less than a
+// pace after the request before; or, for a search without a window, several at
+// once, each to a host of its own. Each goes into a page of the page host with a
+// probe on it. A host is asked once at a time and a pace apart; one that asked to
+// be left alone is not asked until its time has passed, and its sites are
+// reported blocked. Every final verdict is written to the results store as it is
+// decided and reported. The window's batch and the headless check both search
+// through it.
 class SearchRun : public QObject
 {
     Q_OBJECT
@@ -45,6 +52,9 @@ public:
     void setEndsRun(bool endsRun) { m_endsRun = endsRun; }
     // Asked after each site is sent; true stops the run there.
     void setCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
+    // Up to pages sites at once, each as soon as its host may be asked, in place
+    // of the batch's one site a pace in order.
+    void setParallelPages(int pages) { m_parallelPages = pages; }
 
     // Sends the first site at once and the others from the event loop. dispatched
     // and finished come from the event loop too, never from within start.
@@ -78,14 +88,26 @@ private:
     struct Watched
     {
         RunSite site;
+        QString host;
         bool probing = false;
+        qint64 requestMs = 0;
     };
 
-    void sendNext();
-    void scheduleNext();
+    void sendDue();
+    bool sendInOrder();
+    bool sendParallel();
+    // Sends the site now, or reports it blocked when its host asked to wait.
+    void send(const RunSite &site);
+    void openPage(const RunSite &site);
+    void reportHeld(const RunSite &site, const HostPoliteness::Readiness &readiness);
+    HostPoliteness::Readiness readinessOf(const RunSite &site) const;
+    void waitFor(qint64 ms);
     void onRequestStarting(QWebEnginePage *page);
     void onPageGone(QObject *page);
     void decide(const RunSite &site, QWebEnginePage *page, const PageVerdict &verdict);
+    // The host's page is judged: it may be asked again, after the wait it asked for if any.
+    void release(const Watched &watched, const PageVerdict &verdict, const QByteArray &userAgent);
+    void holdHost(const QString &host, qint64 waitMs);
     void store(const RunSite &site, const PageVerdict &verdict);
     void endDispatch();
     void finishWhenDone();
@@ -93,16 +115,23 @@ private:
     QString m_term;
     QList<RunSite> m_sites;
     RunServices m_services;
+    HostPoliteness m_ownHosts;
     qint64 m_runId = 0;
     bool m_endsRun = true;
     std::function<bool()> m_cancelCheck;
-    QElapsedTimer m_clock;
+    int m_parallelPages = 0;
+    // On the steady clock the hosts' times are kept on.
+    qint64 m_startMs = 0;
     QTimer m_paceTimer;
-    qsizetype m_next = 0;
+    // The sites not sent yet, in order.
+    QList<RunSite> m_waiting;
+    int m_sent = 0;
     qint64 m_lastRequestMs = 0;
     // The page whose request the next site waits for.
     QWebEnginePage *m_awaitingRequest = nullptr;
     QHash<QWebEnginePage *, Watched> m_pages;
+    // Pages judged whose host is still being asked how long to wait.
+    int m_asking = 0;
     bool m_dispatched = false;
     bool m_cancelled = false;
     bool m_storeFailed = false;

@@ -1,3 +1,4 @@
+#include "search/PageTimeout.h"
 #include "search/TrySiteDialog.h"
 
 #include "catalogue/SearchSite.h"
@@ -86,7 +87,7 @@ void TrySiteDialog::cmdTry_Click()
     QRandomGenerator random = QRandomGenerator::securelySeeded();
     HealthSite site {m_searchId, m_siteName, catalogue::GetSearchSite(m_searchId), {title}};
     m_check = std::make_unique<HealthCheck>(QList<HealthSite> {site}, madeUpTerm(random),
-                                            RunServices {m_pages.get(), m_store.get(), &m_hints, {}});
+                                            RunServices {m_pages.get(), m_store.get(), &m_hints, configuredProbeTimings()});
     connect(m_check.get(), &HealthCheck::finished, this, &TrySiteDialog::showOutcome);
     m_try->setEnabled(false);
     m_title->setReadOnly(true);

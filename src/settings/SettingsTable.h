@@ -62,6 +62,9 @@ inline constexpr Setting<QString> StartPage {u"StartPage", u""};
 // that is not a positive whole number keeps the default.
 inline constexpr Setting<QString> HttpConnectTimeout {u"HttpConnectTimeout", u"15"};
 inline constexpr Setting<QString> HttpTotalTimeout {u"HttpTotalTimeout", u"60"};
+// Seconds one load of a search page may take before its site counts as an error
+// ("time-out"); a value that is not a positive whole number keeps the default.
+inline constexpr Setting<QString> PageTimeout {u"PageTimeout", u"30"};
 // The date of the last delete list applied, as catalogue text; without it the
 // delete list is asked for since the catalogue's newest change.
 inline constexpr Setting<QString> LastUpdateDelete {u"LastUpdateDelete", u""};

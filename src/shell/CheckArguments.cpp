@@ -49,6 +49,40 @@ bool readReportFile(const QString &value, CheckRequest &request)
     return true;
 }
 
+bool readTitle(const QString &value, CheckRequest &request)
+{
+    const QString title = value.trimmed();
+    if (title.isEmpty())
+        return false;
+    if (!request.titles.contains(title))
+        request.titles << title;
+    return true;
+}
+
+bool readTitlesFile(const QString &value, CheckRequest &request)
+{
+    if (value.isEmpty())
+        return false;
+    request.titlesFile = value;
+    return true;
+}
+
+bool readParallel(const QString &value, CheckRequest &request)
+{
+    bool isNumber = false;
+    const int pages = value.trimmed().toInt(&isNumber);
+    if (!isNumber || pages < 1 || pages > mostParallelPages)
+        return false;
+    request.parallelPages = pages;
+    return true;
+}
+
+bool readChanges(const QString &, CheckRequest &request)
+{
+    request.changesOnly = true;
+    return true;
+}
+
 } // namespace
 
 const QList<CheckOption> &checkOptions()
@@ -66,10 +100,30 @@ const QList<CheckOption> &checkOptions()
                             QStringLiteral("FILE")),
          readCsvFile},
         {QCommandLineOption(QStringLiteral("report"),
-                            QStringLiteral("Self-check only: write the report of the sites' health as an HTML "
-                                           "page to FILE."),
+                            QStringLiteral("Write a report as an HTML page to FILE: for the check, each title's "
+                                           "verdicts and how they moved over its runs; for the self-check, the "
+                                           "sites' health."),
                             QStringLiteral("FILE.html")),
-         readReportFile, true},
+         readReportFile},
+        {QCommandLineOption(QStringLiteral("title"),
+                            QStringLiteral("Check only: one more title to search for; may be given more than "
+                                           "once. Each title is a run of its own."),
+                            QStringLiteral("TITLE")),
+         readTitle, CheckOption::For::Check, true},
+        {QCommandLineOption(QStringLiteral("titles"),
+                            QStringLiteral("Check only: search for each title in FILE, one a line (UTF-8; blank "
+                                           "lines and lines starting with # are skipped)."),
+                            QStringLiteral("FILE")),
+         readTitlesFile, CheckOption::For::Check},
+        {QCommandLineOption(QStringLiteral("parallel"),
+                            QStringLiteral("Check only: have up to N pages open at once, each on a host of its "
+                                           "own (1 to 16; 4 when not given)."),
+                            QStringLiteral("N")),
+         readParallel, CheckOption::For::Check},
+        {QCommandLineOption(QStringLiteral("changes"),
+                            QStringLiteral("Check only: write only the sites whose verdict changed since the "
+                                           "previous run of their title.")),
+         readChanges, CheckOption::For::Check},
     };
     return options;
 }

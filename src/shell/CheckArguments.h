@@ -8,10 +8,15 @@ namespace bw::shell {
 
 // Exit statuses of a headless check and of the self-check.
 enum CheckExit : int {
-    EveryJudged = 0, // check: every site got a verdict other than error; self-check: every site works
+    EveryJudged = 0, // check: every site got a verdict other than error, none changed; self-check: every site works
     SomeError = 1,   // some site ended in error or does not work, or the check could not run
     BadArguments = 2,
+    SomeChanged = 3, // check: no error, but a verdict changed since the previous run of its title
 };
+
+// Pages a check has open at once, each on a host of its own.
+inline constexpr int defaultParallelPages = 4;
+inline constexpr int mostParallelPages = 16;
 
 // What a headless check or the self-check is asked to do.
 struct CheckRequest
@@ -23,22 +28,30 @@ struct CheckRequest
         Chosen,  // the SearchIDs in ids
     };
 
-    QString title; // check only
+    // Check only: the titles given one by one, in order without repeats, and the
+    // file of more titles; each title is a run of its own.
+    QStringList titles;
+    QString titlesFile;
+    int parallelPages = defaultParallelPages; // check only
+    bool changesOnly = false;                 // check only: the CSV holds only the sites whose verdict changed
     Sites sites = Sites::Checked;
     QList<qint64> ids;
     QString csvFile;    // empty: standard output for the check, none for the self-check
-    QString reportFile; // self-check only: the HTML report; empty: none
+    QString reportFile; // the HTML report; empty: none
 };
 
 // An option of the check and the self-check besides --check and --self-check
 // themselves: how it is written and described in the help, how its value goes
-// into the request, and whether the check takes it too. read returns false for a
-// value it refuses.
+// into the request, which of the two takes it, and whether it may be given more
+// than once. read returns false for a value it refuses.
 struct CheckOption
 {
+    enum class For { Both, Check, SelfCheck };
+
     QCommandLineOption option;
     bool (*read)(const QString &value, CheckRequest &request);
-    bool selfCheckOnly = false;
+    For taker = For::Both;
+    bool repeatable = false;
 };
 
 // Every option of the check and the self-check. A new option is one entry here,

@@ -14,11 +14,12 @@ const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")
                                     QStringLiteral("Show this help and end."));
 const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
                                        QStringLiteral("Show the program's version and end."));
+// The title follows as an argument; --title and --titles give more.
 const QCommandLineOption checkOption(
     QStringLiteral("check"),
     QStringLiteral("Search the sites for TITLE without a window and write one verdict per site as CSV; the "
-                   "options below go with it."),
-    QStringLiteral("TITLE"));
+                   "options below go with it."));
+const QString checkTitleName = QStringLiteral("TITLE");
 
 const QCommandLineOption selfCheckOption(
     QStringLiteral("self-check"),
@@ -46,6 +47,25 @@ QString optionForm(const QCommandLineOption &option)
     return option.valueName().isEmpty() ? name : name + QLatin1Char(' ') + option.valueName();
 }
 
+bool takes(const CheckOption &option, bool selfCheck)
+{
+    return option.taker == CheckOption::For::Both
+        || option.taker == (selfCheck ? CheckOption::For::SelfCheck : CheckOption::For::Check);
+}
+
+QString takerName(const CheckOption &option)
+{
+    switch (option.taker) {
+    case CheckOption::For::Check:
+        return QStringLiteral("--check");
+    case CheckOption::For::SelfCheck:
+        return QStringLiteral("--self-check");
+    case CheckOption::For::Both:
+        break;
+    }
+    return QStringLiteral("--check or --self-check");
+}
+
 void describe(QCommandLineParser &parser)
 {
     parser.addOptions({helpOption, versionOption});
@@ -59,6 +79,8 @@ void describe(QCommandLineParser &parser)
         QStringLiteral("The start-up switch: a click ends the splash at once, and the main window keeps no "
                        "minimum size."),
         QStringLiteral("[true]"));
+    parser.addPositionalArgument(checkTitleName, QStringLiteral("With --check: the title to search for."),
+                                 QStringLiteral("[TITLE]"));
 }
 
 // The window's start, the check, and the two that only print.
@@ -68,16 +90,32 @@ QStringList usageForms()
     for (const QCommandLineOption &option : windowOptions)
         window << QLatin1Char('[') + optionForm(option) + QLatin1Char(']');
     window << QStringLiteral("[true]");
-    QStringList check {optionForm(checkOption)};
+    QStringList check {optionForm(checkOption) + QStringLiteral(" [") + checkTitleName + QLatin1Char(']')};
     QStringList selfCheck {optionForm(selfCheckOption)};
     for (const CheckOption &option : checkOptions()) {
-        const QString form = QLatin1Char('[') + optionForm(option.option) + QLatin1Char(']');
-        if (!option.selfCheckOnly)
+        const QString form = QLatin1Char('[') + optionForm(option.option) + QLatin1Char(']')
+            + (option.repeatable ? QStringLiteral("...") : QString());
+        if (takes(option, false))
             check << form;
-        selfCheck << form;
+        if (takes(option, true))
+            selfCheck << form;
     }
     return {window.join(QLatin1Char(' ')), check.join(QLatin1Char(' ')), selfCheck.join(QLatin1Char(' ')),
             optionName(helpOption) + QStringLiteral(" | ") + optionName(versionOption)};
+}
+
+// "--check=TITLE", as the title was once given, is "--check TITLE".
+QStringList withCheckTitleApart(const QStringList &arguments)
+{
+    const QString joined = optionName(checkOption) + QLatin1Char('=');
+    QStringList apart;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(joined))
+            apart << optionName(checkOption) << argument.mid(joined.size());
+        else
+            apart << argument;
+    }
+    return apart;
 }
 
 Command refused(const QString &error)
@@ -98,32 +136,37 @@ Command headlessCommand(const QCommandLineParser &parser, const QCommandLineOpti
         if (parser.isSet(option))
             return refused(QStringLiteral("'%1' is for the window, not for %2.").arg(optionName(option), name));
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        return refused(selfCheck ? QStringLiteral("Unexpected argument '%1' after --self-check.")
-                                       .arg(parser.positionalArguments().constFirst())
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.size() > (selfCheck ? 0 : 1)) {
+        return refused(selfCheck ? QStringLiteral("Unexpected argument '%1' after --self-check.").arg(arguments.constFirst())
                                  : QStringLiteral("Unexpected argument '%1' after the title; a title of several "
                                                   "words goes in quotes.")
-                                       .arg(parser.positionalArguments().constFirst()));
+                                       .arg(arguments.at(1)));
     }
     Command command;
     command.action = selfCheck ? Command::Action::SelfCheck : Command::Action::Check;
-    if (selfCheck) {
+    if (selfCheck)
         command.check.sites = CheckRequest::Sites::All;
-    } else {
-        command.check.title = parser.value(checkOption).trimmed();
-        if (command.check.title.isEmpty())
-            return refused(QStringLiteral("The title after '--check' is blank."));
-    }
+    else if (!arguments.isEmpty() && arguments.constFirst().trimmed().isEmpty())
+        return refused(QStringLiteral("The title after '--check' is blank."));
+    else if (!arguments.isEmpty())
+        command.check.titles << arguments.constFirst().trimmed();
     for (const CheckOption &option : checkOptions()) {
         if (!parser.isSet(option.option))
             continue;
-        if (option.selfCheckOnly && !selfCheck)
-            return refused(QStringLiteral("'%1' goes only with --self-check.").arg(optionName(option.option)));
-        if (!option.read(parser.value(option.option), command.check)) {
-            return refused(QStringLiteral("Invalid value for '%1': '%2'.")
-                               .arg(optionName(option.option), parser.value(option.option)));
+        if (!takes(option, selfCheck))
+            return refused(QStringLiteral("'%1' goes only with %2.").arg(optionName(option.option), takerName(option)));
+        const QStringList values = option.option.valueName().isEmpty() ? QStringList {QString()}
+                                                                        : parser.values(option.option);
+        for (const QString &value : values) {
+            if (!option.read(value, command.check)) {
+                return refused(
+                    QStringLiteral("Invalid value for '%1': '%2'.").arg(optionName(option.option), value));
+            }
         }
     }
+    if (!selfCheck && command.check.titles.isEmpty() && command.check.titlesFile.isEmpty())
+        return refused(QStringLiteral("No title to check: give one after '--check', or use --title or --titles."));
     if (command.check.sites == CheckRequest::Sites::Checked && selfCheck)
         return refused(QStringLiteral("'--sites checked' goes only with --check."));
     return command;
@@ -136,7 +179,7 @@ Command parseCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     describe(parser);
     const qsizetype engineArguments = arguments.indexOf(engineArgumentsMarker);
-    if (!parser.parse(engineArguments < 0 ? arguments : arguments.first(engineArguments)))
+    if (!parser.parse(withCheckTitleApart(engineArguments < 0 ? arguments : arguments.first(engineArguments))))
         return refused(parser.errorText());
 
     Command command;
@@ -148,12 +191,11 @@ Command parseCommandLine(const QStringList &arguments)
         command.action = Command::Action::Version;
         return command;
     }
-    QList<QCommandLineOption> valued {checkOption};
-    for (const CheckOption &option : checkOptions())
-        valued << option.option;
-    for (const QCommandLineOption &option : std::as_const(valued)) {
-        if (parser.values(option).size() > 1)
-            return refused(QStringLiteral("'%1' is given more than once.").arg(optionName(option)));
+    if (parser.optionNames().count(checkOption.names().constFirst()) > 1)
+        return refused(QStringLiteral("'%1' is given more than once.").arg(optionName(checkOption)));
+    for (const CheckOption &option : checkOptions()) {
+        if (!option.repeatable && parser.values(option.option).size() > 1)
+            return refused(QStringLiteral("'%1' is given more than once.").arg(optionName(option.option)));
     }
     if (parser.isSet(checkOption) && parser.isSet(selfCheckOption))
         return refused(QStringLiteral("'--check' and '--self-check' cannot be given together."));
@@ -163,12 +205,8 @@ Command parseCommandLine(const QStringList &arguments)
         return headlessCommand(parser, selfCheckOption);
 
     for (const CheckOption &option : checkOptions()) {
-        if (parser.isSet(option.option)) {
-            return refused(QStringLiteral("'%1' goes only with %2.")
-                               .arg(optionName(option.option),
-                                    option.selfCheckOnly ? QStringLiteral("--self-check")
-                                                         : QStringLiteral("--check or --self-check")));
-        }
+        if (parser.isSet(option.option))
+            return refused(QStringLiteral("'%1' goes only with %2.").arg(optionName(option.option), takerName(option)));
     }
     command.switchLine = parser.positionalArguments().join(QLatin1Char(' '));
     command.onSearchBox = parser.isSet(searchBoxOption);
@@ -186,16 +224,20 @@ QString helpText()
     QString text = QStringLiteral("Usage: ") + programName + QLatin1Char(' ') + forms.takeFirst();
     for (const QString &form : std::as_const(forms))
         text += QStringLiteral("\n       ") + programName + QLatin1Char(' ') + form;
-    text += QStringLiteral("\n\nSearches many software download sites at once for one product title: in a\n"
-                           "window with one browser tab per site or, with --check, without a window.\n"
-                           "With --self-check it tells which sites' searches still work.\n\n");
+    text += QStringLiteral("\n\nSearches many software download sites at once for a product title: in a\n"
+                           "window with one browser tab per site or, with --check, for one or more titles\n"
+                           "without a window. With --self-check it tells which sites' searches still work.\n\n");
     // Qt's listing of the options and the argument; its own usage line above them
     // cannot name the program before an application object exists.
     QCommandLineParser parser;
     describe(parser);
     const QString listing = parser.helpText();
     text += listing.mid(listing.indexOf(QStringLiteral("Options:")));
-    return text + QStringLiteral("\nThe manual page brambleworx(1) gives the exit statuses, files and environment.");
+    return text + QStringLiteral("\n--check exits with 0 when every site got a verdict and none changed since the\n"
+                                 "previous run of its title, 1 when a site ended in error or the check could\n"
+                                 "not run, 2 for a mistake on the command line, and 3 when no site ended in\n"
+                                 "error but a verdict changed (newly listed, no longer listed, newly blocked).\n"
+                                 "\nThe manual page brambleworx(1) gives the exit statuses, files and environment.");
 }
 
 QString versionLine()

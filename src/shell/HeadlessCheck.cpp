@@ -3,7 +3,9 @@
 #include "catalogue/SearchSite.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
+#include "search/HostPoliteness.h"
 #include "search/OffscreenPages.h"
+#include "search/PageTimeout.h"
 #include "search/ResultsExport.h"
 #include "search/ResultsStore.h"
 #include "search/RunSummary.h"
@@ -13,6 +15,7 @@
 #include "search/SiteHints.h"
 #include "search/SiteRecords.h"
 #include "shell/CheckArguments.h"
+#include "shell/CheckTitles.h"
 #include "shell/HeadlessSites.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QWebEngineProfile>
 
 #include <algorithm>
+#include <functional>
 #include <unistd.h>
 
 namespace bw::shell {
@@ -45,6 +49,59 @@ QList<search::RunSite> runSites(const QList<HeadlessSite> &sites, const QString 
     return runSites;
 }
 
+// One title's search over the sites, as a run of its own; progress is told of
+// each site as it is judged or passed over.
+struct TitleOutcome
+{
+    search::RunRecord run;
+    bool storeFailed = false;
+};
+
+TitleOutcome checkTitle(const QString &title, const QList<HeadlessSite> &sites, const search::RunServices &services,
+                        int parallelPages, const std::function<void(const QString &, const QString &)> &progress)
+{
+    search::SearchRun searchRun(title, runSites(sites, title), services);
+    searchRun.setParallelPages(parallelPages);
+    TitleOutcome outcome;
+    outcome.run.term = title;
+    outcome.run.started = Clock::now();
+    QObject::connect(&searchRun, &search::SearchRun::siteSent, [&](const search::RunSite &site) {
+        if (!site.request)
+            progress(site.name, QStringLiteral("not searched (no search request)"));
+    });
+    QObject::connect(&searchRun, &search::SearchRun::verdictDecided,
+                     [&](const search::RunSite &site, const search::PageVerdict &verdict) {
+                         outcome.run.results << search::SiteResult {site.searchId, site.name, verdict};
+                         progress(site.name, search::verdictWord(verdict.verdict));
+                     });
+    QEventLoop allJudged;
+    QObject::connect(&searchRun, &search::SearchRun::finished, &allJudged, &QEventLoop::quit);
+    searchRun.start();
+    allJudged.exec();
+    outcome.run.runId = searchRun.runId();
+    outcome.storeFailed = searchRun.storeFailed();
+    std::sort(outcome.run.results.begin(), outcome.run.results.end(),
+              [](const search::SiteResult &a, const search::SiteResult &b) { return a.searchId < b.searchId; });
+    return outcome;
+}
+
+// The sites of the run whose verdict changed since the run before, in SearchID order.
+QList<search::SiteResult> changedSites(const search::RunRecord &run, const std::optional<search::RunRecord> &previous)
+{
+    if (!previous)
+        return {};
+    const search::RunChanges changes = search::compareRuns(run, *previous);
+    QList<search::SiteResult> changed;
+    for (const search::SiteResult &site : run.results) {
+        const auto isSite = [&](const search::SiteResult &other) { return other.searchId == site.searchId; };
+        if (std::any_of(changes.newlyListed.cbegin(), changes.newlyListed.cend(), isSite)
+            || std::any_of(changes.noLongerListed.cbegin(), changes.noLongerListed.cend(), isSite)
+            || std::any_of(changes.newlyBlocked.cbegin(), changes.newlyBlocked.cend(), isSite))
+            changed << site;
+    }
+    return changed;
+}
+
 } // namespace
 
 int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
@@ -55,6 +112,12 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brambleworx"));
 
+    QString why;
+    const std::optional<QStringList> titles = checkTitles(request.titles, request.titlesFile, why);
+    if (!titles) {
+        printLine(QStringLiteral("brambleworx --check: %1").arg(why));
+        return BadArguments;
+    }
     QList<HeadlessSite> sites;
     try {
         QString unknown;
@@ -80,35 +143,40 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     const search::SiteHintsTable hints = search::SiteHintsTable::load();
     QWebEngineProfile profile; // off the record: a check leaves no cookies behind
     search::OffscreenPages pages(&profile);
-    search::SearchRun searchRun(request.title, runSites(sites, request.title), {&pages, &store, &hints, {}});
+    // The hosts are cared for across the titles: one that asked to wait is left alone for all of them.
+    search::HostPoliteness hosts;
+    const search::RunServices services {&pages, &store, &hints, search::configuredProbeTimings(), &hosts};
 
-    search::RunRecord run;
-    run.term = request.title;
-    run.started = Clock::now();
     const bool showProgress = isatty(fileno(stderr)) == 1;
+    const qsizetype total = sites.size() * titles->size();
     qsizetype reported = 0;
-    const auto progress = [&](const QString &name, const QString &what) {
-        if (showProgress)
-            printLine(QStringLiteral("[%1/%2] %3: %4").arg(++reported).arg(sites.size()).arg(name, what));
-    };
-    QObject::connect(&searchRun, &search::SearchRun::siteSent, [&](const search::RunSite &site) {
-        if (!site.request)
-            progress(site.name, QStringLiteral("not searched (no search request)"));
-    });
-    QObject::connect(&searchRun, &search::SearchRun::verdictDecided,
-                     [&](const search::RunSite &site, const search::PageVerdict &verdict) {
-                         run.results << search::SiteResult {site.searchId, site.name, verdict};
-                         progress(site.name, search::verdictWord(verdict.verdict));
-                     });
-    QEventLoop allJudged;
-    QObject::connect(&searchRun, &search::SearchRun::finished, &allJudged, &QEventLoop::quit);
-    searchRun.start();
-    allJudged.exec();
-    run.runId = searchRun.runId();
-    std::sort(run.results.begin(), run.results.end(),
-              [](const search::SiteResult &a, const search::SiteResult &b) { return a.searchId < b.searchId; });
+    QList<search::RunRecord> runs;
+    QList<search::SiteResult> changed;
+    bool storeFailed = false;
+    bool anyError = false;
+    for (const QString &title : *titles) {
+        const QString prefix = titles->size() > 1 ? title + QStringLiteral(" \u2014 ") : QString();
+        const TitleOutcome outcome = checkTitle(title, sites, services, request.parallelPages,
+                                                [&](const QString &name, const QString &what) {
+                                                    if (showProgress)
+                                                        printLine(QStringLiteral("[%1/%2] %3%4: %5")
+                                                                      .arg(++reported)
+                                                                      .arg(total)
+                                                                      .arg(prefix, name, what));
+                                                });
+        storeFailed = storeFailed || outcome.storeFailed;
+        anyError = anyError
+            || std::any_of(outcome.run.results.cbegin(), outcome.run.results.cend(),
+                           [](const search::SiteResult &result) { return result.page.verdict == search::Verdict::Error; });
+        const QList<search::SiteResult> changedHere = changedSites(outcome.run, store.previousRun(outcome.run));
+        changed << changedHere;
+        search::RunRecord written = outcome.run;
+        if (request.changesOnly)
+            written.results = changedHere;
+        runs << written;
+    }
 
-    const QByteArray csv = search::resultsCsv(run);
+    const QByteArray csv = search::resultsCsv(runs, titles->size() > 1);
     if (request.csvFile.isEmpty()) {
         std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
         std::fflush(stdout);
@@ -116,15 +184,14 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
         printLine(QStringLiteral("brambleworx --check: could not write %1").arg(request.csvFile));
         return SomeError;
     }
-    if (searchRun.storeFailed()) {
+    if (storeFailed) {
         printLine(QStringLiteral("brambleworx --check: the verdicts could not be stored in %1: %2")
                       .arg(search::resultsPath(), store.lastError()));
         return SomeError;
     }
-    const bool anyError = std::any_of(run.results.cbegin(), run.results.cend(), [](const search::SiteResult &result) {
-        return result.page.verdict == search::Verdict::Error;
-    });
-    return anyError ? SomeError : EveryJudged;
+    if (anyError)
+        return SomeError;
+    return changed.isEmpty() ? EveryJudged : SomeChanged;
 }
 
 } // namespace bw::shell

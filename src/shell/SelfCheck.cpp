@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/Clock.h"
+#include "search/PageTimeout.h"
 #include "search/HealthCheck.h"
 #include "search/HealthReport.h"
 #include "search/OffscreenPages.h"
@@ -64,7 +65,7 @@ int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[])
     search::OffscreenPages pages(&profile);
     // A term fresh for every run, so that no site can learn to list it.
     QRandomGenerator random = QRandomGenerator::securelySeeded();
-    search::HealthCheck check(chosen.sites, search::madeUpTerm(random), {&pages, &store, &hints, {}});
+    search::HealthCheck check(chosen.sites, search::madeUpTerm(random), {&pages, &store, &hints, search::configuredProbeTimings()});
 
     const bool showProgress = isatty(fileno(stderr)) == 1;
     QObject::connect(&check, &search::HealthCheck::searched,

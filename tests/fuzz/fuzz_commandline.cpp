@@ -39,8 +39,16 @@ QStringList written(const CheckRequest &request, bool selfCheck)
         : request.sites == CheckRequest::Sites::Mine                   ? QStringLiteral("mine")
                                                                         : ids.join(QLatin1Char(','));
     QStringList arguments {QStringLiteral("brambleworx"),
-                           selfCheck ? QStringLiteral("--self-check") : QStringLiteral("--check=") + request.title,
+                           selfCheck ? QStringLiteral("--self-check") : QStringLiteral("--check"),
                            QStringLiteral("--sites=") + sites};
+    for (const QString &title : request.titles)
+        arguments << QStringLiteral("--title=") + title;
+    if (!request.titlesFile.isEmpty())
+        arguments << QStringLiteral("--titles=") + request.titlesFile;
+    if (!selfCheck)
+        arguments << QStringLiteral("--parallel=%1").arg(request.parallelPages);
+    if (request.changesOnly)
+        arguments << QStringLiteral("--changes");
     if (!request.csvFile.isEmpty())
         arguments << QStringLiteral("--csv=") + request.csvFile;
     if (!request.reportFile.isEmpty())
@@ -51,10 +59,15 @@ QStringList written(const CheckRequest &request, bool selfCheck)
 void checkRequest(const CheckRequest &request, bool selfCheck)
 {
     if (selfCheck) {
-        require(request.title.isEmpty() && request.sites != CheckRequest::Sites::Checked);
+        require(request.titles.isEmpty() && request.titlesFile.isEmpty() && !request.changesOnly
+                && request.parallelPages == defaultParallelPages && request.sites != CheckRequest::Sites::Checked);
     } else {
-        require(!request.title.isEmpty() && request.title == request.title.trimmed());
-        require(request.reportFile.isEmpty() && request.sites != CheckRequest::Sites::Mine);
+        require(!request.titles.isEmpty() || !request.titlesFile.isEmpty());
+        require(request.parallelPages >= 1 && request.parallelPages <= mostParallelPages);
+        for (qsizetype at = 0; at < request.titles.size(); ++at) {
+            const QString &title = request.titles.at(at);
+            require(!title.isEmpty() && title == title.trimmed() && request.titles.indexOf(title) == at);
+        }
     }
     require((request.sites == CheckRequest::Sites::Chosen) == !request.ids.isEmpty());
     for (qsizetype at = 0; at < request.ids.size(); ++at) {
@@ -65,7 +78,9 @@ void checkRequest(const CheckRequest &request, bool selfCheck)
 
     const Command again = parseCommandLine(written(request, selfCheck));
     require(again.action == (selfCheck ? Command::Action::SelfCheck : Command::Action::Check));
-    require(again.check.title == request.title && again.check.sites == request.sites && again.check.ids == request.ids
+    require(again.check.titles == request.titles && again.check.titlesFile == request.titlesFile
+            && again.check.parallelPages == request.parallelPages && again.check.changesOnly == request.changesOnly
+            && again.check.sites == request.sites && again.check.ids == request.ids
             && again.check.csvFile == request.csvFile && again.check.reportFile == request.reportFile);
 }
 

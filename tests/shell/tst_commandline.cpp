@@ -38,8 +38,18 @@ QString described(const Command &command)
             return QStringLiteral("self-check sites %1 csv '%2' report '%3'")
                 .arg(sites, check.csvFile, check.reportFile);
         }
-        return QStringLiteral("check '%1' sites %2 to %3")
-            .arg(check.title, sites, check.csvFile.isEmpty() ? u"standard output"_qs : check.csvFile);
+        QString extras;
+        if (!check.titlesFile.isEmpty())
+            extras += u" titles from '"_qs + check.titlesFile + QLatin1Char('\'');
+        if (check.parallelPages != defaultParallelPages)
+            extras += u" parallel %1"_qs.arg(check.parallelPages);
+        if (check.changesOnly)
+            extras += u" changes only"_qs;
+        if (!check.reportFile.isEmpty())
+            extras += u" report '"_qs + check.reportFile + QLatin1Char('\'');
+        return QStringLiteral("check '%1' sites %2 to %3%4")
+            .arg(check.titles.join(u"' '"_qs), sites, check.csvFile.isEmpty() ? u"standard output"_qs : check.csvFile,
+                 extras);
     }
     case Command::Action::Help:
         return u"help"_qs;
@@ -107,7 +117,7 @@ private Q_SLOTS:
         QTest::newRow("check option without --check") << QStringList {u"--sites"_qs, u"all"_qs}
                                                        << u"refused: '--sites' goes only with --check or --self-check."_qs;
         QTest::newRow("report without --self-check") << QStringList {u"--report"_qs, u"r.html"_qs}
-                                                     << u"refused: '--report' goes only with --self-check."_qs;
+                                                     << u"refused: '--report' goes only with --check or --self-check."_qs;
 
         QTest::newRow("self-check: all sites by default")
             << QStringList {u"--self-check"_qs} << u"self-check sites all csv '' report ''"_qs;
@@ -130,8 +140,12 @@ private Q_SLOTS:
         QTest::newRow("self-check: report to standard output")
             << QStringList {u"--self-check"_qs, u"--report"_qs, u"-"_qs}
             << u"refused: Invalid value for '--report': '-'."_qs;
-        QTest::newRow("check: no report") << QStringList {u"--check"_qs, u"x"_qs, u"--report"_qs, u"r.html"_qs}
-                                          << u"refused: '--report' goes only with --self-check."_qs;
+        QTest::newRow("check: a report") << QStringList {u"--check"_qs, u"x"_qs, u"--report"_qs, u"r.html"_qs}
+                                         << u"check 'x' sites checked to standard output report 'r.html'"_qs;
+        QTest::newRow("self-check: titles") << QStringList {u"--self-check"_qs, u"--title"_qs, u"x"_qs}
+                                            << u"refused: '--title' goes only with --check."_qs;
+        QTest::newRow("self-check: changes") << QStringList {u"--self-check"_qs, u"--changes"_qs}
+                                             << u"refused: '--changes' goes only with --check."_qs;
 
         QTest::newRow("check: title only, the ticked sites")
             << QStringList {u"--check"_qs, u" Café Notes "_qs}
@@ -150,8 +164,26 @@ private Q_SLOTS:
             << QStringList {u"--check"_qs, u"x"_qs, u"--csv"_qs, u"-"_qs}
             << u"check 'x' sites checked to standard output"_qs;
 
+        QTest::newRow("check: several titles, in order without repeats")
+            << QStringList {u"--title"_qs, u"b"_qs, u"--check"_qs, u"a"_qs, u"--title"_qs, u" a "_qs, u"--title"_qs,
+                            u"c"_qs}
+            << u"check 'a' 'b' 'c' sites checked to standard output"_qs;
+        QTest::newRow("check: titles from a file only")
+            << QStringList {u"--check"_qs, u"--titles"_qs, u"t.txt"_qs, u"--parallel"_qs, u"16"_qs, u"--changes"_qs}
+            << u"check '' sites checked to standard output titles from 't.txt' parallel 16 changes only"_qs;
+        for (const char *bad : {"0", "17", "x", ""}) {
+            QTest::newRow(qPrintable(u"check: parallel '%1'"_qs.arg(QLatin1String(bad))))
+                << QStringList {u"--check"_qs, u"x"_qs, u"--parallel"_qs, QLatin1String(bad)}
+                << u"refused: Invalid value for '--parallel': '%1'."_qs.arg(QLatin1String(bad));
+        }
+        QTest::newRow("check: a blank title") << QStringList {u"--check"_qs, u"x"_qs, u"--title"_qs, u" "_qs}
+                                              << u"refused: Invalid value for '--title': ' '."_qs;
+        QTest::newRow("check: repeated titles file")
+            << QStringList {u"--check"_qs, u"--titles"_qs, u"a"_qs, u"--titles"_qs, u"b"_qs}
+            << u"refused: '--titles' is given more than once."_qs;
         QTest::newRow("check: no title") << QStringList {u"--check"_qs}
-                                         << u"refused: Missing value after '--check'."_qs;
+                                         << u"refused: No title to check: give one after '--check', or use --title "
+                                            u"or --titles."_qs;
         QTest::newRow("check: blank title") << QStringList {u"--check"_qs, u"  "_qs}
                                             << u"refused: The title after '--check' is blank."_qs;
         QTest::newRow("check: title in two words")
@@ -190,7 +222,9 @@ private Q_SLOTS:
         const QString help = helpText();
         QVERIFY2(help.startsWith(u"Usage: brambleworx "_qs), qPrintable(help));
         for (const QString &form : {u"[--search-box] [true]"_qs,
-                                    u"--check TITLE [--sites checked|all|mine|ID,ID,...] [--csv FILE]"_qs,
+                                    u"--check [TITLE] [--sites checked|all|mine|ID,ID,...] [--csv FILE] "
+                                    u"[--report FILE.html] [--title TITLE]... [--titles FILE] [--parallel N] "
+                                    u"[--changes]"_qs,
                                     u"--self-check [--sites checked|all|mine|ID,ID,...] [--csv FILE] "
                                     u"[--report FILE.html]"_qs,
                                     u"--help | --version"_qs}) {
@@ -198,8 +232,10 @@ private Q_SLOTS:
             QVERIFY2(help.contains(u"brambleworx "_qs + form + QLatin1Char('\n')), qPrintable(help));
         }
         QVERIFY(help.contains(u"  -h, --help"_qs));
-        QVERIFY(help.contains(u"  --check <TITLE>"_qs));
+        QVERIFY(help.contains(u"  --check "_qs));
         QVERIFY(help.contains(u"Arguments:\n  true"_qs));
+        QVERIFY(help.contains(u"\n  TITLE "_qs));
+        QVERIFY(help.contains(u"and 3 when no site ended in\nerror but a verdict changed"_qs));
     }
 
     // Each option the help lists is in the manual page and in each shell's

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -225,6 +226,43 @@ private Q_SLOTS:
             QVERIFY2(said.isEmpty(), qPrintable(said));
     }
 
+    // systemd takes the daily check's service and timer as they are installed.
+    void dailyCheckUnitsVerify()
+    {
+        const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+        if (analyze.isEmpty())
+            QSKIP("systemd-analyze is not installed (scripts/install-deps.sh installs it)");
+        const QString units = installed(QStringLiteral("lib/systemd/user"));
+        QFile service(QDir(units).filePath(QStringLiteral("brambleworx-check.service")));
+        QVERIFY(service.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(service.readAll());
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("^ExecStart=(\\S+) (.*)$"), QRegularExpression::MultilineOption).match(text);
+        const QString execStart = line.captured(1);
+        QVERIFY2(execStart.endsWith(QStringLiteral("/bin/brambleworx")), qPrintable(text));
+        // Its arguments are a check the program takes.
+        const shell::Command command =
+            shell::parseCommandLine(QStringList {execStart} + line.captured(2).split(QLatin1Char(' ')));
+        QVERIFY2(command.action == shell::Command::Action::Check, qPrintable(command.error));
+        QVERIFY(command.check.titlesFile.endsWith(QStringLiteral("/.config/brambleworx/titles.txt")));
+        // The program as installed here, not where the unit will find it.
+        QTemporaryDir runtime;
+        const QString copy = runtime.filePath(QStringLiteral("brambleworx-check.service"));
+        QFile rewritten(copy);
+        QVERIFY(rewritten.open(QIODevice::WriteOnly));
+        rewritten.write(QString(text).replace(execStart, installed(QStringLiteral("bin/brambleworx"))).toUtf8());
+        rewritten.close();
+        QVERIFY(QFile::copy(QDir(units).filePath(QStringLiteral("brambleworx-check.timer")),
+                            runtime.filePath(QStringLiteral("brambleworx-check.timer"))));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        const ToolRun run = runTool(analyze,
+                                    {QStringLiteral("--user"), QStringLiteral("--man=no"), QStringLiteral("verify"), copy,
+                                     runtime.filePath(QStringLiteral("brambleworx-check.timer"))},
+                                    environment);
+        QVERIFY2(run.status == 0 && run.err.isEmpty(), qPrintable(run.out + run.err));
+    }
+
     void manualPageIsFoundAndReads()
     {
         const QString man = QStringLiteral("man");
@@ -269,7 +307,8 @@ private Q_SLOTS:
                               "COMP_WORDS=(brambleworx --); COMP_CWORD=1; _brambleworx\n"
                               "echo \"${COMPREPLY[*]}\"")
                    .arg(bashCompletion)
-            << QStringLiteral("--sites --csv\n--sites --csv --report\n--help --version --search-box --check --self-check\n");
+            << QStringLiteral("--sites --csv --report --title --titles --parallel --changes\n--sites --csv --report\n"
+                              "--help --version --search-box --check --self-check\n");
         QTest::newRow("zsh") << QStringLiteral("zsh") << QString()
                              << QStringLiteral("fpath=(%1 $fpath)\n"
                                                "autoload -Uz compinit && compinit -u -D\n"
@@ -279,7 +318,8 @@ private Q_SLOTS:
         QTest::newRow("fish") << QStringLiteral("fish") << QString()
                               << QStringLiteral("complete -C 'brambleworx --check x --' | string replace -r '\\t.*' ''; "
                                                 "complete -C 'brambleworx --self-check --' | string replace -r '\\t.*' ''")
-                              << QStringLiteral("--csv\n--sites\n--csv\n--report\n--sites\n");
+                              << QStringLiteral("--changes\n--csv\n--parallel\n--report\n--sites\n--title\n--titles\n"
+                                                "--csv\n--report\n--sites\n");
     }
     void shellsCompleteFromThePrefix()
     {
@@ -356,7 +396,7 @@ private Q_SLOTS:
         QVERIFY2(!data.exists(QStringLiteral("errors.log")), qPrintable(readText(data.filePath(QStringLiteral("errors.log")))));
         QVERIFY(readText(user.filePath(QStringLiteral("config/brambleworx/settings.json"))).contains(QStringLiteral("\"bGUIDSet\": \"True\"")));
         // Nothing was written beside the installed program.
-        QCOMPARE(QDir(m_prefix.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList {QStringLiteral("bin"), QStringLiteral("share")}));
+        QCOMPARE(QDir(m_prefix.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList {QStringLiteral("bin"), QStringLiteral("lib"), QStringLiteral("share")}));
         QCOMPARE(QDir(m_prefix.filePath(QStringLiteral("bin"))).entryList(QDir::Files), QStringList {QStringLiteral("brambleworx")});
     }
 };
