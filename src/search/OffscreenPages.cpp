@@ -6,6 +6,8 @@
 
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 namespace bw::search {
 
@@ -13,6 +15,8 @@ OffscreenPages::OffscreenPages(QWebEngineProfile *profile, QObject *parent)
     : PageHost(parent)
     , m_profile(profile)
 {
+    // Nobody sees them: a page's icon would only be one more request to its host.
+    m_profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
 }
 
 QWebEnginePage *OffscreenPages::openSearchPage(const RunSite &site, const QString &)

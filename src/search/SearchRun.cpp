@@ -209,7 +209,6 @@ void SearchRun::onRequestStarting(QWebEnginePage *page)
     Q_EMIT verdictChanged(site.searchId, page, PageVerdict {});
 
     m_lastRequestMs = steadyMs();
-    watched->requestMs = m_lastRequestMs;
     m_services.hosts->requestSent(watched->host, m_lastRequestMs);
     if (page == m_awaitingRequest) {
         m_awaitingRequest = nullptr;
@@ -255,11 +254,12 @@ void SearchRun::release(const Watched &watched, const PageVerdict &verdict, cons
         holdHost(watched.host, longestHostWaitMs);
         return;
     }
-    // The question is one more request to the host: it keeps the pace too.
+    // The question is one more request to the host: it keeps the pace too,
+    // counted from the answer, since when the page's request reached the host is
+    // not known.
     ++m_asking;
     const QString address = isWebAddress(verdict.address) ? verdict.address : watched.site.request->address;
-    const qint64 pace = std::max(qint64(0), watched.requestMs + hostPaceMs - steadyMs());
-    QTimer::singleShot(int(pace), this, [this, host = watched.host, address, userAgent] {
+    QTimer::singleShot(int(hostPaceMs), this, [this, host = watched.host, address, userAgent] {
         m_services.hosts->requestSent(host, steadyMs());
         new HostWaitQuery(address, userAgent, [this, host](std::optional<qint64> waitMs) {
             --m_asking;

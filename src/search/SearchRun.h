@@ -90,7 +90,6 @@ private:
         RunSite site;
         QString host;
         bool probing = false;
-        qint64 requestMs = 0;
     };
 
     void sendDue();

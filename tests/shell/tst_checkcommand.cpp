@@ -9,6 +9,7 @@
 #include "support/TestHttpServer.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -40,6 +42,42 @@ QByteArray verdictPage(const QString &name)
     return file.readAll();
 }
 
+// A search result page for the title in q, listing it: the titles of a check of
+// several titles each find themselves.
+TestHttpServer::Reply listingFor(const TestHttpServer::Request &request)
+{
+    const QString title = request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).replace(QLatin1Char('+'), QLatin1Char(' '));
+    const QString slug = title.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+    TestHttpServer::Reply reply;
+    reply.body = QString::fromUtf8(verdictPage(QStringLiteral("repository-list.html")))
+                     .replace(QStringLiteral("cafe-notes"), slug)
+                     .replace(QStringLiteral("<em>Café</em> <em>Notes</em>"), title.toHtmlEscaped())
+                     .toUtf8();
+    return reply;
+}
+
+// The requests a server received, by arrival.
+QList<TestHttpServer::Request> sortedByArrival(QList<TestHttpServer::Request> requests)
+{
+    std::sort(requests.begin(), requests.end(), [](const TestHttpServer::Request &a, const TestHttpServer::Request &b) {
+        return a.receivedMs < b.receivedMs;
+    });
+    return requests;
+}
+
+// The CSV's lines without the header, split into fields (no field of these holds a comma).
+QList<QStringList> csvRows(const QByteArray &csv)
+{
+    QList<QStringList> rows;
+    const QList<QByteArray> lines = csv.trimmed().split('\n');
+    for (qsizetype at = 1; at < lines.size(); ++at)
+        rows << QString::fromUtf8(lines.at(at).trimmed()).split(QLatin1Char(','));
+    return rows;
+}
+
+// Longer than any test runs: a reply this late never comes.
+constexpr int neverMs = 3600 * 1000;
+
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort()
 {
@@ -60,6 +98,13 @@ class TestCheckCommand : public QObject
     QTemporaryDir m_runtime;
     QTemporaryDir m_workingFolder;
     TestHttpServer m_server;
+    // Hosts of their own to the browser engine: loopback addresses besides 127.0.0.1.
+    TestHttpServer m_waitingHost {QHostAddress(QStringLiteral("127.0.0.2"))};
+    TestHttpServer m_otherHosts[3] {TestHttpServer {QHostAddress(QStringLiteral("127.0.0.3"))},
+                                    TestHttpServer {QHostAddress(QStringLiteral("127.0.0.4"))},
+                                    TestHttpServer {QHostAddress(QStringLiteral("127.0.0.5"))}};
+    TestHttpServer m_titlesHost {QHostAddress(QStringLiteral("127.0.0.6"))};
+    bool m_titlesListed = true;
 
     // Runs the check to its end while the test's server keeps answering.
     struct Outcome
@@ -134,11 +179,50 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/empty/search"), verdictPage(QStringLiteral("no-results-nothing-found.html")));
         m_server.setHandler(QStringLiteral("/never/search"), [](const TestHttpServer::Request &) {
             TestHttpServer::Reply reply;
-            reply.stall = true;
+            reply.delayMs = neverMs;
             return reply;
         });
+        // Two sites on one slow host, one host that asks to wait, three others.
+        TestHttpServer::Reply slow;
+        slow.body = verdictPage(QStringLiteral("repository-list.html"));
+        slow.delayMs = 1500;
+        m_server.setHandler(QStringLiteral("/slow/search"), [slow](const TestHttpServer::Request &) { return slow; });
+        m_waitingHost.setHandler(QStringLiteral("/search"), [](const TestHttpServer::Request &) {
+            TestHttpServer::Reply reply;
+            reply.status = 429;
+            reply.body = "<html><head><title>Too many requests</title></head><body>Slow down.</body></html>";
+            reply.headers = {{"Retry-After", "3"}};
+            return reply;
+        });
+        for (TestHttpServer &host : m_otherHosts)
+            host.setHandler(QStringLiteral("/search"), listingFor);
+        m_titlesHost.setHandler(QStringLiteral("/search"), [this](const TestHttpServer::Request &request) {
+            if (m_titlesListed)
+                return listingFor(request);
+            TestHttpServer::Reply reply;
+            reply.body = verdictPage(QStringLiteral("no-results-nothing-found.html"));
+            return reply;
+        });
+        m_titlesHost.setHandler(QStringLiteral("/never"), [](const TestHttpServer::Request &) {
+            TestHttpServer::Reply reply;
+            reply.delayMs = neverMs;
+            return reply;
+        });
+        const QString root = m_server.url(QStringLiteral("/")).toString();
+        QList<TestSite> sites {
+            {11, QStringLiteral("Slow one"), root, 1, {}, m_server.url(QStringLiteral("/slow/search?n=1&q=NAKITA")).toString()},
+            {12, QStringLiteral("Slow two"), root, 1, {}, m_server.url(QStringLiteral("/slow/search?n=2&q=NAKITA")).toString()},
+            {21, QStringLiteral("Waiting one"), root, 1, {}, m_waitingHost.url(QStringLiteral("/search?n=1&q=NAKITA")).toString()},
+            {22, QStringLiteral("Waiting two"), root, 1, {}, m_waitingHost.url(QStringLiteral("/search?n=2&q=NAKITA")).toString()},
+            {41, QStringLiteral("Titles"), root, 1, {}, m_titlesHost.url(QStringLiteral("/search?q=NAKITA")).toString()},
+            {42, QStringLiteral("Never answers"), root, 1, {}, m_titlesHost.url(QStringLiteral("/never?q=NAKITA")).toString()},
+        };
+        for (int host = 0; host < 3; ++host) {
+            sites.append({31 + host, QStringLiteral("Other %1").arg(host + 1), root, 1, {},
+                          m_otherHosts[host].url(QStringLiteral("/search?q=NAKITA")).toString()});
+        }
         const QString unreachable = QStringLiteral("http://127.0.0.1:%1/search?q=NAKITA").arg(closedPort());
-        test::writeCatalogue({
+        test::writeCatalogue(QList<TestSite> {
             {1, QStringLiteral("Site listing"), m_server.url(QStringLiteral("/")).toString(), 1, {},
              m_server.url(QStringLiteral("/listing/search?q=NAKITA")).toString()},
             {2, QStringLiteral("Site empty"), m_server.url(QStringLiteral("/")).toString(), 0,
@@ -148,7 +232,7 @@ private Q_SLOTS:
              m_server.url(QStringLiteral("/listing/search?again=1&q=NAKITA")).toString()},
             {5, QStringLiteral("Site never answers"), m_server.url(QStringLiteral("/")).toString(), 1, {},
              m_server.url(QStringLiteral("/never/search?q=NAKITA")).toString()},
-        });
+        } + sites);
         // The window's ticks: the two reachable sites.
         settings::save(settings::setting::lstvSelected, QStringList {QStringLiteral("1"), QStringLiteral("2")});
     }
@@ -272,6 +356,132 @@ private Q_SLOTS:
                   });
         QCOMPARE(outcome.exitCode, 0);
         QVERIFY(outcome.out.contains("1,Site listing,listed,"));
+    }
+
+    // Two titles over two sites on one slow host, two on a host that answers 429
+    // with Retry-After: 3, and three others, four pages at once.
+    void eachHostIsAskedOnceAtATimeASecondApartAndLeftAloneWhenItAsks()
+    {
+        for (TestHttpServer *server : {&m_server, &m_waitingHost, &m_otherHosts[0], &m_otherHosts[1], &m_otherHosts[2]})
+            server->clearRequests();
+        const Outcome outcome = check({QStringLiteral("--check"), QStringLiteral("Pixel Ledger"), QStringLiteral("--title"),
+                                       QStringLiteral("Tiny Timer"), QStringLiteral("--sites"),
+                                       QStringLiteral("11,12,21,22,31,32,33")});
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY2(outcome.out.startsWith("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence,"
+                                        "Term\r\n"),
+                 outcome.out.constData());
+        const QList<QStringList> rows = csvRows(outcome.out);
+        QCOMPARE(rows.size(), 14);
+        QCOMPARE(rows.at(0).constLast(), QStringLiteral("Pixel Ledger"));
+        QCOMPARE(rows.at(13).constLast(), QStringLiteral("Tiny Timer"));
+
+        // Never two at once to a host, nor less than a second apart (less the way
+        // to the server on a busy machine).
+        for (TestHttpServer *server : {&m_server, &m_waitingHost, &m_otherHosts[0]}) {
+            const QList<TestHttpServer::Request> asked = sortedByArrival(server->requests());
+            QVERIFY(asked.size() >= 2);
+            for (qsizetype at = 1; at < asked.size(); ++at) {
+                const TestHttpServer::Request &before = asked.at(at - 1);
+                QVERIFY2(asked.at(at).receivedMs - before.receivedMs >= 900,
+                         qPrintable(QStringLiteral("%1 %2 and %3 %4 %5 ms apart")
+                                        .arg(QString::fromLatin1(before.method), before.path,
+                                             QString::fromLatin1(asked.at(at).method), asked.at(at).path)
+                                        .arg(asked.at(at).receivedMs - before.receivedMs)));
+                QVERIFY2(before.answeredMs > 0 && asked.at(at).receivedMs >= before.answeredMs,
+                         qPrintable(QStringLiteral("asked %1 while %2 was answered at %3")
+                                        .arg(asked.at(at).path)
+                                        .arg(before.path)
+                                        .arg(before.answeredMs)));
+            }
+        }
+
+        // The host that asked to wait: asked once more for how long, with HEAD,
+        // then left alone for its 3 s while the others went on.
+        const QList<TestHttpServer::Request> waiting = sortedByArrival(m_waitingHost.requests());
+        QCOMPARE(waiting.first().method, QByteArray("GET"));
+        QVERIFY(waiting.size() >= 2);
+        QCOMPARE(waiting.at(1).method, QByteArray("HEAD"));
+        for (qsizetype at = 1; at < waiting.size(); ++at) {
+            if (waiting.at(at).method != "HEAD")
+                continue;
+            const qint64 askedToWait = waiting.at(at).receivedMs;
+            for (qsizetype later = at + 1; later < waiting.size(); ++later)
+                QVERIFY(waiting.at(later).receivedMs >= askedToWait + 2950);
+        }
+        const qint64 holdFrom = waiting.at(1).receivedMs;
+        const auto askedMeanwhile = [holdFrom](const TestHttpServer &server) {
+            const QList<TestHttpServer::Request> asked = server.requests();
+            return std::any_of(asked.cbegin(), asked.cend(), [holdFrom](const TestHttpServer::Request &request) {
+                return request.receivedMs > holdFrom && request.receivedMs < holdFrom + 3000;
+            });
+        };
+        QVERIFY(askedMeanwhile(m_server) || askedMeanwhile(m_otherHosts[0]) || askedMeanwhile(m_otherHosts[1])
+                || askedMeanwhile(m_otherHosts[2]));
+        for (const QStringList &row : rows) {
+            if (row.at(0) == QLatin1String("21"))
+                QCOMPARE(row.at(4), QStringLiteral("429"));
+            if (row.at(0) == QLatin1String("22")) {
+                QCOMPARE(row.at(2), QStringLiteral("blocked"));
+                QVERIFY2(row.at(8).startsWith(QStringLiteral("host asked to wait until ")), qPrintable(row.join(u',')));
+            }
+        }
+    }
+
+    void aPageThatNeverAnswersIsATimeOutAtTheSetTime()
+    {
+        settings::saveText(settings::setting::PageTimeout, QStringLiteral("2"));
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome =
+            check({QStringLiteral("--check"), QStringLiteral("Quiet Clock"), QStringLiteral("--sites"), QStringLiteral("42")});
+        const qint64 took = clock.elapsed();
+        settings::saveText(settings::setting::PageTimeout, QString());
+        QVERIFY2(outcome.exitCode == 1, (outcome.out + outcome.err).constData());
+        const QList<QStringList> rows = csvRows(outcome.out);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().at(2), QStringLiteral("error"));
+        QCOMPARE(rows.first().at(8), QStringLiteral("time-out"));
+        // The set 2 s, not the 30 s a page gets without the setting.
+        QVERIFY2(took < 20000, qPrintable(QString::number(took)));
+    }
+
+    // Each title of the file is a run; the status says when a verdict changed.
+    void titlesFromAFileAreARunEachAndAChangeEndsWithThree()
+    {
+        const QString titles = m_workingFolder.filePath(QStringLiteral("titles.txt"));
+        QFile file(titles);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# my products\n\nCafe Notes\nGrain Mill\r\n  Harbor Map  \n# Old Title\nGrain Mill\n");
+        file.close();
+        const QStringList arguments {QStringLiteral("--check"), QStringLiteral("--titles"), titles, QStringLiteral("--sites"),
+                                     QStringLiteral("41")};
+        const qint64 runsBefore = runCount();
+        m_titlesListed = true;
+        const Outcome first = check(arguments);
+        QCOMPARE(first.exitCode, 0);
+        QCOMPARE(runCount(), runsBefore + 3);
+        QList<QStringList> rows = csvRows(first.out);
+        QCOMPARE(rows.size(), 3);
+        QStringList terms;
+        for (const QStringList &row : std::as_const(rows)) {
+            QCOMPARE(row.at(2), QStringLiteral("listed"));
+            terms << row.constLast();
+        }
+        QCOMPARE(terms, (QStringList {QStringLiteral("Cafe Notes"), QStringLiteral("Grain Mill"), QStringLiteral("Harbor Map")}));
+
+        QCOMPARE(check(arguments).exitCode, 0);
+
+        m_titlesListed = false;
+        const Outcome changed = check(arguments + QStringList {QStringLiteral("--changes"), QStringLiteral("--title"),
+                                                               QStringLiteral("Unseen Title")});
+        QCOMPARE(changed.exitCode, 3);
+        rows = csvRows(changed.out);
+        // Only the sites that changed: the first run of a title changes nothing.
+        QCOMPARE(rows.size(), 3);
+        for (const QStringList &row : std::as_const(rows))
+            QCOMPARE(row.at(2), QStringLiteral("not listed"));
+        QCOMPARE(runCount(), runsBefore + 10);
     }
 
     // A check killed midway keeps every verdict it gave, in a whole file; a run

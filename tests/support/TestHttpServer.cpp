@@ -1,6 +1,11 @@
 #include "support/TestHttpServer.h"
 
+#include <QDateTime>
 #include <QHostAddress>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
@@ -24,6 +29,13 @@ TestHttpServer::TestHttpServer(QObject *parent)
     m_port = listen(QHostAddress::LocalHost, 0);
 }
 
+TestHttpServer::TestHttpServer(const QHostAddress &address, QObject *parent)
+    : QAbstractHttpServer(parent)
+    , m_host(address.toString())
+{
+    m_port = listen(address, 0);
+}
+
 TestHttpServer::TestHttpServer(const QSslConfiguration &tls, QObject *parent)
     : QAbstractHttpServer(parent)
     , m_tls(true)
@@ -35,7 +47,7 @@ TestHttpServer::TestHttpServer(const QSslConfiguration &tls, QObject *parent)
 QUrl TestHttpServer::url(const QString &pathAndQuery) const
 {
     const QString scheme = m_tls ? QStringLiteral("https") : QStringLiteral("http");
-    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(m_port).arg(pathAndQuery));
+    return QUrl(QStringLiteral("%1://%2:%3%4").arg(scheme, m_host).arg(m_port).arg(pathAndQuery));
 }
 
 void TestHttpServer::setPage(const QString &path, const QByteArray &body, const QByteArray &contentType)
@@ -72,6 +84,8 @@ bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     recorded.query = request.query();
     recorded.headers = request.headers();
     recorded.body = request.body();
+    recorded.receivedMs = QDateTime::currentMSecsSinceEpoch();
+    const qsizetype index = m_requests.size();
     m_requests.append(recorded);
 
     const auto handler = m_handlers.constFind(recorded.path);
@@ -95,7 +109,19 @@ bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
         response.clearHeader("Content-Type");
     for (const auto &[name, value] : reply.headers)
         response.addHeader(name, value);
-    response.write(makeResponder(request, socket));
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    auto answer = [this, index, generation = m_generation, socket = QPointer<QTcpSocket>(socket), responder,
+                   response = std::make_shared<QHttpServerResponse>(std::move(response))] {
+        if (!socket)
+            return;
+        response->write(std::move(*responder));
+        if (generation == m_generation)
+            m_requests[index].answeredMs = QDateTime::currentMSecsSinceEpoch();
+    };
+    if (reply.delayMs > 0)
+        QTimer::singleShot(reply.delayMs, this, answer);
+    else
+        answer();
     Q_EMIT requestReceived(recorded.path);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
+#include <QHostAddress>
 #include <QHash>
 #include <QSslConfiguration>
 #include <QList>
@@ -31,6 +32,10 @@ public:
         QUrlQuery query;
         HeaderList headers;
         QByteArray body;
+        // When it arrived and when its reply went out, in milliseconds since the
+        // epoch; answeredMs stays 0 for a reply that never went out whole.
+        qint64 receivedMs = 0;
+        qint64 answeredMs = 0;
 
         // The first header of that name (case ignored), or empty.
         QByteArray header(const QByteArray &name) const;
@@ -46,15 +51,19 @@ public:
         // many bytes of it, then cuts the connection, or leaves it hanging with stall.
         qint64 sendOnly = -1;
         bool stall = false;
+        // The reply goes out this long after the request came in.
+        int delayMs = 0;
     };
     using Handler = std::function<Reply(const Request &)>;
 
     explicit TestHttpServer(QObject *parent = nullptr);
+    // The same on another loopback address (127.0.0.2, ...), a host of its own to a browser.
+    explicit TestHttpServer(const QHostAddress &address, QObject *parent = nullptr);
     // The same over TLS with the given certificate and key (https addresses).
     explicit TestHttpServer(const QSslConfiguration &tls, QObject *parent = nullptr);
 
     quint16 port() const { return m_port; }
-    // http(s)://127.0.0.1:<port> followed by pathAndQuery (which starts with "/").
+    // http(s)://<address>:<port> followed by pathAndQuery (which starts with "/").
     QUrl url(const QString &pathAndQuery) const;
 
     void setPage(const QString &path, const QByteArray &body,
@@ -63,7 +72,11 @@ public:
 
     const QList<Request> &requests() const { return m_requests; }
     QList<Request> requestsFor(const QString &path) const;
-    void clearRequests() { m_requests.clear(); }
+    void clearRequests()
+    {
+        m_requests.clear();
+        ++m_generation;
+    }
 
 Q_SIGNALS:
     void requestReceived(const QString &path);
@@ -75,10 +88,13 @@ protected:
 private:
     static void sendPart(const Reply &reply, QTcpSocket *socket);
 
+    QString m_host = QStringLiteral("127.0.0.1");
     quint16 m_port = 0;
     bool m_tls = false;
     QHash<QString, Handler> m_handlers;
     QList<Request> m_requests;
+    // Counts the clearings, so that a late reply marks no request of a later list.
+    quint64 m_generation = 0;
 };
 
 } // namespace bw::test
