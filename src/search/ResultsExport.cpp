@@ -71,8 +71,8 @@ QString csvCell(const QString &value)
 {
     // A text from a page or the update server must stay text when the file is
     // opened in a spreadsheet, which runs fields starting with these as formulas.
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    QString cell = !value.isEmpty() && formulaStarts.contains(value.front()) ? QLatin1Char('\'') + value : value;
+    QString cell =
+        !value.isEmpty() && csvApostropheBefore.contains(value.front()) ? QLatin1Char('\'') + value : value;
     // RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
     static const QString special = QStringLiteral(",\"\r\n");
     if (std::none_of(cell.cbegin(), cell.cend(), [](QChar c) { return special.contains(c); }))
@@ -114,26 +114,36 @@ RunChanges compareRuns(const RunRecord &current, const RunRecord &previous)
     return changes;
 }
 
-QByteArray resultsCsv(const RunRecord &run)
+QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm)
 {
-    QString csv = QStringLiteral("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence\r\n");
-    for (const SiteResult &site : run.results) {
-        const PageVerdict &page = site.page;
-        const QStringList fields {
-            QString::number(site.searchId),
-            csvCell(site.siteName),
-            csvCell(verdictName(page.verdict)),
-            QString::number(page.matches),
-            page.httpStatus > 0 ? QString::number(page.httpStatus) : QString(),
-            csvCell(page.address),
-            csvCell(page.title),
-            page.checked.toString(resultDateFormat),
-            csvCell(page.reason),
-            csvCell(page.evidence),
-        };
-        csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    const QStringList columns = withTerm ? resultsCsvColumns : resultsCsvColumns.first(resultsCsvColumns.size() - 1);
+    QString csv = columns.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (const RunRecord &run : runs) {
+        for (const SiteResult &site : run.results) {
+            const PageVerdict &page = site.page;
+            QStringList fields {
+                QString::number(site.searchId),
+                csvCell(site.siteName),
+                csvCell(verdictName(page.verdict)),
+                QString::number(page.matches),
+                page.httpStatus > 0 ? QString::number(page.httpStatus) : QString(),
+                csvCell(page.address),
+                csvCell(page.title),
+                page.checked.toString(resultDateFormat),
+                csvCell(page.reason),
+                csvCell(page.evidence),
+            };
+            if (withTerm)
+                fields << csvCell(run.term);
+            csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+        }
     }
     return csv.toUtf8();
+}
+
+QByteArray resultsCsv(const RunRecord &run)
+{
+    return resultsCsv(QList<RunRecord> {run}, false);
 }
 
 QString resultsReportHtml(const RunRecord &run, const std::optional<RunRecord> &previous)
