@@ -71,6 +71,7 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
         printLine(QStringLiteral("brambleworx --check: no sites to check; tick some in the window or use --sites"));
         return BadArguments;
     }
+    sites = shardSites(sites, request);
 
     // The window's lock is left alone; checks queue behind each other.
     QLockFile lock(checkLockPath());
@@ -108,7 +109,7 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     std::sort(run.results.begin(), run.results.end(),
               [](const search::SiteResult &a, const search::SiteResult &b) { return a.searchId < b.searchId; });
 
-    const QByteArray csv = search::resultsCsv(run);
+    const QByteArray csv = search::resultsCsv({run}, request.shard.has_value());
     if (request.csvFile.isEmpty()) {
         std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
         std::fflush(stdout);
