@@ -205,8 +205,10 @@ std::optional<QStringList> decoded(const Record &record, CsvRefusal &refusal)
 {
     QStringList cells;
     for (qsizetype at = 0; at < record.fields.size(); ++at) {
-        // A byte order mark inside a field is the field's own.
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        // Each field whole, so that one cut short in a character is a fault, and a
+        // byte order mark at its start is its own.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         cells << decoder.decode(record.fields.at(at));
         if (decoder.hasError()) {
             refusal = {record.fieldLines.at(at), QStringLiteral("the text is not valid UTF-8")};
