@@ -12,8 +12,6 @@ namespace bw::search {
 
 namespace {
 
-const qsizetype columnCount = resultsCsvColumns.size();
-
 // One record of the file: its fields as bytes, with the line each starts on.
 struct Record
 {
@@ -222,7 +220,7 @@ std::optional<CsvRefusal> headerFault(const QStringList &cells)
 {
     if (cells == resultsCsvColumns)
         return std::nullopt;
-    if (cells == resultsCsvColumns.first(columnCount - 1)) {
+    if (cells == resultsCsvColumns.first(resultsCsvColumns.size() - 1)) {
         return CsvRefusal {1, QStringLiteral("the file has no Term column; the files to merge must come from checks "
                                              "run with --shard or with several titles")};
     }
@@ -255,10 +253,10 @@ std::optional<CsvRefusal> ResultsCsvReader::read(const QByteArray &bytes, const 
                 return fault;
             continue;
         }
-        if (cells->size() != columnCount) {
+        if (cells->size() != resultsCsvColumns.size()) {
             return CsvRefusal {record->line, QStringLiteral("%1 fields where the header has %2")
                                                  .arg(cells->size())
-                                                 .arg(columnCount)};
+                                                 .arg(resultsCsvColumns.size())};
         }
         QString reason;
         const std::optional<Row> row = rowOf(*cells, reason);
