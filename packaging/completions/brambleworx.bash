@@ -3,9 +3,9 @@
 _brambleworx()
 {
     # The window's options, then the check's and the self-check's: a new option is a word in one list.
-    local window_options='--help -h --version -v --search-box --check --self-check'
-    local check_options='--sites --csv --report --title --titles --parallel --changes'
-    local self_check_options='--sites --csv --report'
+    local window_options='--help -h --version -v --search-box --check --self-check --import-csv'
+    local check_options='--sites --csv --report --title --titles --parallel --changes --shard'
+    local self_check_options='--sites --csv --report --shard'
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
 
     case $prev in
@@ -17,6 +17,8 @@ _brambleworx()
         --sites)
             mapfile -t COMPREPLY < <(compgen -W 'checked all mine' -- "$cur")
             return ;;
+        --shard)
+            return ;; # K/N: nothing to offer
         --csv|--report|--titles)
             compopt -o filenames
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
@@ -27,6 +29,11 @@ _brambleworx()
     for word in "${COMP_WORDS[@]:1:COMP_CWORD - 1}"; do
         if [[ $word == --check || $word == --check=* ]]; then
             mapfile -t COMPREPLY < <(compgen -W "$check_options" -- "$cur")
+            return
+        fi
+        if [[ $word == --import-csv || $word == --import-csv=* ]]; then
+            compopt -o filenames
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
         fi
         if [[ $word == --self-check ]]; then

@@ -8,8 +8,12 @@ function __brambleworx_self_checking
     contains -- --self-check (commandline -opc)
 end
 
+function __brambleworx_importing
+    string match -q -r -- '^--import-csv(=|$)' (commandline -opc)
+end
+
 function __brambleworx_headless
-    __brambleworx_checking; or __brambleworx_self_checking
+    __brambleworx_checking; or __brambleworx_self_checking; or __brambleworx_importing
 end
 
 # The window's options, then the check's and the self-check's: a new option is a line in one list.
@@ -19,6 +23,7 @@ complete -c brambleworx -n 'not __brambleworx_headless' -s v -l version -d "Prin
 complete -c brambleworx -n 'not __brambleworx_headless' -l search-box -d 'Open the main window with the cursor in its search box'
 complete -c brambleworx -n 'not __brambleworx_headless' -l check -d 'Search the sites for TITLE without a window'
 complete -c brambleworx -n 'not __brambleworx_headless' -l self-check -d "Check that the sites' searches work, without a window"
+complete -c brambleworx -n 'not __brambleworx_headless' -l import-csv -r -F -d 'Merge the CSV files of checks into the results history'
 complete -c brambleworx -n 'not __brambleworx_headless' -a true -d 'The start-up switch: a click ends the splash at once'
 
 complete -c brambleworx -n __brambleworx_checking -l sites -x -a 'checked all' -d 'The sites to search'
@@ -29,3 +34,5 @@ complete -c brambleworx -n __brambleworx_checking -l title -x -d 'One more title
 complete -c brambleworx -n __brambleworx_checking -l titles -r -F -d 'Search for each title in FILE, one a line'
 complete -c brambleworx -n __brambleworx_checking -l parallel -x -a '1 2 4 8 16' -d 'Pages open at once, each on a host of its own'
 complete -c brambleworx -n __brambleworx_checking -l changes -d 'Write only the sites whose verdict changed'
+complete -c brambleworx -n '__brambleworx_checking; or __brambleworx_self_checking' -l shard -x -d 'Take only the K-th of N parts of the sites (K/N)'
+complete -c brambleworx -n __brambleworx_importing -F

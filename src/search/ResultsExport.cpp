@@ -71,8 +71,8 @@ QString csvCell(const QString &value)
 {
     // A text from a page or the update server must stay text when the file is
     // opened in a spreadsheet, which runs fields starting with these as formulas.
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    QString cell = !value.isEmpty() && formulaStarts.contains(value.front()) ? QLatin1Char('\'') + value : value;
+    QString cell =
+        !value.isEmpty() && csvApostropheBefore.contains(value.front()) ? QLatin1Char('\'') + value : value;
     // RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
     static const QString special = QStringLiteral(",\"\r\n");
     if (std::none_of(cell.cbegin(), cell.cend(), [](QChar c) { return special.contains(c); }))
@@ -114,15 +114,10 @@ RunChanges compareRuns(const RunRecord &current, const RunRecord &previous)
     return changes;
 }
 
-QByteArray resultsCsv(const RunRecord &run)
-{
-    return resultsCsv(QList<RunRecord> {run}, false);
-}
-
 QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm)
 {
-    QString csv = QStringLiteral("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence");
-    csv += withTerm ? QStringLiteral(",Term\r\n") : QStringLiteral("\r\n");
+    const QStringList columns = withTerm ? resultsCsvColumns : resultsCsvColumns.first(resultsCsvColumns.size() - 1);
+    QString csv = columns.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     for (const RunRecord &run : runs) {
         for (const SiteResult &site : run.results) {
             const PageVerdict &page = site.page;
@@ -144,6 +139,11 @@ QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm)
         }
     }
     return csv.toUtf8();
+}
+
+QByteArray resultsCsv(const RunRecord &run)
+{
+    return resultsCsv(QList<RunRecord> {run}, false);
 }
 
 QString resultsReportHtml(const RunRecord &run, const std::optional<RunRecord> &previous)

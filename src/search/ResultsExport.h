@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,14 +21,22 @@ struct RunChanges
 
 RunChanges compareRuns(const RunRecord &current, const RunRecord &previous);
 
-// The run as CSV: UTF-8, lines ended by CR LF, the header
+// The columns of resultsCsv in order. Term, last, is written only when asked for.
+inline const QStringList resultsCsvColumns {
+    QStringLiteral("SearchID"), QStringLiteral("Site"),    QStringLiteral("Verdict"), QStringLiteral("Matches"),
+    QStringLiteral("HttpStatus"), QStringLiteral("Address"), QStringLiteral("Title"),   QStringLiteral("Checked"),
+    QStringLiteral("Reason"),   QStringLiteral("Evidence"), QStringLiteral("Term"),
+};
+
+// The runs as CSV, one after the other: UTF-8, lines ended by CR LF, the header
 // SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence, and fields
 // quoted as RFC 4180 says. Texts from outside that a spreadsheet would take for a
-// formula get a leading apostrophe.
-QByteArray resultsCsv(const RunRecord &run);
-// Several runs in one CSV, one after the other; with withTerm each row ends with
-// its run's term in a column "Term".
+// formula get a leading apostrophe. withTerm adds the Term column at the end, so
+// that a file holding several terms, or a shard to merge with others, says which
+// run each line belongs to.
 QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm);
+// One run without the Term column.
+QByteArray resultsCsv(const RunRecord &run);
 
 // The report page of a run: whether it was cut short, each site with its verdict,
 // match count and a link to its result page, and what changed since the previous
@@ -35,8 +44,13 @@ QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm);
 // become links, and the page allows no scripts.
 QString resultsReportHtml(const RunRecord &run, const std::optional<RunRecord> &previous);
 
-// One CSV field as resultsCsv writes it: quoted as RFC 4180 says, a text a
-// spreadsheet would take for a formula led by an apostrophe.
+// The first characters before which csvCell puts an apostrophe: those that make a
+// spreadsheet read a formula, and the apostrophe itself, so that a reader can take
+// the added one off again without mistaking a text's own.
+inline const QString csvApostropheBefore = QStringLiteral("=+-@\t\r'");
+
+// One CSV field as resultsCsv writes it: quoted as RFC 4180 says, a text starting
+// with one of csvApostropheBefore led by an apostrophe.
 QString csvCell(const QString &value);
 
 // The start of a report page up to its open body: the title escaped, a policy that

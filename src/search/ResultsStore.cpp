@@ -118,6 +118,17 @@ QString asideName(const QString &path)
     return name;
 }
 
+void insertResult(Connection &connection, qint64 runId, const SiteResult &result)
+{
+    const PageVerdict &page = result.page;
+    connection
+        .prepare(QStringLiteral("INSERT INTO results(RunID, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(resultColumns))
+        .bindAll({runId, result.searchId, result.siteName, verdictName(page.verdict), page.matches,
+                  page.httpStatus > 0 ? QVariant(page.httpStatus) : QVariant(), page.address, page.title,
+                  dateText(page.checked), page.reason, page.evidence})
+        .run();
+}
+
 std::optional<RunRecord> readRun(Connection &connection, qint64 runId)
 {
     Statement head =
@@ -268,14 +279,7 @@ bool ResultsStore::record(qint64 runId, const SiteResult &result)
                connection.prepare(QStringLiteral("DELETE FROM results WHERE RunID = ? AND SearchID = ?"))
                    .bindAll({runId, result.searchId})
                    .run();
-               const PageVerdict &page = result.page;
-               connection
-                   .prepare(QStringLiteral("INSERT INTO results(RunID, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                .arg(resultColumns))
-                   .bindAll({runId, result.searchId, result.siteName, verdictName(page.verdict), page.matches,
-                             page.httpStatus > 0 ? QVariant(page.httpStatus) : QVariant(), page.address, page.title,
-                             dateText(page.checked), page.reason, page.evidence})
-                   .run();
+               insertResult(connection, runId, result);
                transaction.commit();
                return true;
            })
@@ -300,6 +304,25 @@ bool ResultsStore::finishRun(qint64 runId, bool cancelled)
                return true;
            })
         .value_or(false);
+}
+
+std::optional<QList<qint64>> ResultsStore::importRuns(const QList<RunRecord> &runs)
+{
+    return attempt<QList<qint64>>([this, &runs](Connection &connection) {
+        Transaction transaction(connection);
+        QList<qint64> runIds;
+        for (const RunRecord &run : runs) {
+            const qint64 runId = insertRun(connection, {run.term.trimmed(), run.started});
+            connection.prepare(QStringLiteral("UPDATE runs SET Finished = ?, Cancelled = ? WHERE RunID = ?"))
+                .bindAll({dateText(run.finished), run.cancelled ? 1 : 0, runId})
+                .run();
+            for (const SiteResult &result : run.results)
+                insertResult(connection, runId, result);
+            runIds << runId;
+        }
+        transaction.commit();
+        return runIds;
+    });
 }
 
 std::optional<RunRecord> ResultsStore::run(qint64 runId)

@@ -50,6 +50,11 @@ public:
     // finished, and it takes no more batches.
     bool finishRun(qint64 runId, bool cancelled);
 
+    // Writes runs read from elsewhere as new runs, with their own start and end and
+    // every verdict, all of them or, when any write fails, none. Their numbers in
+    // order; nullopt when they could not be written.
+    std::optional<QList<qint64>> importRuns(const QList<RunRecord> &runs);
+
     // Why the last write failed, in words for the user.
     QString lastError() const { return m_lastError; }
 

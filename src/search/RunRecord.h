@@ -14,6 +14,8 @@ struct SiteResult
     qint64 searchId = 0;
     QString siteName;
     PageVerdict page;
+
+    bool operator==(const SiteResult &) const = default;
 };
 
 // One search term over one or more batches, with the latest verdict of every
@@ -29,6 +31,8 @@ struct RunRecord
     // Cancelled before every site was searched.
     bool cancelled = false;
     QList<SiteResult> results;
+
+    bool operator==(const RunRecord &) const = default;
 };
 
 // Dates of runs and verdicts as stored and exported: "YYYY-MM-DD HH:MM:SS".

@@ -34,6 +34,8 @@ struct PageVerdict
     QString reason;      // the rule that decided, in a few words ("result link", "HTTP 429")
     QDateTime checked;
     QString evidence;    // what the rule saw: the matched result's text and address, or the marker
+
+    bool operator==(const PageVerdict &) const = default;
 };
 
 } // namespace bw::search

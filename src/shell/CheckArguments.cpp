@@ -1,5 +1,7 @@
 #include "shell/CheckArguments.h"
 
+#include <QRegularExpression>
+
 namespace bw::shell {
 
 namespace {
@@ -83,6 +85,20 @@ bool readChanges(const QString &, CheckRequest &request)
     return true;
 }
 
+// K/N: the K-th of N shards, 1 <= K <= N <= largestShardCount.
+bool readShard(const QString &value, CheckRequest &request)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,4})/([0-9]{1,4})$"));
+    const QRegularExpressionMatch match = form.match(value);
+    if (!match.hasMatch())
+        return false;
+    const Shard shard {match.captured(1).toInt(), match.captured(2).toInt()};
+    if (shard.index < 1 || shard.index > shard.count || shard.count > largestShardCount)
+        return false;
+    request.shard = shard;
+    return true;
+}
+
 } // namespace
 
 const QList<CheckOption> &checkOptions()
@@ -124,6 +140,12 @@ const QList<CheckOption> &checkOptions()
                             QStringLiteral("Check only: write only the sites whose verdict changed since the "
                                            "previous run of their title.")),
          readChanges, CheckOption::For::Check},
+        {QCommandLineOption(QStringLiteral("shard"),
+                            QStringLiteral("Take only the K-th of N parts of the chosen sites, split by SearchID alike "
+                                           "on every machine. The check's CSV then has the Term column that "
+                                           "--import-csv reads."),
+                            QStringLiteral("K/N")),
+         readShard},
     };
     return options;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "shell/Shard.h"
+
 #include <QCommandLineOption>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace bw::shell {
 
@@ -38,6 +42,7 @@ struct CheckRequest
     QList<qint64> ids;
     QString csvFile;    // empty: standard output for the check, none for the self-check
     QString reportFile; // the HTML report; empty: none
+    std::optional<Shard> shard; // only the chosen sites that fall in it
 };
 
 // An option of the check and the self-check besides --check and --self-check

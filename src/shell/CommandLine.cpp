@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 
+#include <optional>
+
 namespace bw::shell {
 
 namespace {
@@ -24,7 +26,13 @@ const QString checkTitleName = QStringLiteral("TITLE");
 const QCommandLineOption selfCheckOption(
     QStringLiteral("self-check"),
     QStringLiteral("Search the sites for titles they are known to list and for a made-up term without a "
-                   "window, and say which sites' searches work; --sites, --csv and --report go with it."));
+                   "window, and say which sites' searches work; --sites, --csv, --report and --shard go with it."));
+
+const QCommandLineOption importCsvOption(
+    QStringLiteral("import-csv"),
+    QStringLiteral("Merge the CSV files of checks run with --shard or several titles into the results history, "
+                   "one run per title; the files follow it."),
+    QStringLiteral("FILE"));
 
 // The options only the window reads. A new one is one entry here, and its lines
 // in the manual page and the shell completions.
@@ -72,6 +80,7 @@ void describe(QCommandLineParser &parser)
     parser.addOptions(windowOptions);
     parser.addOption(checkOption);
     parser.addOption(selfCheckOption);
+    parser.addOption(importCsvOption);
     for (const CheckOption &option : checkOptions())
         parser.addOption(option.option);
     parser.addPositionalArgument(
@@ -83,7 +92,7 @@ void describe(QCommandLineParser &parser)
                                  QStringLiteral("[TITLE]"));
 }
 
-// The window's start, the check, and the two that only print.
+// The window's start, the check, the self-check, the import, and the two that only print.
 QStringList usageForms()
 {
     QStringList window;
@@ -101,6 +110,7 @@ QStringList usageForms()
             selfCheck << form;
     }
     return {window.join(QLatin1Char(' ')), check.join(QLatin1Char(' ')), selfCheck.join(QLatin1Char(' ')),
+            optionForm(importCsvOption) + QStringLiteral("..."),
             optionName(helpOption) + QStringLiteral(" | ") + optionName(versionOption)};
 }
 
@@ -126,16 +136,34 @@ Command refused(const QString &error)
     return command;
 }
 
+// A refusal when one of the window's options is given to a command without it.
+std::optional<Command> windowOptionRefused(const QCommandLineParser &parser, const QString &commandName)
+{
+    for (const QCommandLineOption &option : windowOptions) {
+        if (parser.isSet(option))
+            return refused(QStringLiteral("'%1' is for the window, not for %2.").arg(optionName(option), commandName));
+    }
+    return std::nullopt;
+}
+
+// A refusal when an option of the check or the self-check is given without them.
+std::optional<Command> checkOptionRefused(const QCommandLineParser &parser)
+{
+    for (const CheckOption &option : checkOptions()) {
+        if (parser.isSet(option.option)) {
+            return refused(QStringLiteral("'%1' goes only with %2.").arg(optionName(option.option), takerName(option)));
+        }
+    }
+    return std::nullopt;
+}
+
 // The options of --check or --self-check (the one named by headless) read into the
 // request; what only the window takes, or only the other command, is refused.
 Command headlessCommand(const QCommandLineParser &parser, const QCommandLineOption &headless)
 {
     const bool selfCheck = &headless == &selfCheckOption;
-    const QString name = optionName(headless);
-    for (const QCommandLineOption &option : windowOptions) {
-        if (parser.isSet(option))
-            return refused(QStringLiteral("'%1' is for the window, not for %2.").arg(optionName(option), name));
-    }
+    if (const std::optional<Command> refusal = windowOptionRefused(parser, optionName(headless)))
+        return *refusal;
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() > (selfCheck ? 0 : 1)) {
         return refused(selfCheck ? QStringLiteral("Unexpected argument '%1' after --self-check.").arg(arguments.constFirst())
@@ -172,6 +200,22 @@ Command headlessCommand(const QCommandLineParser &parser, const QCommandLineOpti
     return command;
 }
 
+// The files of --import-csv: its value and the words after it.
+Command importCsvCommand(const QCommandLineParser &parser)
+{
+    const QString name = optionName(importCsvOption);
+    if (const std::optional<Command> refusal = windowOptionRefused(parser, name))
+        return *refusal;
+    if (const std::optional<Command> refusal = checkOptionRefused(parser))
+        return *refusal;
+    Command command;
+    command.action = Command::Action::ImportCsv;
+    command.files = parser.values(importCsvOption) + parser.positionalArguments();
+    if (command.files.contains(QString()))
+        return refused(QStringLiteral("A file name after '%1' is empty.").arg(name));
+    return command;
+}
+
 } // namespace
 
 Command parseCommandLine(const QStringList &arguments)
@@ -197,17 +241,22 @@ Command parseCommandLine(const QStringList &arguments)
         if (!option.repeatable && parser.values(option.option).size() > 1)
             return refused(QStringLiteral("'%1' is given more than once.").arg(optionName(option.option)));
     }
-    if (parser.isSet(checkOption) && parser.isSet(selfCheckOption))
-        return refused(QStringLiteral("'--check' and '--self-check' cannot be given together."));
+    QStringList commands;
+    for (const QCommandLineOption *option : {&checkOption, &selfCheckOption, &importCsvOption}) {
+        if (parser.isSet(*option))
+            commands << optionName(*option);
+    }
+    if (commands.size() > 1)
+        return refused(QStringLiteral("'%1' and '%2' cannot be given together.").arg(commands.at(0), commands.at(1)));
+    if (parser.isSet(importCsvOption))
+        return importCsvCommand(parser);
     if (parser.isSet(checkOption))
         return headlessCommand(parser, checkOption);
     if (parser.isSet(selfCheckOption))
         return headlessCommand(parser, selfCheckOption);
 
-    for (const CheckOption &option : checkOptions()) {
-        if (parser.isSet(option.option))
-            return refused(QStringLiteral("'%1' goes only with %2.").arg(optionName(option.option), takerName(option)));
-    }
+    if (const std::optional<Command> refusal = checkOptionRefused(parser))
+        return *refusal;
     command.switchLine = parser.positionalArguments().join(QLatin1Char(' '));
     command.onSearchBox = parser.isSet(searchBoxOption);
     return command;
@@ -226,7 +275,9 @@ QString helpText()
         text += QStringLiteral("\n       ") + programName + QLatin1Char(' ') + form;
     text += QStringLiteral("\n\nSearches many software download sites at once for a product title: in a\n"
                            "window with one browser tab per site or, with --check, for one or more titles\n"
-                           "without a window. With --self-check it tells which sites' searches still work.\n\n");
+                           "without a window. With --self-check it tells which sites' searches still work;\n"
+                           "with --import-csv it merges the CSV files of checks run on several machines\n"
+                           "into its history.\n\n");
     // Qt's listing of the options and the argument; its own usage line above them
     // cannot name the program before an application object exists.
     QCommandLineParser parser;

@@ -14,6 +14,7 @@ struct Command
         Window,  // start the windows (no option, or the window's own)
         Check,   // search without a window (--check)
         SelfCheck, // check that the sites' searches work, without a window (--self-check)
+        ImportCsv, // merge the CSV files of checks into the results history (--import-csv)
         Help,    // print helpText() on standard output and end with 0
         Version, // print versionLine() on standard output and end with 0
         Refused, // print error and usageLine() on standard error and end with 2
@@ -27,6 +28,8 @@ struct Command
     bool onSearchBox = false;
     // Check and SelfCheck: what to search.
     CheckRequest check;
+    // ImportCsv: the files, in the order given.
+    QStringList files;
     // Refused: what is wrong, as one sentence.
     QString error;
 };

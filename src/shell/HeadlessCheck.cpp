@@ -134,6 +134,7 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
         printLine(QStringLiteral("brambleworx --check: no sites to check; tick some in the window or use --sites"));
         return BadArguments;
     }
+    sites = shardSites(sites, request);
 
     // The window's lock is left alone; checks queue behind each other.
     QLockFile lock(checkLockPath());
@@ -176,7 +177,9 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
         runs << written;
     }
 
-    const QByteArray csv = search::resultsCsv(runs, titles->size() > 1);
+    // The Term column names each line's title where there are several, and in a
+    // shard's file, whose lines are merged with other shards' by title.
+    const QByteArray csv = search::resultsCsv(runs, titles->size() > 1 || request.shard.has_value());
     if (request.csvFile.isEmpty()) {
         std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
         std::fflush(stdout);

@@ -59,4 +59,16 @@ QList<HeadlessSite> catalogueSites(const CheckRequest &request, QString &unknown
     return sites;
 }
 
+QList<HeadlessSite> shardSites(const QList<HeadlessSite> &sites, const CheckRequest &request)
+{
+    if (!request.shard)
+        return sites;
+    QList<HeadlessSite> inPart;
+    for (const HeadlessSite &site : sites) {
+        if (inShard(site.searchId, *request.shard))
+            inPart << site;
+    }
+    return inPart;
+}
+
 } // namespace bw::shell

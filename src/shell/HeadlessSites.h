@@ -22,6 +22,10 @@ struct HeadlessSite
 // catalogue cannot be read.
 QList<HeadlessSite> catalogueSites(const CheckRequest &request, QString &unknown);
 
+// The sites that fall in the request's shard, all of them when it names none. A
+// shard may be empty while the sites are not: that is no mistake of the user's.
+QList<HeadlessSite> shardSites(const QList<HeadlessSite> &sites, const CheckRequest &request);
+
 // Takes the lock that queues headless commands behind each other, leaving the
 // window's lock alone; says so on standard error, under the command's name, while
 // it waits for another.

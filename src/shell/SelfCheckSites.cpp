@@ -13,9 +13,14 @@ namespace bw::shell {
 SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHintsTable &hints)
 {
     QString unknown;
-    const QList<HeadlessSite> chosen = catalogueSites(request, unknown);
+    const QList<HeadlessSite> named = catalogueSites(request, unknown);
     if (!unknown.isEmpty())
         return {{}, QStringLiteral("no site has the SearchID %1").arg(unknown)};
+    if (named.isEmpty()) {
+        return {{}, request.sites == CheckRequest::Sites::Mine ? QStringLiteral("no sites of your own yet")
+                                                               : QStringLiteral("no sites to check")};
+    }
+    const QList<HeadlessSite> chosen = shardSites(named, request);
     QList<qint64> searchIds;
     for (const HeadlessSite &site : chosen)
         searchIds << site.searchId;
@@ -33,9 +38,6 @@ SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHin
             healthSite.knownTitles = hints.forAddress(QUrl(healthSite.record->actionUrl.toString())).knownTitles;
         result.sites << healthSite;
     }
-    if (result.sites.isEmpty())
-        result.refusal = request.sites == CheckRequest::Sites::Mine ? QStringLiteral("no sites of your own yet")
-                                                                    : QStringLiteral("no sites to check");
     return result;
 }
 

@@ -22,8 +22,8 @@ struct SelfCheckSites
 };
 
 // The catalogue's current sites, or those SearchIDs, with the known titles of the
-// hints; the user's own sites for Sites::Mine. Throws AppError when the catalogue
-// cannot be read.
+// hints; the user's own sites for Sites::Mine; of those, the request's shard.
+// Throws AppError when the catalogue cannot be read.
 SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHintsTable &hints);
 
 } // namespace bw::shell

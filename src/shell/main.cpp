@@ -2,6 +2,7 @@
 #include "common/MessageBoxPrompt.h"
 #include "shell/ApplicationName.h"
 #include "shell/CommandLine.h"
+#include "shell/CsvImport.h"
 #include "shell/DisplayEnvironment.h"
 #include "shell/HeadlessCheck.h"
 #include "shell/RootSandbox.h"
@@ -43,6 +44,8 @@ int main(int argc, char *argv[])
         printLine(stderr, QStringLiteral("brambleworx: ") + command.error);
         printLine(stderr, shell::usageLine());
         return shell::BadArguments;
+    case shell::Command::Action::ImportCsv:
+        return shell::runImportCsvCommand(command.files, argc, argv);
     case shell::Command::Action::Check:
     case shell::Command::Action::SelfCheck:
     case shell::Command::Action::Window:

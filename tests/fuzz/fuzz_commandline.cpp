@@ -53,6 +53,8 @@ QStringList written(const CheckRequest &request, bool selfCheck)
         arguments << QStringLiteral("--csv=") + request.csvFile;
     if (!request.reportFile.isEmpty())
         arguments << QStringLiteral("--report=") + request.reportFile;
+    if (request.shard)
+        arguments << QStringLiteral("--shard=%1/%2").arg(request.shard->index).arg(request.shard->count);
     return arguments;
 }
 
@@ -75,6 +77,9 @@ void checkRequest(const CheckRequest &request, bool selfCheck)
         require(request.ids.indexOf(request.ids.at(at)) == at);
     }
     require(request.csvFile != QLatin1String("-") && request.reportFile != QLatin1String("-"));
+    require(!request.shard
+            || (request.shard->index >= 1 && request.shard->index <= request.shard->count
+                && request.shard->count <= largestShardCount));
 
     const Command again = parseCommandLine(written(request, selfCheck));
     require(again.action == (selfCheck ? Command::Action::SelfCheck : Command::Action::Check));
@@ -82,6 +87,21 @@ void checkRequest(const CheckRequest &request, bool selfCheck)
             && again.check.parallelPages == request.parallelPages && again.check.changesOnly == request.changesOnly
             && again.check.sites == request.sites && again.check.ids == request.ids
             && again.check.csvFile == request.csvFile && again.check.reportFile == request.reportFile);
+    require(again.check.shard.has_value() == request.shard.has_value()
+            && (!request.shard
+                || (again.check.shard->index == request.shard->index
+                    && again.check.shard->count == request.shard->count)));
+}
+
+// Files to import: at least one, none unnamed, read back the same when written out.
+void checkImport(const QStringList &files)
+{
+    require(!files.isEmpty() && !files.contains(QString()));
+    QStringList arguments {QStringLiteral("brambleworx")};
+    for (const QString &file : files)
+        arguments << QStringLiteral("--import-csv=") + file;
+    const Command again = parseCommandLine(arguments);
+    require(again.action == Command::Action::ImportCsv && again.files == files);
 }
 
 } // namespace
@@ -97,6 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case Command::Action::Check:
     case Command::Action::SelfCheck:
         checkRequest(command.check, command.action == Command::Action::SelfCheck);
+        break;
+    case Command::Action::ImportCsv:
+        checkImport(command.files);
         break;
     case Command::Action::Window:
         require(!commandSwitchFrom(command.switchLine)

@@ -3,6 +3,7 @@
 #include "catalogue/Connection.h"
 #include "catalogue/MySites.h"
 #include "common/AppError.h"
+#include "search/ResultsExport.h"
 #include "search/ResultsStore.h"
 #include "settings/SettingsTable.h"
 #include "support/TestEnvironment.h"
@@ -555,6 +556,96 @@ private Q_SLOTS:
         QCOMPARE(outcome.exitCode, 1);
         QVERIFY2(outcome.out.contains("1,Site listing,listed,"), outcome.out.constData());
         QVERIFY2(outcome.err.contains("brambleworx --check: the verdicts could not be stored in "), outcome.err.constData());
+    }
+
+    // Three machines each check a third of the sites; their files merged on one
+    // give one run with every site once.
+    void shardsCoverEverySiteOnceAndMergeIntoOneRun()
+    {
+        QMap<qint64, QByteArray> lines;
+        QStringList files;
+        for (const int shard : {1, 2, 3}) {
+            const QString file = m_workingFolder.filePath(QStringLiteral("shard-%1.csv").arg(shard));
+            const Outcome outcome = check({QStringLiteral("--check"), term, QStringLiteral("--sites"),
+                                           QStringLiteral("1,2,4"), QStringLiteral("--shard"),
+                                           QStringLiteral("%1/3").arg(shard), QStringLiteral("--csv"), file});
+            QCOMPARE(outcome.exitCode, 0);
+            files << file;
+            QFile csv(file);
+            QVERIFY(csv.open(QIODevice::ReadOnly));
+            QCOMPARE(csv.readLine(), QByteArray("SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,"
+                                                "Evidence,Term\r\n"));
+            while (!csv.atEnd()) {
+                const QByteArray line = csv.readLine();
+                const qint64 searchId = line.left(line.indexOf(',')).toLongLong();
+                QVERIFY2(!lines.contains(searchId), line.constData());
+                lines.insert(searchId, line);
+            }
+        }
+        QCOMPARE(lines.keys(), (QList<qint64> {1, 2, 4}));
+        QVERIFY(lines.value(2).startsWith("2,Site empty,not listed,"));
+        QVERIFY(lines.value(4).endsWith(",Caf\xc3\xa9 Notes\r\n"));
+
+        const Outcome imported = check(QStringList {QStringLiteral("--import-csv")} + files);
+        QCOMPARE(imported.exitCode, 0);
+        QCOMPARE(imported.out, QByteArray());
+        const std::optional<search::RunRecord> run = search::ResultsStore(m_env.path(search::resultsFileName)).lastRun();
+        QVERIFY(run);
+        QVERIFY2(imported.err.endsWith(u"\u201cCaf\u00e9 Notes\u201d: 3 sites, run %1\n"_qs.arg(run->runId).toUtf8()),
+                 imported.err.constData());
+        QCOMPARE(run->term, term);
+        QVERIFY(run->finished.isValid() && !run->cancelled);
+        QByteArray written = search::resultsCsv({*run}, true);
+        QCOMPARE(written.mid(written.indexOf('\n') + 1), lines.value(1) + lines.value(2) + lines.value(4));
+    }
+
+    // Shards of two titles make a run for each; a file cut short anywhere stops
+    // the import before anything is written.
+    void importMergesPerTitleOrNotAtAll()
+    {
+        const QDateTime morning(QDate(2025, 3, 1), QTime(10, 0, 0));
+        const auto verdict = [&](qint64 searchId, search::Verdict verdict, int seconds) {
+            search::PageVerdict page;
+            page.verdict = verdict;
+            page.address = QStringLiteral("https://site.example/?q=x");
+            page.checked = morning.addSecs(seconds);
+            return search::SiteResult {searchId, QStringLiteral("Site %1").arg(searchId), page};
+        };
+        search::RunRecord notes {0, term, {}, {}, false, {verdict(1, search::Verdict::Listed, 20)}};
+        search::RunRecord other {0, QStringLiteral("Other Title"), {}, {}, false,
+                                 {verdict(2, search::Verdict::Blocked, 5)}};
+        const QString first = m_workingFolder.filePath(QStringLiteral("first.csv"));
+        const QString second = m_workingFolder.filePath(QStringLiteral("second.csv"));
+        QVERIFY(search::saveResultsFile(first, search::resultsCsv({notes, other}, true)));
+        notes.results = {verdict(4, search::Verdict::NotListed, 0)};
+        other.results = {verdict(5, search::Verdict::Listed, 50)};
+        const QByteArray secondBytes = search::resultsCsv({notes, other}, true);
+
+        QVERIFY(search::saveResultsFile(second, secondBytes.chopped(2)));
+        const qint64 runsBefore = QFileInfo::exists(m_env.path(search::resultsFileName)) ? runCount() : 0;
+        const Outcome refused = check({QStringLiteral("--import-csv"), first, second});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.startsWith(u"brambleworx --import-csv: %1:3: the file is cut short"_qs.arg(second).toUtf8()),
+                 refused.err.constData());
+        QCOMPARE(QFileInfo::exists(m_env.path(search::resultsFileName)) ? runCount() : 0, runsBefore);
+
+        QVERIFY(search::saveResultsFile(second, secondBytes));
+        const Outcome imported = check({QStringLiteral("--import-csv"), first, second});
+        QCOMPARE(imported.exitCode, 0);
+        search::ResultsStore store(m_env.path(search::resultsFileName));
+        const std::optional<search::RunRecord> otherRun = store.lastRun();
+        QVERIFY(otherRun);
+        const std::optional<search::RunRecord> notesRun = store.run(otherRun->runId - 1);
+        QVERIFY(notesRun);
+        QCOMPARE(notesRun->term, term);
+        QCOMPARE(notesRun->results, (QList<search::SiteResult> {verdict(1, search::Verdict::Listed, 20),
+                                                                verdict(4, search::Verdict::NotListed, 0)}));
+        QCOMPARE(notesRun->started, morning);
+        QCOMPARE(notesRun->finished, morning.addSecs(20));
+        QCOMPARE(otherRun->term, QStringLiteral("Other Title"));
+        QCOMPARE(otherRun->results.size(), 2);
+        QCOMPARE(otherRun->started, morning.addSecs(5));
+        QCOMPARE(otherRun->finished, morning.addSecs(50));
     }
 };
 

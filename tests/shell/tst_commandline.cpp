@@ -34,9 +34,12 @@ QString described(const Command &command)
             : check.sites == CheckRequest::Sites::All                    ? u"all"_qs
             : check.sites == CheckRequest::Sites::Mine                   ? u"mine"_qs
                                                                           : ids.join(QLatin1Char(','));
+        const QString shard =
+            check.shard ? u" shard %1/%2"_qs.arg(check.shard->index).arg(check.shard->count) : QString();
         if (command.action == Command::Action::SelfCheck) {
             return QStringLiteral("self-check sites %1 csv '%2' report '%3'")
-                .arg(sites, check.csvFile, check.reportFile);
+                       .arg(sites, check.csvFile, check.reportFile)
+                + shard;
         }
         QString extras;
         if (!check.titlesFile.isEmpty())
@@ -48,9 +51,12 @@ QString described(const Command &command)
         if (!check.reportFile.isEmpty())
             extras += u" report '"_qs + check.reportFile + QLatin1Char('\'');
         return QStringLiteral("check '%1' sites %2 to %3%4")
-            .arg(check.titles.join(u"' '"_qs), sites, check.csvFile.isEmpty() ? u"standard output"_qs : check.csvFile,
-                 extras);
+                   .arg(check.titles.join(u"' '"_qs), sites,
+                        check.csvFile.isEmpty() ? u"standard output"_qs : check.csvFile, extras)
+            + shard;
     }
+    case Command::Action::ImportCsv:
+        return u"import '"_qs + command.files.join(u"' '"_qs) + QLatin1Char('\'');
     case Command::Action::Help:
         return u"help"_qs;
     case Command::Action::Version:
@@ -208,6 +214,44 @@ private Q_SLOTS:
                 << QStringList {u"--check"_qs, u"x"_qs, u"--sites"_qs, QLatin1String(bad)}
                 << u"refused: Invalid value for '--sites': '%1'."_qs.arg(QLatin1String(bad));
         }
+
+        QTest::newRow("check: a shard") << QStringList {u"--check"_qs, u"x"_qs, u"--shard"_qs, u"2/3"_qs}
+                                        << u"check 'x' sites checked to standard output shard 2/3"_qs;
+        QTest::newRow("check: the whole as one shard") << QStringList {u"--check=x"_qs, u"--shard=1/1"_qs}
+                                                       << u"check 'x' sites checked to standard output shard 1/1"_qs;
+        QTest::newRow("check: the last of the most shards")
+            << QStringList {u"--check"_qs, u"x"_qs, u"--shard"_qs, u"1000/1000"_qs}
+            << u"check 'x' sites checked to standard output shard 1000/1000"_qs;
+        QTest::newRow("self-check: a shard") << QStringList {u"--self-check"_qs, u"--shard"_qs, u"1/2"_qs}
+                                             << u"self-check sites all csv '' report '' shard 1/2"_qs;
+        QTest::newRow("shard without a command") << QStringList {u"--shard"_qs, u"1/2"_qs}
+                                                 << u"refused: '--shard' goes only with --check or --self-check."_qs;
+        QTest::newRow("check: two shards") << QStringList {u"--check=x"_qs, u"--shard=1/2"_qs, u"--shard=2/2"_qs}
+                                           << u"refused: '--shard' is given more than once."_qs;
+        for (const char *bad : {"0/3", "4/3", "1/0", "1/1001", "-1/3", "1/3/5", "1", "a/b", "1 /3", "+1/3", ""}) {
+            QTest::newRow(qPrintable(u"check: shard '%1'"_qs.arg(QLatin1String(bad))))
+                << QStringList {u"--check"_qs, u"x"_qs, u"--shard"_qs, QLatin1String(bad)}
+                << u"refused: Invalid value for '--shard': '%1'."_qs.arg(QLatin1String(bad));
+        }
+
+        QTest::newRow("import: one file") << QStringList {u"--import-csv"_qs, u"a.csv"_qs} << u"import 'a.csv'"_qs;
+        QTest::newRow("import: files in order")
+            << QStringList {u"--import-csv"_qs, u"shard-2.csv"_qs, u"shard-1.csv"_qs, u"true"_qs}
+            << u"import 'shard-2.csv' 'shard-1.csv' 'true'"_qs;
+        QTest::newRow("import: given twice") << QStringList {u"--import-csv=a.csv"_qs, u"--import-csv"_qs, u"b.csv"_qs}
+                                             << u"import 'a.csv' 'b.csv'"_qs;
+        QTest::newRow("import: no file") << QStringList {u"--import-csv"_qs}
+                                         << u"refused: Missing value after '--import-csv'."_qs;
+        QTest::newRow("import: an empty name") << QStringList {u"--import-csv"_qs, u"a.csv"_qs, QString()}
+                                               << u"refused: A file name after '--import-csv' is empty."_qs;
+        QTest::newRow("import: with a check") << QStringList {u"--check"_qs, u"x"_qs, u"--import-csv"_qs, u"a.csv"_qs}
+                                              << u"refused: '--check' and '--import-csv' cannot be given together."_qs;
+        QTest::newRow("import: a check's option")
+            << QStringList {u"--import-csv"_qs, u"a.csv"_qs, u"--shard"_qs, u"1/2"_qs}
+            << u"refused: '--shard' goes only with --check or --self-check."_qs;
+        QTest::newRow("import: the window's option")
+            << QStringList {u"--import-csv"_qs, u"a.csv"_qs, u"--search-box"_qs}
+            << u"refused: '--search-box' is for the window, not for --import-csv."_qs;
     }
     void parse()
     {
@@ -224,9 +268,10 @@ private Q_SLOTS:
         for (const QString &form : {u"[--search-box] [true]"_qs,
                                     u"--check [TITLE] [--sites checked|all|mine|ID,ID,...] [--csv FILE] "
                                     u"[--report FILE.html] [--title TITLE]... [--titles FILE] [--parallel N] "
-                                    u"[--changes]"_qs,
+                                    u"[--changes] [--shard K/N]"_qs,
                                     u"--self-check [--sites checked|all|mine|ID,ID,...] [--csv FILE] "
-                                    u"[--report FILE.html]"_qs,
+                                    u"[--report FILE.html] [--shard K/N]"_qs,
+                                    u"--import-csv FILE..."_qs,
                                     u"--help | --version"_qs}) {
             QVERIFY2(usage.contains(form), qPrintable(usage));
             QVERIFY2(help.contains(u"brambleworx "_qs + form + QLatin1Char('\n')), qPrintable(help));

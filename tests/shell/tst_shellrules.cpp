@@ -1,6 +1,7 @@
 #include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
 #include "common/WebAddress.h"
+#include "shell/Shard.h"
 #include "shell/StartPage.h"
 #include "shell/UpdatePrompt.h"
 #include "support/ScopedTestClock.h"
@@ -176,6 +177,32 @@ private Q_SLOTS:
         UpdatePrompt nextRun([&] { ++checks; });
         nextRun.PromptForUpdate();
         QCOMPARE(prompt.shown().size(), 2);
+    }
+
+    // Each site falls in exactly one shard of a check spread over machines, the
+    // same one on every machine, and the shards come out about even.
+    void everySiteFallsInOneShard()
+    {
+        for (const int count : {1, 2, 3, 7}) {
+            QList<int> sizes(count, 0);
+            for (qint64 searchId = 1; searchId <= 3000; ++searchId) {
+                int holders = 0;
+                for (int index = 1; index <= count; ++index) {
+                    if (inShard(searchId, {index, count})) {
+                        ++holders;
+                        ++sizes[index - 1];
+                    }
+                }
+                QCOMPARE(holders, 1);
+            }
+            for (const int size : std::as_const(sizes))
+                QVERIFY2(qAbs(size - 3000 / count) < 3000 / count / 10, qPrintable(QString::number(size)));
+        }
+        // Pinned, so that a changed mix, which would split old shards anew, is caught.
+        QVERIFY(inShard(1, {3, 3}));
+        QVERIFY(inShard(2, {2, 3}));
+        QVERIFY(inShard(4, {7, 7}));
+        QVERIFY(inShard(1'000'000'001, {6, 7}));
     }
 };
 
