@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace bw::search {
 
 // What changed for the sites checked in both of two runs of the same term.
@@ -25,12 +23,6 @@ RunChanges compareRuns(const RunRecord &current, const RunRecord &previous);
 // quoted as RFC 4180 says. Texts from outside that a spreadsheet would take for a
 // formula get a leading apostrophe.
 QByteArray resultsCsv(const RunRecord &run);
-
-// The report page of a run: whether it was cut short, each site with its verdict,
-// match count and a link to its result page, and what changed since the previous
-// run of the same term when there was one. Everything from outside is escaped; only http(s) addresses
-// become links, and the page allows no scripts.
-QString resultsReportHtml(const RunRecord &run, const std::optional<RunRecord> &previous);
 
 // One CSV field as resultsCsv writes it: quoted as RFC 4180 says, a text a
 // spreadsheet would take for a formula led by an apostrophe.
