@@ -16,7 +16,8 @@ namespace bw::search {
 namespace {
 
 const QString reportStyle = QStringLiteral(".listed{color:#060}.blocked{color:#a50}.error{color:#a00}"
-                                           ".chart{overflow-x:auto}section{margin-top:2.5em}");
+                                           ".chart{overflow-x:auto}.steps{margin:1em 0 2em}"
+                                           ".steps td:nth-child(2){white-space:nowrap}section{margin-top:2.5em}");
 
 using ChangeGroups = QList<std::pair<QString, QList<SiteResult>>>;
 

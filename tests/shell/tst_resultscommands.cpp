@@ -69,7 +69,7 @@ private Q_SLOTS:
         registry::SaveSetting(QStringLiteral("MyLastUpdate"), shell::lastUpdateText(Clock::today()));
         const QList<qint64> runs = recordThreeRuns();
         f.open();
-        f.window->resize(1000, 860);
+        f.window->resize(1000, 1000);
         f.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
 
