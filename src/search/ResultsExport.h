@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 namespace bw::search {
 
 // What changed for the sites checked in both of two runs of the same term.
@@ -37,12 +35,6 @@ inline const QStringList resultsCsvColumns {
 QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm);
 // One run without the Term column.
 QByteArray resultsCsv(const RunRecord &run);
-
-// The report page of a run: whether it was cut short, each site with its verdict,
-// match count and a link to its result page, and what changed since the previous
-// run of the same term when there was one. Everything from outside is escaped; only http(s) addresses
-// become links, and the page allows no scripts.
-QString resultsReportHtml(const RunRecord &run, const std::optional<RunRecord> &previous);
 
 // The first characters before which csvCell puts an apostrophe: those that make a
 // spreadsheet read a formula, and the apostrophe itself, so that a reader can take

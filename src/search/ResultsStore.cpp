@@ -162,6 +162,23 @@ std::optional<RunRecord> readRun(Connection &connection, qint64 runId)
     return run;
 }
 
+// The runs of the term (case, accents and blanks aside) up to lastRunId that hold
+// at least one verdict, newest first.
+QList<qint64> runsOfTerm(Connection &connection, const QString &term, qint64 lastRunId)
+{
+    const QString wanted = normaliseText(term);
+    Statement runs = connection.prepare(
+        QStringLiteral("SELECT RunID, Term FROM runs WHERE RunID <= ? "
+                       "AND EXISTS(SELECT 1 FROM results WHERE results.RunID = runs.RunID) ORDER BY RunID DESC"));
+    runs.bind(1, lastRunId);
+    QList<qint64> ids;
+    while (runs.next()) {
+        if (normaliseText(runs.text(1)) == wanted)
+            ids.append(runs.integer(0));
+    }
+    return ids;
+}
+
 } // namespace
 
 QString resultsPath()
@@ -344,19 +361,29 @@ std::optional<RunRecord> ResultsStore::lastRun()
 
 std::optional<RunRecord> ResultsStore::previousRun(const RunRecord &run)
 {
-    const QString term = normaliseText(run.term);
     return attempt<std::optional<RunRecord>>([&](Connection &connection) -> std::optional<RunRecord> {
-               Statement earlier = connection.prepare(QStringLiteral(
-                   "SELECT RunID, Term FROM runs WHERE RunID < ? "
-                   "AND EXISTS(SELECT 1 FROM results WHERE results.RunID = runs.RunID) ORDER BY RunID DESC"));
-               earlier.bind(1, run.runId);
-               while (earlier.next()) {
-                   if (normaliseText(earlier.text(1)) == term)
-                       return readRun(connection, earlier.integer(0));
-               }
-               return std::nullopt;
+               const QList<qint64> earlier = runsOfTerm(connection, run.term, run.runId - 1);
+               if (earlier.isEmpty())
+                   return std::nullopt;
+               return readRun(connection, earlier.first());
            })
         .value_or(std::nullopt);
+}
+
+RunHistory ResultsStore::history(const RunRecord &run)
+{
+    return attempt<RunHistory>([&](Connection &connection) {
+               const QList<qint64> runs = runsOfTerm(connection, run.term, run.runId);
+               RunHistory history;
+               const QList<qint64> kept = runs.first(std::min<qsizetype>(runs.size(), historyLength));
+               history.olderLeftOut = static_cast<int>(runs.size() - kept.size());
+               for (auto id = kept.crbegin(); id != kept.crend(); ++id) {
+                   if (std::optional<RunRecord> read = readRun(connection, *id))
+                       history.runs.append(*read);
+               }
+               return history;
+           })
+        .value_or(RunHistory {});
 }
 
 } // namespace bw::search

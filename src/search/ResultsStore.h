@@ -18,6 +18,9 @@ namespace bw::search {
 
 inline const QString resultsFileName = QStringLiteral("results.db");
 
+// The most runs a history of a term holds: enough to see a trend, few enough for one page.
+inline constexpr int historyLength = 30;
+
 // results.db in the program folder.
 QString resultsPath();
 
@@ -64,6 +67,9 @@ public:
     // The latest run before this one of the same term (case, accents and blanks
     // aside) that holds at least one verdict.
     std::optional<RunRecord> previousRun(const RunRecord &run);
+    // The runs of the run's term (case, accents and blanks aside) up to and with
+    // it that hold at least one verdict: the last historyLength of them.
+    RunHistory history(const RunRecord &run);
 
 private:
     struct RunHead

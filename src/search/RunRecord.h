@@ -35,6 +35,14 @@ struct RunRecord
     bool operator==(const RunRecord &) const = default;
 };
 
+// The runs of one term, oldest first, as far back as a history goes.
+struct RunHistory
+{
+    QList<RunRecord> runs;
+    // Earlier runs of the term beyond the length of a history.
+    int olderLeftOut = 0;
+};
+
 // Dates of runs and verdicts as stored and exported: "YYYY-MM-DD HH:MM:SS".
 inline const QString resultDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 

@@ -7,6 +7,7 @@
 #include "search/OffscreenPages.h"
 #include "search/PageTimeout.h"
 #include "search/ResultsExport.h"
+#include "search/ResultsReport.h"
 #include "search/ResultsStore.h"
 #include "search/RunSummary.h"
 #include "search/SearchRequest.h"
@@ -152,6 +153,7 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     const qsizetype total = sites.size() * titles->size();
     qsizetype reported = 0;
     QList<search::RunRecord> runs;
+    QList<qint64> runIds;
     QList<search::SiteResult> changed;
     bool storeFailed = false;
     bool anyError = false;
@@ -171,6 +173,7 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
                            [](const search::SiteResult &result) { return result.page.verdict == search::Verdict::Error; });
         const QList<search::SiteResult> changedHere = changedSites(outcome.run, store.previousRun(outcome.run));
         changed << changedHere;
+        runIds << outcome.run.runId;
         search::RunRecord written = outcome.run;
         if (request.changesOnly)
             written.results = changedHere;
@@ -185,6 +188,11 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
         std::fflush(stdout);
     } else if (!search::saveResultsFile(request.csvFile, csv)) {
         printLine(QStringLiteral("brambleworx --check: could not write %1").arg(request.csvFile));
+        return SomeError;
+    }
+    if (!request.reportFile.isEmpty()
+        && !search::saveResultsFile(request.reportFile, search::checkReportHtml(runIds, store).toUtf8())) {
+        printLine(QStringLiteral("brambleworx --check: could not write %1").arg(request.reportFile));
         return SomeError;
     }
     if (storeFailed) {

@@ -7,6 +7,7 @@
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "search/ResultsExport.h"
+#include "search/ResultsReport.h"
 #include "search/ResultsStore.h"
 #include "search/SiteListControl.h"
 #include "shell/MainMenus.h"
@@ -35,7 +36,7 @@ void ResultsCommands::mnuResultsReport_Click()
         showMessage(noResultsMessage, program::productName);
         return;
     }
-    const QString html = search::resultsReportHtml(*run, m_store.previousRun(*run));
+    const QString html = search::resultsReportHtml(*run, m_store.history(*run));
     const qint32 position = m_browser.Add_Remove_Tab(browser::TabAction::Add, browser::NewTabKind::BlankPage);
     browser::BrowserTab *tab = m_browser.tab(position);
     if (!tab)

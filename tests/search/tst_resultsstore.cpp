@@ -1,6 +1,7 @@
 #include "catalogue/Connection.h"
 #include "common/Clock.h"
 #include "search/ResultsExport.h"
+#include "search/ResultsReport.h"
 #include "search/ResultsStore.h"
 #include "support/TestEnvironment.h"
 
@@ -199,6 +200,42 @@ private Q_SLOTS:
         QCOMPARE(previous->runId, judged);
     }
 
+    void theHistoryHoldsTheTermsRunsUpToTheRun()
+    {
+        ResultsStore store;
+        QList<qint64> runs;
+        for (const char *term : {"Café Notes", "WritePad", "cafe  NOTES", "Café Notes"}) {
+            runs.append(store.runFor(QString::fromUtf8(term)));
+            QVERIFY(store.record(runs.last(), site(1, QStringLiteral("A"), Verdict::Listed)));
+            store.endRun();
+        }
+        // A check killed before its first verdict has no place in the history.
+        const qint64 empty = store.runFor(QStringLiteral("Café Notes"));
+        store.endRun();
+        const auto ids = [](const RunHistory &history) {
+            QList<qint64> list;
+            for (const RunRecord &run : history.runs)
+                list.append(run.runId);
+            return list;
+        };
+        const RunHistory all = store.history(*store.run(empty));
+        QCOMPARE(ids(all), QList<qint64>({runs[0], runs[2], runs[3]}));
+        QCOMPARE(all.olderLeftOut, 0);
+        QCOMPARE(all.runs[1].results.size(), 1);
+        // An older run's history ends with it.
+        QCOMPARE(ids(store.history(*store.run(runs[2]))), QList<qint64>({runs[0], runs[2]}));
+
+        for (int more = 0; more < historyLength; ++more) {
+            QVERIFY(store.record(store.runFor(QStringLiteral("Café Notes")), site(1, QStringLiteral("A"), Verdict::Listed)));
+            store.endRun();
+        }
+        const RunHistory capped = store.history(*store.lastRun());
+        QCOMPARE(capped.runs.size(), historyLength);
+        QCOMPARE(capped.olderLeftOut, 3);
+        QCOMPARE(capped.runs.last().runId, store.lastRun()->runId);
+        QVERIFY(capped.runs.first().runId < capped.runs.last().runId);
+    }
+
     void anOlderFileGainsTheNewColumns()
     {
         {
@@ -369,7 +406,7 @@ private Q_SLOTS:
                                site(2, QStringLiteral("Odd"), Verdict::NotListed, 0, 200,
                                     QStringLiteral("javascript:alert(1)"), QStringLiteral("Odd page"))});
         run.term = QStringLiteral("<i>Café</i> %1");
-        const QString html = resultsReportHtml(run, std::nullopt);
+        const QString html = resultsReportHtml(run, {});
         QVERIFY(!html.contains(QStringLiteral("<script")));
         QVERIFY(!html.contains(QStringLiteral("<img")));
         QVERIFY(!html.contains(QStringLiteral("<b>Evil")));
@@ -404,7 +441,7 @@ private Q_SLOTS:
         RunRecord run = runOf({site(1, QStringLiteral("Alpha"), Verdict::Listed)});
         run.finished = finished ? morning.addSecs(5) : QDateTime();
         run.cancelled = cancelled;
-        const QString html = resultsReportHtml(run, std::nullopt);
+        const QString html = resultsReportHtml(run, {});
         QCOMPARE(html.contains(QStringLiteral("class=\"cut\"")), !said.isEmpty());
         if (!said.isEmpty())
             QVERIFY(html.contains(said));
@@ -415,13 +452,16 @@ private Q_SLOTS:
         RunRecord before = runOf({site(1, QStringLiteral("Alpha"), Verdict::NotListed),
                                   site(2, QStringLiteral("Beta"), Verdict::Listed)});
         before.started = morning.addDays(-7);
-        const RunRecord now = runOf({site(1, QStringLiteral("Alpha"), Verdict::Listed),
-                                     site(2, QStringLiteral("Beta"), Verdict::Listed)});
-        const QString html = resultsReportHtml(now, before);
+        RunRecord now = runOf({site(1, QStringLiteral("Alpha"), Verdict::Listed),
+                               site(2, QStringLiteral("Beta"), Verdict::Listed)});
+        now.runId = 2;
+        const QString html = resultsReportHtml(now, {{before, now}});
         QVERIFY(html.contains(QStringLiteral("Changes since the run of 2025-02-22 10:00:00")));
         QVERIFY(html.contains(QStringLiteral("<li>Newly listed: Alpha</li>")));
         QVERIFY(!html.contains(QStringLiteral("No longer listed")));
-        QVERIFY(resultsReportHtml(now, now).contains(QStringLiteral("<p>No changes.</p>")));
+        RunRecord same = now;
+        same.runId = 1;
+        QVERIFY(resultsReportHtml(now, {{same, now}}).contains(QStringLiteral("<p>No changes.</p>")));
     }
 };
 

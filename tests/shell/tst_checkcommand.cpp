@@ -474,9 +474,18 @@ private Q_SLOTS:
         QCOMPARE(check(arguments).exitCode, 0);
 
         m_titlesListed = false;
+        const QString report = m_workingFolder.filePath(QStringLiteral("report.html"));
         const Outcome changed = check(arguments + QStringList {QStringLiteral("--changes"), QStringLiteral("--title"),
-                                                               QStringLiteral("Unseen Title")});
+                                                               QStringLiteral("Unseen Title"), QStringLiteral("--report"),
+                                                               report});
         QCOMPARE(changed.exitCode, 3);
+        // The report opens with a row for each title and charts each one's runs.
+        QFile page(report);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        for (const char *title : {"Unseen Title", "Cafe Notes", "Grain Mill", "Harbor Map"})
+            QVERIFY2(html.contains(QLatin1String(title)), title);
+        QCOMPARE(html.count(QStringLiteral("<svg")), 4);
         rows = csvRows(changed.out);
         // Only the sites that changed: the first run of a title changes nothing.
         QCOMPARE(rows.size(), 3);
@@ -560,15 +569,20 @@ private Q_SLOTS:
 
     // Three machines each check a third of the sites; their files merged on one
     // give one run with every site once.
-    void shardsCoverEverySiteOnceAndMergeIntoOneRun()
+    // Shards of a check of two titles take every site once, and their files
+    // imported give the runs one check of all the sites gives.
+    void shardsCoverEverySiteOnceAndMergeIntoTheRunsOfOneCheck()
     {
-        QMap<qint64, QByteArray> lines;
+        const QString second = QStringLiteral("Pixel Ledger");
+        const QStringList checkOfAll {QStringLiteral("--check"), term, QStringLiteral("--title"), second,
+                                      QStringLiteral("--sites"), QStringLiteral("2,31,32,33")};
+        QMap<std::pair<QString, qint64>, QByteArray> lines;
         QStringList files;
         for (const int shard : {1, 2, 3}) {
             const QString file = m_workingFolder.filePath(QStringLiteral("shard-%1.csv").arg(shard));
-            const Outcome outcome = check({QStringLiteral("--check"), term, QStringLiteral("--sites"),
-                                           QStringLiteral("1,2,4"), QStringLiteral("--shard"),
-                                           QStringLiteral("%1/3").arg(shard), QStringLiteral("--csv"), file});
+            const Outcome outcome = check(checkOfAll + QStringList {QStringLiteral("--shard"),
+                                                                    QStringLiteral("%1/3").arg(shard),
+                                                                    QStringLiteral("--csv"), file});
             QCOMPARE(outcome.exitCode, 0);
             files << file;
             QFile csv(file);
@@ -577,26 +591,51 @@ private Q_SLOTS:
                                                 "Evidence,Term\r\n"));
             while (!csv.atEnd()) {
                 const QByteArray line = csv.readLine();
-                const qint64 searchId = line.left(line.indexOf(',')).toLongLong();
-                QVERIFY2(!lines.contains(searchId), line.constData());
-                lines.insert(searchId, line);
+                const QString title = QString::fromUtf8(line.mid(line.lastIndexOf(',') + 1).trimmed());
+                const std::pair<QString, qint64> key {title, line.left(line.indexOf(',')).toLongLong()};
+                QVERIFY2(!lines.contains(key), line.constData());
+                lines.insert(key, line);
             }
         }
-        QCOMPARE(lines.keys(), (QList<qint64> {1, 2, 4}));
-        QVERIFY(lines.value(2).startsWith("2,Site empty,not listed,"));
-        QVERIFY(lines.value(4).endsWith(",Caf\xc3\xa9 Notes\r\n"));
+        for (const QString &title : {term, second}) {
+            for (const qint64 searchId : {2, 31, 32, 33})
+                QVERIFY2(lines.contains({title, searchId}), qPrintable(u"%1 %2"_qs.arg(title).arg(searchId)));
+        }
+        QCOMPARE(lines.size(), 8);
 
+        const qint64 runsBefore = runCount();
         const Outcome imported = check(QStringList {QStringLiteral("--import-csv")} + files);
         QCOMPARE(imported.exitCode, 0);
         QCOMPARE(imported.out, QByteArray());
-        const std::optional<search::RunRecord> run = search::ResultsStore(m_env.path(search::resultsFileName)).lastRun();
-        QVERIFY(run);
-        QVERIFY2(imported.err.endsWith(u"\u201cCaf\u00e9 Notes\u201d: 3 sites, run %1\n"_qs.arg(run->runId).toUtf8()),
+        QCOMPARE(runCount(), runsBefore + 2);
+        search::ResultsStore store(m_env.path(search::resultsFileName));
+        const std::optional<search::RunRecord> importedSecond = store.lastRun();
+        QVERIFY(importedSecond);
+        const std::optional<search::RunRecord> importedFirst = store.run(importedSecond->runId - 1);
+        QVERIFY(importedFirst && importedFirst->term == term && importedSecond->term == second);
+        QVERIFY(importedFirst->finished.isValid() && !importedFirst->cancelled);
+        QVERIFY2(imported.err.contains(u"\u201c%1\u201d: 4 sites, run %2\n"_qs.arg(term).arg(importedFirst->runId).toUtf8()),
                  imported.err.constData());
-        QCOMPARE(run->term, term);
-        QVERIFY(run->finished.isValid() && !run->cancelled);
-        QByteArray written = search::resultsCsv({*run}, true);
-        QCOMPARE(written.mid(written.indexOf('\n') + 1), lines.value(1) + lines.value(2) + lines.value(4));
+        QByteArray written = search::resultsCsv({*importedFirst, *importedSecond}, true);
+        QByteArray expected;
+        for (const QString &title : {term, second}) {
+            for (const qint64 searchId : {2, 31, 32, 33})
+                expected += lines.value({title, searchId});
+        }
+        QCOMPARE(written.mid(written.indexOf('\n') + 1), expected);
+
+        // The same sites and titles in one check: the same verdicts, site by site.
+        const Outcome whole = check(checkOfAll);
+        QCOMPARE(whole.exitCode, 0);
+        const QList<QStringList> rows = csvRows(whole.out);
+        QCOMPARE(rows.size(), 8);
+        for (const QStringList &row : rows) {
+            const QStringList fromShard =
+                csvRows("header\n" + lines.value({row.constLast(), row.constFirst().toLongLong()})).constFirst();
+            // All but the time of the verdict.
+            QCOMPARE(row.mid(0, 7), fromShard.mid(0, 7));
+            QCOMPARE(row.mid(8), fromShard.mid(8));
+        }
     }
 
     // Shards of two titles make a run for each; a file cut short anywhere stops
