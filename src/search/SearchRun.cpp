@@ -33,10 +33,20 @@ QString hostOfSite(const RunSite &site)
 }
 
 // Whether the answer says the host wants no more requests for now: a refusal or
-// a bot wall. The others on it would only get the same.
+// a bot wall, which the others on it would only get too. A sign-in asked for
+// (401) is the site's own rule, not a wish to be left alone.
 bool asksToBeLeftAlone(const PageVerdict &verdict)
 {
-    return verdict.verdict == Verdict::Blocked;
+    return verdict.verdict == Verdict::Blocked && verdict.httpStatus != 401;
+}
+
+// A load that ended with an answer the host may want to be left alone after is
+// judged before the host is asked again.
+bool endedWithoutRefusal(const QWebEngineLoadingInfo &info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+        return false;
+    return info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain || info.errorCode() < 400;
 }
 
 // Hosts that say how long to wait say it with these.
@@ -85,12 +95,13 @@ void SearchRun::sendDue()
 
 bool SearchRun::sendInOrder()
 {
-    while (!m_waiting.isEmpty()) {
-        // The next site waits until this one's request is out.
+    for (;;) {
+        // The next site waits until this one's request is out; so does the end of the sending.
         if (m_awaitingRequest)
             return true;
-        // The pace holds between requests: the next one leaves the host's delay
-        // after its page opens.
+        // The pace holds between requests, the next one leaving the host's delay
+        // after its page opens; the batch ends a pace after its last site, as it
+        // always has.
         const qint64 now = steadyMs();
         const qint64 sinceLast = now - m_lastRequestMs + m_services.host->requestDelay().count();
         const qint64 pace = paceWaitMs(m_sent, now - m_startMs, sinceLast);
@@ -98,6 +109,8 @@ bool SearchRun::sendInOrder()
             waitFor(pace);
             return true;
         }
+        if (m_waiting.isEmpty())
+            return false;
         const HostPoliteness::Readiness ready = readinessOf(m_waiting.constFirst());
         if (ready.state == HostPoliteness::Readiness::State::Busy) {
             waitFor(busyHostRecheckMs);
@@ -114,7 +127,6 @@ bool SearchRun::sendInOrder()
             return true;
         }
     }
-    return false;
 }
 
 bool SearchRun::sendParallel()
@@ -164,13 +176,15 @@ void SearchRun::openPage(const RunSite &site)
         if (m_parallelPages == 0)
             m_awaitingRequest = page;
         connect(page, &QObject::destroyed, this, &SearchRun::onPageGone);
+        connect(page, &QWebEnginePage::loadingChanged, this,
+                [this, page](const QWebEngineLoadingInfo &info) { onLoadingChanged(page, info); });
     } else if (!isWebAddress(site.request->address)) {
         PageVerdict refused;
         refused.verdict = Verdict::Error;
         refused.address = site.request->address;
         refused.reason = QStringLiteral("the search address is not a web address");
         refused.checked = Clock::now();
-        store(site, refused);
+        judgedWithoutPage(site, refused);
     }
 }
 
@@ -183,7 +197,13 @@ void SearchRun::reportHeld(const RunSite &site, const HostPoliteness::Readiness 
     held.reason = QStringLiteral("host asked to wait until %1")
                       .arg(held.checked.addMSecs(readiness.waitMs).toString(resultDateFormat));
     held.evidence = hostOfSite(site);
-    store(site, held);
+    judgedWithoutPage(site, held);
+}
+
+void SearchRun::judgedWithoutPage(const RunSite &site, const PageVerdict &verdict)
+{
+    Q_EMIT verdictChanged(site.searchId, nullptr, verdict);
+    store(site, verdict);
 }
 
 void SearchRun::waitFor(qint64 ms)
@@ -217,13 +237,32 @@ void SearchRun::onRequestStarting(QWebEnginePage *page)
     }
 }
 
+// Another request may go to the host once its answer is in; the page is still
+// looked at for its verdict meanwhile.
+void SearchRun::onLoadingChanged(QWebEnginePage *page, const QWebEngineLoadingInfo &info)
+{
+    const auto watched = m_pages.find(page);
+    if (watched == m_pages.end() || !watched->probing || !endedWithoutRefusal(info))
+        return;
+    releaseHost(*watched);
+    sendDue();
+}
+
+void SearchRun::releaseHost(Watched &watched)
+{
+    if (watched.hostReleased)
+        return;
+    watched.hostReleased = true;
+    m_services.hosts->released(watched.host);
+}
+
 void SearchRun::onPageGone(QObject *object)
 {
     auto *page = static_cast<QWebEnginePage *>(object);
-    const auto watched = m_pages.constFind(page);
-    if (watched == m_pages.constEnd())
+    const auto watched = m_pages.find(page);
+    if (watched == m_pages.end())
         return;
-    m_services.hosts->released(watched->host);
+    releaseHost(*watched);
     m_pages.erase(watched);
     if (page == m_awaitingRequest)
         m_awaitingRequest = nullptr;
@@ -234,6 +273,7 @@ void SearchRun::onPageGone(QObject *object)
 void SearchRun::decide(const RunSite &site, QWebEnginePage *page, const PageVerdict &verdict)
 {
     disconnect(page, &QObject::destroyed, this, &SearchRun::onPageGone);
+    disconnect(page, &QWebEnginePage::loadingChanged, this, nullptr);
     const Watched watched = m_pages.take(page);
     const QByteArray userAgent = page->profile()->httpUserAgent().toUtf8();
     Q_EMIT verdictChanged(site.searchId, page, verdict);
@@ -244,14 +284,15 @@ void SearchRun::decide(const RunSite &site, QWebEnginePage *page, const PageVerd
     finishWhenDone();
 }
 
-void SearchRun::release(const Watched &watched, const PageVerdict &verdict, const QByteArray &userAgent)
+void SearchRun::release(Watched watched, const PageVerdict &verdict, const QByteArray &userAgent)
 {
     if (!asksToBeLeftAlone(verdict)) {
-        m_services.hosts->released(watched.host);
+        releaseHost(watched);
         return;
     }
     if (!mayNameItsWait(verdict)) {
-        holdHost(watched.host, longestHostWaitMs);
+        m_services.hosts->hold(watched.host, steadyMs(), longestHostWaitMs);
+        releaseHost(watched);
         return;
     }
     // The question is one more request to the host: it keeps the pace too,
@@ -259,21 +300,16 @@ void SearchRun::release(const Watched &watched, const PageVerdict &verdict, cons
     // not known.
     ++m_asking;
     const QString address = isWebAddress(verdict.address) ? verdict.address : watched.site.request->address;
-    QTimer::singleShot(int(hostPaceMs), this, [this, host = watched.host, address, userAgent] {
-        m_services.hosts->requestSent(host, steadyMs());
-        new HostWaitQuery(address, userAgent, [this, host](std::optional<qint64> waitMs) {
+    QTimer::singleShot(int(hostPaceMs), this, [this, watched, address, userAgent] {
+        m_services.hosts->requestSent(watched.host, steadyMs());
+        new HostWaitQuery(address, userAgent, [this, watched](std::optional<qint64> waitMs) mutable {
             --m_asking;
-            holdHost(host, waitMs.value_or(longestHostWaitMs));
+            m_services.hosts->hold(watched.host, steadyMs(), waitMs.value_or(longestHostWaitMs));
+            releaseHost(watched);
             sendDue();
             finishWhenDone();
         }, this);
     });
-}
-
-void SearchRun::holdHost(const QString &host, qint64 waitMs)
-{
-    m_services.hosts->hold(host, steadyMs(), waitMs);
-    m_services.hosts->released(host);
 }
 
 void SearchRun::store(const RunSite &site, const PageVerdict &verdict)

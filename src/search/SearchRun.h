@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 
 #include <functional>
 
@@ -73,7 +74,8 @@ Q_SIGNALS:
     void sending(const bw::search::RunSite &site);
     // The site was sent, or skipped for want of a request.
     void siteSent(const bw::search::RunSite &site);
-    // A site's verdict while its page loads and is looked at.
+    // A site's verdict while its page loads and is looked at; page is nullptr for
+    // a site judged without one (its host asked to wait, or it has no web address).
     void verdictChanged(qint64 searchId, QWebEnginePage *page, const bw::search::PageVerdict &verdict);
     // A site's final verdict, after it was stored.
     void verdictDecided(const bw::search::RunSite &site, const bw::search::PageVerdict &verdict);
@@ -90,6 +92,8 @@ private:
         RunSite site;
         QString host;
         bool probing = false;
+        // The host's answer is in: another request may go to it.
+        bool hostReleased = false;
     };
 
     void sendDue();
@@ -99,14 +103,16 @@ private:
     void send(const RunSite &site);
     void openPage(const RunSite &site);
     void reportHeld(const RunSite &site, const HostPoliteness::Readiness &readiness);
+    void judgedWithoutPage(const RunSite &site, const PageVerdict &verdict);
     HostPoliteness::Readiness readinessOf(const RunSite &site) const;
     void waitFor(qint64 ms);
     void onRequestStarting(QWebEnginePage *page);
+    void onLoadingChanged(QWebEnginePage *page, const QWebEngineLoadingInfo &info);
+    void releaseHost(Watched &watched);
     void onPageGone(QObject *page);
     void decide(const RunSite &site, QWebEnginePage *page, const PageVerdict &verdict);
     // The host's page is judged: it may be asked again, after the wait it asked for if any.
-    void release(const Watched &watched, const PageVerdict &verdict, const QByteArray &userAgent);
-    void holdHost(const QString &host, qint64 waitMs);
+    void release(Watched watched, const PageVerdict &verdict, const QByteArray &userAgent);
     void store(const RunSite &site, const PageVerdict &verdict);
     void endDispatch();
     void finishWhenDone();

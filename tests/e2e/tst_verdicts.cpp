@@ -50,6 +50,7 @@ class TestVerdicts : public QObject
     Q_OBJECT
 
     test::MainWindowFixture m_main;
+    TestHttpServer m_deniedHost {QHostAddress(QStringLiteral("127.0.0.2"))};
 
     // Site name -> the word in its verdict column.
     QMap<QString, QString> verdictColumn() const
@@ -77,16 +78,19 @@ private Q_SLOTS:
         m_main.server.setPage(QStringLiteral("/listing/search"), verdictPage(QStringLiteral("repository-list.html")));
         m_main.server.setPage(QStringLiteral("/empty/search"),
                               verdictPage(QStringLiteral("no-results-nothing-found.html")));
+        // The site that refuses is a host of its own: one that refuses is left
+        // alone, and the others would be reported as waiting for it.
         const QByteArray denied = verdictPage(QStringLiteral("access-denied.html"));
-        m_main.server.setHandler(QStringLiteral("/denied/search"), [denied](const TestHttpServer::Request &) {
+        m_deniedHost.setHandler(QStringLiteral("/denied/search"), [denied](const TestHttpServer::Request &) {
             return TestHttpServer::Reply {403, "text/html; charset=utf-8", denied, {}};
         });
         QList<TestSite> sites;
         int id = 0;
         for (const QString &name : {QStringLiteral("listing"), QStringLiteral("empty"), QStringLiteral("denied")}) {
             ++id;
+            const TestHttpServer &server = name == QLatin1String("denied") ? m_deniedHost : m_main.server;
             sites.append({id, QStringLiteral("Site %1").arg(name), m_main.server.url(QStringLiteral("/")).toString(),
-                          1, {}, m_main.server.url(QStringLiteral("/%1/search?q=NAKITA").arg(name)).toString()});
+                          1, {}, server.url(QStringLiteral("/%1/search?q=NAKITA").arg(name)).toString()});
         }
         test::writeCatalogue(sites);
 
