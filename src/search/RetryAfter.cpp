@@ -1,6 +1,7 @@
 #include "search/RetryAfter.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 #include <QTimeZone>
 
@@ -28,19 +29,22 @@ std::optional<qint64> delaySeconds(QByteArrayView value)
 
 std::optional<QDateTime> httpDate(const QString &text)
 {
-    // IMF-fixdate, RFC 850 and asctime, in that order of likelihood; names in English.
+    // IMF-fixdate, RFC 850 and asctime, in that order of likelihood; names in
+    // English. The day of the week is left out: it says nothing the date does not,
+    // and a server that gets it wrong still means the date.
     struct Form
     {
         const char *format;
         bool twoDigitYear;
     };
     static const Form forms[] = {
-        {"ddd, dd MMM yyyy HH:mm:ss 'GMT'", false},
-        {"dddd, dd-MMM-yy HH:mm:ss 'GMT'", true},
-        {"ddd MMM d HH:mm:ss yyyy", false},
+        {"dd MMM yyyy HH:mm:ss 'GMT'", false},
+        {"dd-MMM-yy HH:mm:ss 'GMT'", true},
+        {"MMM d HH:mm:ss yyyy", false},
     };
+    static const QRegularExpression weekday(QStringLiteral("^[A-Za-z]+,? "));
     const QLocale c = QLocale::c();
-    const QString simplified = text.simplified();
+    const QString simplified = text.simplified().remove(weekday);
     for (const Form &form : forms) {
         QDateTime date = c.toDateTime(simplified, QString::fromLatin1(form.format));
         if (!date.isValid())

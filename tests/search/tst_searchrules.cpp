@@ -1,4 +1,6 @@
 #include "search/BatchPace.h"
+#include "search/HostPoliteness.h"
+#include "search/RetryAfter.h"
 #include "search/RunSummary.h"
 #include "search/SearchCycle.h"
 #include "search/SearchParamList.h"
@@ -6,6 +8,7 @@
 #include "search/SiteAddress.h"
 
 #include <QTest>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 using namespace bw::search;
@@ -265,6 +268,99 @@ private Q_SLOTS:
         QFETCH(qint64, sinceLast);
         QFETCH(qint64, wait);
         QCOMPARE(paceWaitMs(sent, elapsed, sinceLast), wait);
+    }
+
+    // One request at a time to a host, a pace apart, from when it left.
+    void aHostIsAskedOnceAtATimeAndAPaceApart()
+    {
+        using State = HostPoliteness::Readiness::State;
+        HostPoliteness hosts;
+        QCOMPARE(hosts.readiness(QStringLiteral("a.example"), 0).state, State::Ready);
+        hosts.opening(QStringLiteral("a.example"), 0);
+        QCOMPARE(hosts.readiness(QStringLiteral("a.example"), 5000).state, State::Busy);
+        QCOMPARE(hosts.readiness(QStringLiteral("b.example"), 0).state, State::Ready);
+        hosts.requestSent(QStringLiteral("a.example"), 300);
+        hosts.released(QStringLiteral("a.example"));
+        const HostPoliteness::Readiness soon = hosts.readiness(QStringLiteral("a.example"), 800);
+        QCOMPARE(soon.state, State::TooSoon);
+        QCOMPARE(soon.waitMs, qint64(500));
+        QCOMPARE(hosts.readiness(QStringLiteral("a.example"), 1300).state, State::Ready);
+        // A page that went away frees its host once, not twice.
+        hosts.released(QStringLiteral("a.example"));
+        hosts.opening(QStringLiteral("a.example"), 2000);
+        QCOMPARE(hosts.readiness(QStringLiteral("a.example"), 9000).state, State::Busy);
+        // Sites without a host are never held back.
+        hosts.opening(QString(), 0);
+        QCOMPARE(hosts.readiness(QString(), 0).state, State::Ready);
+    }
+
+    void aHostThatAskedToWaitIsLeftAlone_data()
+    {
+        QTest::addColumn<QList<qint64>>("holds"); // waits asked for, at 0 and then 1000 ms
+        QTest::addColumn<qint64>("heldUntil");
+        QTest::newRow("three seconds") << QList<qint64> {3000} << qint64(3000);
+        QTest::newRow("an hour is ten minutes") << QList<qint64> {3600 * 1000} << longestHostWaitMs;
+        QTest::newRow("a wait in the past") << QList<qint64> {-5000} << qint64(0);
+        QTest::newRow("a shorter second wait keeps the first") << QList<qint64> {5000, 1000} << qint64(5000);
+        QTest::newRow("a longer second wait lasts") << QList<qint64> {2000, 4000} << qint64(5000);
+    }
+    void aHostThatAskedToWaitIsLeftAlone()
+    {
+        QFETCH(QList<qint64>, holds);
+        QFETCH(qint64, heldUntil);
+        using State = HostPoliteness::Readiness::State;
+        HostPoliteness hosts;
+        for (qsizetype at = 0; at < holds.size(); ++at)
+            hosts.hold(QStringLiteral("a.example"), at * 1000, holds.at(at));
+        if (heldUntil > 0) {
+            const HostPoliteness::Readiness held = hosts.readiness(QStringLiteral("a.example"), heldUntil - 1);
+            QCOMPARE(held.state, State::Holding);
+            QCOMPARE(held.heldUntilMs, heldUntil);
+            QCOMPARE(held.waitMs, qint64(1));
+        }
+        QCOMPARE(hosts.readiness(QStringLiteral("a.example"), heldUntil).state, State::Ready);
+        QCOMPARE(hosts.readiness(QStringLiteral("b.example"), 0).state, State::Ready);
+    }
+
+    void hostOfAnAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("name in capitals, port") << QStringLiteral("https://Files.Example.COM:8443/s?q=x") << QStringLiteral("files.example.com");
+        QTest::newRow("two ports, one host") << QStringLiteral("http://127.0.0.1:9000/") << QStringLiteral("127.0.0.1");
+        QTest::newRow("nothing") << QString() << QString();
+    }
+    void hostOfAnAddress()
+    {
+        QFETCH(QString, address);
+        QTEST(hostOf(address), "host");
+    }
+
+    void retryAfter_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<qint64>("waitMs"); // -1: not a wait
+        QTest::newRow("seconds") << QByteArray("3") << qint64(3000);
+        QTest::newRow("seconds with blanks") << QByteArray(" 120 ") << qint64(120000);
+        QTest::newRow("none") << QByteArray("0") << qint64(0);
+        QTest::newRow("a date, preferred form") << QByteArray("Sun, 13 Dec 2026 12:00:10 GMT") << qint64(10000);
+        QTest::newRow("a date, obsolete RFC 850 form") << QByteArray("Sunday, 13-Dec-26 12:01:00 GMT") << qint64(60000);
+        QTest::newRow("a date, asctime form") << QByteArray("Sun Dec 13 12:00:05 2026") << qint64(5000);
+        QTest::newRow("a date gone by") << QByteArray("Sat, 12 Dec 2026 12:00:00 GMT") << qint64(0);
+        QTest::newRow("more digits than a number holds") << QByteArray("99999999999999999999")
+                                                         << qint64(100) * 365 * 24 * 3600 * 1000;
+        QTest::newRow("negative") << QByteArray("-5") << qint64(-1);
+        QTest::newRow("a fraction") << QByteArray("1.5") << qint64(-1);
+        QTest::newRow("words") << QByteArray("soon") << qint64(-1);
+        QTest::newRow("empty") << QByteArray() << qint64(-1);
+        QTest::newRow("a date without its zone") << QByteArray("Sun, 13 Dec 2026 12:00:10") << qint64(-1);
+    }
+    void retryAfter()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(qint64, waitMs);
+        const QDateTime now(QDate(2026, 12, 13), QTime(12, 0), QTimeZone::utc());
+        QCOMPARE(retryAfterMs(value, now).value_or(-1), waitMs);
     }
 
     void twelveSitesInBatchesOfFive()

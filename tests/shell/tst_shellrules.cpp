@@ -1,6 +1,7 @@
 #include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
 #include "common/WebAddress.h"
+#include "shell/CheckTitles.h"
 #include "shell/Shard.h"
 #include "shell/StartPage.h"
 #include "shell/UpdatePrompt.h"
@@ -177,6 +178,33 @@ private Q_SLOTS:
         UpdatePrompt nextRun([&] { ++checks; });
         nextRun.PromptForUpdate();
         QCOMPARE(prompt.shown().size(), 2);
+    }
+
+    void titlesOfAFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("comments, blanks, line ends, repeats")
+            << QByteArray("# products\n\n  Café Notes \r\nGrain Mill\n\t\n#Grain Mill\nCafé Notes\nA # in it")
+            << QStringList {QStringLiteral("Café Notes"), QStringLiteral("Grain Mill"), QStringLiteral("A # in it")}
+            << QString();
+        QTest::newRow("only comments") << QByteArray("# none yet\n") << QStringList() << QString();
+        QTest::newRow("not UTF-8 on the third line") << QByteArray("One\nTwo\nCaf\xe9\n") << QStringList()
+                                                     << QStringLiteral("line 3 is not UTF-8 text");
+        QTest::newRow("a NUL byte") << QByteArray("One\0Two", 7) << QStringList()
+                                    << QStringLiteral("line 1 is not UTF-8 text");
+    }
+    void titlesOfAFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, why);
+        QString said;
+        const std::optional<QStringList> read = titlesFromText(bytes, said);
+        QCOMPARE(read.value_or(QStringList()), titles);
+        QCOMPARE(said, why);
+        QCOMPARE(read.has_value(), why.isEmpty());
     }
 
     // Each site falls in exactly one shard of a check spread over machines, the
