@@ -8,6 +8,7 @@
 //   bench_probe [RUNS]     three runs by default
 
 #include "BrowserBench.h"
+#include "ProcessMemory.h"
 #include "search/PageProbe.h"
 #include "search/PageScript.h"
 #include "support/TestHttpServer.h"
@@ -57,78 +58,6 @@ QByteArray resultPage(bool withProduct)
     return html + "</main><footer><a href=\"/about\">About</a></footer></body></html>";
 }
 
-QList<pid_t> processTree(pid_t root)
-{
-    QList<pid_t> tree {root};
-    QList<std::pair<pid_t, pid_t>> parents; // pid, parent
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid ...": the name may hold blanks, so read after its ")".
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parents.append({pid, fields[1].toInt()});
-    }
-    for (qsizetype i = 0; i < tree.size(); ++i) {
-        for (const auto &[pid, parent] : parents) {
-            if (parent == tree[i])
-                tree.append(pid);
-        }
-    }
-    return tree;
-}
-
-qint64 treePssKiB(pid_t root)
-{
-    qint64 total = 0;
-    for (const pid_t pid : processTree(root)) {
-        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!rollup.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Pss:"))
-                total += line.mid(4).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return total;
-}
-
-// Samples the tree's PSS on a thread of its own until stopped; keeps the peak.
-class PeakMemory
-{
-public:
-    PeakMemory()
-        : m_thread([this] {
-            while (!m_stop) {
-                const qint64 now = treePssKiB(getpid());
-                if (now > m_peak)
-                    m_peak = now;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        })
-    {
-    }
-    ~PeakMemory() { stop(); }
-    qint64 stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_peak;
-    }
-
-private:
-    std::atomic<bool> m_stop {false};
-    std::atomic<qint64> m_peak {0};
-    std::thread m_thread;
-};
-
 QByteArray loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -165,7 +94,7 @@ Outcome probe(QWebEngineProfile &profile, const QUrl &address)
     search::PageProbe probe(&page, term, {});
     QEventLoop loop;
     QObject::connect(&probe, &search::PageProbe::finished, &loop, &QEventLoop::quit);
-    PeakMemory memory;
+    PeakMemory memory(getpid());
     QElapsedTimer clock;
     clock.start();
     page.load(address);

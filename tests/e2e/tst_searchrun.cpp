@@ -54,6 +54,8 @@ class TestSearchRun : public QObject
     // When each request for a site reached the server, in milliseconds.
     QList<std::pair<int, qint64>> m_arrivals;
     QElapsedTimer m_clock;
+    // Sites whose server takes its time to answer.
+    QList<int> m_slowSites;
 
     QTreeWidget *list() const { return m_main.control<QTreeWidget>(QStringLiteral("lstvSearch")); }
 
@@ -109,13 +111,15 @@ class TestSearchRun : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_main.server.setHandler(QStringLiteral("/find"), [](const TestHttpServer::Request &request) {
+        m_main.server.setHandler(QStringLiteral("/find"), [this](const TestHttpServer::Request &request) {
             const QByteArray site = request.query.queryItemValue(QStringLiteral("site")).toUtf8();
-            return TestHttpServer::Reply {200, "text/html; charset=utf-8",
-                                          "<html><head><title>Results on site " + site
-                                              + "</title></head><body><h1>Search</h1><p>Nothing matched your search."
-                                                "</p></body></html>",
-                                          {}};
+            TestHttpServer::Reply reply {200, "text/html; charset=utf-8",
+                                         "<html><head><title>Results on site " + site
+                                             + "</title></head><body><h1>Search</h1><p>Nothing matched your search."
+                                               "</p></body></html>",
+                                         {}};
+            reply.delayMs = m_slowSites.contains(site.toInt()) ? 2500 : 0;
+            return reply;
         });
         connect(&m_main.server, &TestHttpServer::requestReceived, this, [this](const QString &path) {
             if (path == QStringLiteral("/find")) {
@@ -140,6 +144,7 @@ private Q_SLOTS:
     {
         m_main.tabs().closeAllButFirst();
         m_arrivals.clear();
+        m_slowSites.clear();
     }
 
     // A run whose verdicts cannot be written says so in the status bar and once
@@ -251,6 +256,25 @@ private Q_SLOTS:
             const qint64 gap = m_arrivals[at].second - m_arrivals[at - 1].second;
             QVERIFY2(gap >= 900, qPrintable(QStringLiteral("request %1 came %2 ms after the one before").arg(at).arg(gap)));
         }
+    }
+
+    // The sites are all on one host: the next is not asked while the host has
+    // not answered the one before, however the batch's second has gone by.
+    void aHostStillAnsweringHoldsItsNextSiteBack()
+    {
+        m_slowSites = {3, 4};
+        m_main.server.clearRequests();
+        tick({3, 4});
+
+        searchAll();
+
+        QTRY_VERIFY_WITH_TIMEOUT(runJudged(2), judgedWaitMs);
+        const QList<TestHttpServer::Request> asked = m_main.server.requestsFor(QStringLiteral("/find"));
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(asked.at(0).answeredMs > 0);
+        QVERIFY2(asked.at(1).receivedMs >= asked.at(0).answeredMs,
+                 qPrintable(QStringLiteral("the second site asked %1 ms before the first was answered")
+                                .arg(asked.at(0).answeredMs - asked.at(1).receivedMs)));
     }
 };
 
