@@ -11,9 +11,6 @@ namespace bw::search {
 
 namespace {
 
-// Any more is "a very long time"; it keeps the arithmetic far from overflow.
-constexpr qint64 longestReadSeconds = qint64(100) * 365 * 24 * 3600;
-
 std::optional<qint64> delaySeconds(QByteArrayView value)
 {
     if (value.isEmpty() || value.size() > 20)
@@ -22,7 +19,7 @@ std::optional<qint64> delaySeconds(QByteArrayView value)
     for (const char c : value) {
         if (c < '0' || c > '9')
             return std::nullopt;
-        seconds = std::min(seconds * 10 + (c - '0'), longestReadSeconds);
+        seconds = std::min(seconds * 10 + (c - '0'), retryAfterLongestSeconds);
     }
     return seconds * 1000;
 }

@@ -2,7 +2,7 @@
 // read by the program's own readers. Crashes, sanitizer reports and broken
 // invariants are findings. The invariants:
 // - a wait read from Retry-After is never negative, and a value of digits alone
-//   is that many seconds;
+//   is that many seconds, up to the longest the reader takes;
 // - every title read is one line of the file, trimmed, neither blank nor a
 //   comment, and given once; a refusal names a line the file has.
 
@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -38,7 +39,7 @@ void readRetryAfter(const QByteArray &bytes)
     const bool digits = !trimmed.isEmpty() && trimmed.size() <= 12
         && std::all_of(trimmed.cbegin(), trimmed.cend(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits)
-        require(*wait == trimmed.toLongLong() * 1000);
+        require(*wait == std::min(trimmed.toLongLong(), search::retryAfterLongestSeconds) * 1000);
 }
 
 void readTitles(const QByteArray &bytes)

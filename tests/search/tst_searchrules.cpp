@@ -348,7 +348,7 @@ private Q_SLOTS:
         QTest::newRow("a date, asctime form") << QByteArray("Sun Dec 13 12:00:05 2026") << qint64(5000);
         QTest::newRow("a date gone by") << QByteArray("Sat, 12 Dec 2026 12:00:00 GMT") << qint64(0);
         QTest::newRow("more digits than a number holds") << QByteArray("99999999999999999999")
-                                                         << qint64(100) * 365 * 24 * 3600 * 1000;
+                                                         << retryAfterLongestSeconds * 1000;
         QTest::newRow("negative") << QByteArray("-5") << qint64(-1);
         QTest::newRow("a fraction") << QByteArray("1.5") << qint64(-1);
         QTest::newRow("words") << QByteArray("soon") << qint64(-1);
