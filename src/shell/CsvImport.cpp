@@ -15,11 +15,6 @@ namespace {
 
 const QString commandName = QStringLiteral("--import-csv");
 
-void say(const QString &what)
-{
-    printLine(QStringLiteral("brambleworx --import-csv: ") + what);
-}
-
 } // namespace
 
 int runImportCsvCommand(const QStringList &files, int argc, char *argv[])
@@ -33,22 +28,22 @@ int runImportCsvCommand(const QStringList &files, int argc, char *argv[])
     for (const QString &path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            say(QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()));
+            printFrom(commandName, QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()));
             sound = false;
             continue;
         }
         if (const std::optional<search::CsvRefusal> refusal = reader.read(file.readAll(), path)) {
-            say(QStringLiteral("%1:%2: %3").arg(path, QString::number(refusal->line), refusal->reason));
+            printFrom(commandName, QStringLiteral("%1:%2: %3").arg(path, QString::number(refusal->line), refusal->reason));
             sound = false;
         }
     }
     if (!sound) {
-        say(QStringLiteral("nothing was imported"));
+        printFrom(commandName, QStringLiteral("nothing was imported"));
         return SomeError;
     }
     const QList<search::RunRecord> runs = reader.runs();
     if (runs.isEmpty()) {
-        say(QStringLiteral("the files hold no verdicts; nothing was imported"));
+        printFrom(commandName, QStringLiteral("the files hold no verdicts; nothing was imported"));
         return EveryJudged;
     }
 
@@ -59,13 +54,13 @@ int runImportCsvCommand(const QStringList &files, int argc, char *argv[])
     search::ResultsStore store;
     const std::optional<QList<qint64>> runIds = store.importRuns(runs);
     if (!runIds) {
-        say(QStringLiteral("the verdicts could not be stored in %1: %2; nothing was imported")
+        printFrom(commandName, QStringLiteral("the verdicts could not be stored in %1: %2; nothing was imported")
                 .arg(search::resultsPath(), store.lastError()));
         return SomeError;
     }
     for (qsizetype at = 0; at < runs.size(); ++at) {
         const qsizetype sites = runs.at(at).results.size();
-        say(QStringLiteral("\u201c%1\u201d: %2, run %3")
+        printFrom(commandName, QStringLiteral("\u201c%1\u201d: %2, run %3")
                 .arg(runs.at(at).term.trimmed(),
                      sites == 1 ? QStringLiteral("1 site") : QStringLiteral("%1 sites").arg(sites),
                      QString::number(runIds->at(at))));

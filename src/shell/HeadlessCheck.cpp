@@ -32,6 +32,8 @@ namespace bw::shell {
 
 namespace {
 
+const QString commandName = QStringLiteral("--check");
+
 // The sites with their requests for the title, read together.
 QList<search::RunSite> runSites(const QList<HeadlessSite> &sites, const QString &title)
 {
@@ -116,7 +118,7 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     QString why;
     const std::optional<QStringList> titles = checkTitles(request.titles, request.titlesFile, why);
     if (!titles) {
-        printLine(QStringLiteral("brambleworx --check: %1").arg(why));
+        printFrom(commandName, why);
         return BadArguments;
     }
     QList<HeadlessSite> sites;
@@ -124,22 +126,22 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
         QString unknown;
         sites = catalogueSites(request, unknown);
         if (!unknown.isEmpty()) {
-            printLine(QStringLiteral("brambleworx --check: no site has the SearchID %1").arg(unknown));
+            printFrom(commandName, QStringLiteral("no site has the SearchID %1").arg(unknown));
             return BadArguments;
         }
     } catch (const AppError &error) {
-        printLine(QStringLiteral("brambleworx --check: the catalogue could not be read: %1").arg(error.description()));
+        printFrom(commandName, QStringLiteral("the catalogue could not be read: %1").arg(error.description()));
         return SomeError;
     }
     if (sites.isEmpty()) {
-        printLine(QStringLiteral("brambleworx --check: no sites to check; tick some in the window or use --sites"));
+        printFrom(commandName, QStringLiteral("no sites to check; tick some in the window or use --sites"));
         return BadArguments;
     }
     sites = shardSites(sites, request);
 
     // The window's lock is left alone; checks queue behind each other.
     QLockFile lock(checkLockPath());
-    waitForOtherChecks(lock, QStringLiteral("--check"));
+    waitForOtherChecks(lock, commandName);
 
     search::ResultsStore store;
     const search::SiteHintsTable hints = search::SiteHintsTable::load();
@@ -187,16 +189,16 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
         std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
         std::fflush(stdout);
     } else if (!search::saveResultsFile(request.csvFile, csv)) {
-        printLine(QStringLiteral("brambleworx --check: could not write %1").arg(request.csvFile));
+        printFrom(commandName, QStringLiteral("could not write %1").arg(request.csvFile));
         return SomeError;
     }
     if (!request.reportFile.isEmpty()
         && !search::saveResultsFile(request.reportFile, search::checkReportHtml(runIds, store).toUtf8())) {
-        printLine(QStringLiteral("brambleworx --check: could not write %1").arg(request.reportFile));
+        printFrom(commandName, QStringLiteral("could not write %1").arg(request.reportFile));
         return SomeError;
     }
     if (storeFailed) {
-        printLine(QStringLiteral("brambleworx --check: the verdicts could not be stored in %1: %2")
+        printFrom(commandName, QStringLiteral("the verdicts could not be stored in %1: %2")
                       .arg(search::resultsPath(), store.lastError()));
         return SomeError;
     }

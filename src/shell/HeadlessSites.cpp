@@ -17,6 +17,11 @@ void printLine(const QString &line)
     std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
 }
 
+void printFrom(const QString &command, const QString &what)
+{
+    printLine(QStringLiteral("brambleworx %1: %2").arg(command, what));
+}
+
 QString checkLockPath()
 {
     return QFileInfo(SingleInstanceGuard::defaultLockFilePath()).dir().filePath(QStringLiteral("brambleworx-check.lock"));
@@ -26,7 +31,7 @@ void waitForOtherChecks(QLockFile &lock, const QString &command)
 {
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
-        printLine(QStringLiteral("brambleworx %1: another check is running; waiting for it to finish").arg(command));
+        printFrom(command, QStringLiteral("another check is running; waiting for it to finish"));
         lock.lock();
     }
 }

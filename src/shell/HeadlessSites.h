@@ -34,5 +34,7 @@ QString checkLockPath();
 
 // One line on standard error.
 void printLine(const QString &line);
+// One line on standard error from a headless command: "brambleworx <command>: <what>".
+void printFrom(const QString &command, const QString &what);
 
 } // namespace bw::shell

@@ -29,11 +29,6 @@ namespace {
 
 const QString commandName = QStringLiteral("--self-check");
 
-void complain(const QString &what)
-{
-    printLine(QStringLiteral("brambleworx --self-check: ") + what);
-}
-
 } // namespace
 
 int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[])
@@ -49,11 +44,11 @@ int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[])
     try {
         chosen = selfCheckSites(request, hints);
     } catch (const AppError &error) {
-        complain(QStringLiteral("the catalogue could not be read: %1").arg(error.description()));
+        printFrom(commandName, QStringLiteral("the catalogue could not be read: %1").arg(error.description()));
         return SomeError;
     }
     if (!chosen.refusal.isEmpty()) {
-        complain(chosen.refusal);
+        printFrom(commandName, chosen.refusal);
         return BadArguments;
     }
 
@@ -91,16 +86,16 @@ int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[])
     std::fflush(stdout);
     bool written = true;
     if (!request.csvFile.isEmpty() && !search::saveResultsFile(request.csvFile, search::healthCsv(run))) {
-        complain(QStringLiteral("could not write %1").arg(request.csvFile));
+        printFrom(commandName, QStringLiteral("could not write %1").arg(request.csvFile));
         written = false;
     }
     if (!request.reportFile.isEmpty()
         && !search::saveResultsFile(request.reportFile, search::healthReportHtml(run).toUtf8())) {
-        complain(QStringLiteral("could not write %1").arg(request.reportFile));
+        printFrom(commandName, QStringLiteral("could not write %1").arg(request.reportFile));
         written = false;
     }
     if (check.storeFailed()) {
-        complain(QStringLiteral("the verdicts could not be stored in %1: %2").arg(search::resultsPath(), store.lastError()));
+        printFrom(commandName, QStringLiteral("the verdicts could not be stored in %1: %2").arg(search::resultsPath(), store.lastError()));
         written = false;
     }
     const bool allWork = std::all_of(run.sites.cbegin(), run.sites.cend(), [](const search::SiteCheck &site) {
