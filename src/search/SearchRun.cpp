@@ -65,7 +65,8 @@ SearchRun::SearchRun(QString term, QList<RunSite> sites, const RunServices &serv
 {
     if (!m_services.hosts)
         m_services.hosts = &m_ownHosts;
-    m_waiting = m_sites;
+    for (const RunSite &site : std::as_const(m_sites))
+        m_waiting.append({site, hostOfSite(site)});
     m_paceTimer.setSingleShot(true);
     m_paceTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_paceTimer, &QTimer::timeout, this, &SearchRun::sendDue);
@@ -120,7 +121,7 @@ bool SearchRun::sendInOrder()
             waitFor(ready.waitMs);
             return true;
         }
-        send(m_waiting.takeFirst());
+        send(m_waiting.takeFirst(), ready);
         if (m_cancelCheck && m_cancelCheck()) {
             m_cancelled = true;
             endDispatch();
@@ -136,43 +137,42 @@ bool SearchRun::sendParallel()
         if (m_pages.size() >= m_parallelPages)
             return true; // the next goes when a page is judged
         const HostPoliteness::Readiness ready = readinessOf(m_waiting.at(i));
-        if (ready.state == HostPoliteness::Readiness::State::Busy
-            || ready.state == HostPoliteness::Readiness::State::TooSoon) {
-            const qint64 wait = ready.state == HostPoliteness::Readiness::State::Busy ? busyHostRecheckMs : ready.waitMs;
+        const bool busy = ready.state == HostPoliteness::Readiness::State::Busy;
+        if (busy || ready.state == HostPoliteness::Readiness::State::TooSoon) {
+            const qint64 wait = busy ? busyHostRecheckMs : ready.waitMs;
             soonest = std::min(soonest.value_or(wait), wait);
             ++i;
             continue;
         }
-        send(m_waiting.takeAt(i));
+        send(m_waiting.takeAt(i), ready);
     }
     if (soonest)
         waitFor(*soonest);
     return !m_waiting.isEmpty();
 }
 
-HostPoliteness::Readiness SearchRun::readinessOf(const RunSite &site) const
+HostPoliteness::Readiness SearchRun::readinessOf(const Waiting &waiting) const
 {
-    return m_services.hosts->readiness(hostOfSite(site), steadyMs());
+    return m_services.hosts->readiness(waiting.host, steadyMs());
 }
 
-void SearchRun::send(const RunSite &site)
+void SearchRun::send(const Waiting &waiting, const HostPoliteness::Readiness &readiness)
 {
     ++m_sent;
-    Q_EMIT sending(site);
-    const HostPoliteness::Readiness ready = readinessOf(site);
-    if (ready.state == HostPoliteness::Readiness::State::Holding)
-        reportHeld(site, ready);
-    else if (site.request)
-        openPage(site);
-    Q_EMIT siteSent(site);
+    Q_EMIT sending(waiting.site);
+    if (readiness.state == HostPoliteness::Readiness::State::Holding)
+        reportHeld(waiting, readiness);
+    else if (waiting.site.request)
+        openPage(waiting);
+    Q_EMIT siteSent(waiting.site);
 }
 
-void SearchRun::openPage(const RunSite &site)
+void SearchRun::openPage(const Waiting &waiting)
 {
+    const RunSite &site = waiting.site;
     if (QWebEnginePage *page = m_services.host->openSearchPage(site, m_term)) {
-        const QString host = hostOfSite(site);
-        m_services.hosts->opening(host, steadyMs());
-        m_pages.insert(page, {site, host});
+        m_services.hosts->opening(waiting.host, steadyMs());
+        m_pages.insert(page, {site, waiting.host});
         if (m_parallelPages == 0)
             m_awaitingRequest = page;
         connect(page, &QObject::destroyed, this, &SearchRun::onPageGone);
@@ -188,16 +188,16 @@ void SearchRun::openPage(const RunSite &site)
     }
 }
 
-void SearchRun::reportHeld(const RunSite &site, const HostPoliteness::Readiness &readiness)
+void SearchRun::reportHeld(const Waiting &waiting, const HostPoliteness::Readiness &readiness)
 {
     PageVerdict held;
     held.verdict = Verdict::Blocked;
-    held.address = site.request->address;
+    held.address = waiting.site.request->address;
     held.checked = Clock::now();
     held.reason = QStringLiteral("host asked to wait until %1")
                       .arg(held.checked.addMSecs(readiness.waitMs).toString(resultDateFormat));
-    held.evidence = hostOfSite(site);
-    judgedWithoutPage(site, held);
+    held.evidence = waiting.host;
+    judgedWithoutPage(waiting.site, held);
 }
 
 void SearchRun::judgedWithoutPage(const RunSite &site, const PageVerdict &verdict)

@@ -87,6 +87,13 @@ Q_SIGNALS:
     void finished();
 
 private:
+    // A site with the host its request asks, read once.
+    struct Waiting
+    {
+        RunSite site;
+        QString host;
+    };
+
     struct Watched
     {
         RunSite site;
@@ -100,11 +107,11 @@ private:
     bool sendInOrder();
     bool sendParallel();
     // Sends the site now, or reports it blocked when its host asked to wait.
-    void send(const RunSite &site);
-    void openPage(const RunSite &site);
-    void reportHeld(const RunSite &site, const HostPoliteness::Readiness &readiness);
+    void send(const Waiting &waiting, const HostPoliteness::Readiness &readiness);
+    void openPage(const Waiting &waiting);
+    void reportHeld(const Waiting &waiting, const HostPoliteness::Readiness &readiness);
     void judgedWithoutPage(const RunSite &site, const PageVerdict &verdict);
-    HostPoliteness::Readiness readinessOf(const RunSite &site) const;
+    HostPoliteness::Readiness readinessOf(const Waiting &waiting) const;
     void waitFor(qint64 ms);
     void onRequestStarting(QWebEnginePage *page);
     void onLoadingChanged(QWebEnginePage *page, const QWebEngineLoadingInfo &info);
@@ -129,7 +136,7 @@ private:
     qint64 m_startMs = 0;
     QTimer m_paceTimer;
     // The sites not sent yet, in order.
-    QList<RunSite> m_waiting;
+    QList<Waiting> m_waiting;
     int m_sent = 0;
     qint64 m_lastRequestMs = 0;
     // The page whose request the next site waits for.

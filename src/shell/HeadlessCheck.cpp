@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLockFile>
+#include <QSet>
 #include <QWebEngineProfile>
 
 #include <algorithm>
@@ -94,12 +95,14 @@ QList<search::SiteResult> changedSites(const search::RunRecord &run, const std::
     if (!previous)
         return {};
     const search::RunChanges changes = search::compareRuns(run, *previous);
+    QSet<qint64> changedIds;
+    for (const QList<search::SiteResult> *group : {&changes.newlyListed, &changes.noLongerListed, &changes.newlyBlocked}) {
+        for (const search::SiteResult &site : *group)
+            changedIds.insert(site.searchId);
+    }
     QList<search::SiteResult> changed;
     for (const search::SiteResult &site : run.results) {
-        const auto isSite = [&](const search::SiteResult &other) { return other.searchId == site.searchId; };
-        if (std::any_of(changes.newlyListed.cbegin(), changes.newlyListed.cend(), isSite)
-            || std::any_of(changes.noLongerListed.cbegin(), changes.noLongerListed.cend(), isSite)
-            || std::any_of(changes.newlyBlocked.cbegin(), changes.newlyBlocked.cend(), isSite))
+        if (changedIds.contains(site.searchId))
             changed << site;
     }
     return changed;

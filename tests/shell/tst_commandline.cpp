@@ -73,13 +73,6 @@ QString readText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QProcessEnvironment environmentOf(const QStringList &variables)
-{
-    QProcessEnvironment environment;
-    for (const QString &variable : variables)
-        environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    return environment;
-}
 
 } // namespace
 
@@ -331,7 +324,7 @@ private Q_SLOTS:
     void windowCanOpen()
     {
         QFETCH(QStringList, environment);
-        QTEST(shell::windowCanOpen(environmentOf(environment)), "canOpen");
+        QTEST(shell::windowCanOpen(TestEnvironment::environmentOf(environment)), "canOpen");
     }
 
     // The program as a new user tries it where there is no display: a cron job, an

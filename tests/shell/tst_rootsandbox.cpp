@@ -11,18 +11,6 @@
 using namespace bw::shell;
 using bw::test::TestEnvironment;
 
-namespace {
-
-QProcessEnvironment environmentOf(const QStringList &variables)
-{
-    QProcessEnvironment environment;
-    for (const QString &variable : variables)
-        environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    return environment;
-}
-
-} // namespace
-
 class TestRootSandbox : public QObject
 {
     Q_OBJECT
@@ -55,7 +43,7 @@ private Q_SLOTS:
         QFETCH(QStringList, environment);
         QFETCH(QStringList, arguments);
         QFETCH(bool, refused);
-        QCOMPARE(bw::shell::engineRefusesRoot(userId, environmentOf(environment), arguments), refused);
+        QCOMPARE(bw::shell::engineRefusesRoot(userId, TestEnvironment::environmentOf(environment), arguments), refused);
     }
 
     void displayAvailable_data()
@@ -74,7 +62,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, environment);
         QFETCH(bool, available);
-        QCOMPARE(bw::shell::displayAvailable(environmentOf(environment)), available);
+        QCOMPARE(bw::shell::displayAvailable(TestEnvironment::environmentOf(environment)), available);
     }
 
     void programStartedAsRootSaysWhyItEnds()

@@ -51,6 +51,14 @@ QString TestEnvironment::defaultCatalogue()
     return buildPath(QStringLiteral("share/brambleworx/") + paths::catalogueFileName);
 }
 
+QProcessEnvironment TestEnvironment::environmentOf(const QStringList &variables)
+{
+    QProcessEnvironment environment;
+    for (const QString &variable : variables)
+        environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    return environment;
+}
+
 QString TestEnvironment::buildPath(const QString &relative)
 {
     return qEnvironmentVariable("BW_BINARY_DIR") + QLatin1Char('/') + relative;

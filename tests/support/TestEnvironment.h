@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,6 +28,9 @@ public:
     // The default catalogue as built and shipped; the build tree's working copy
     // beside the program may have been changed by running it.
     static QString defaultCatalogue();
+
+    // An environment of exactly these NAME=value entries, for a program started bare.
+    static QProcessEnvironment environmentOf(const QStringList &variables);
 
     // Files of the source tree (data/...) and of the build tree.
     static QString sourcePath(const QString &relative);
