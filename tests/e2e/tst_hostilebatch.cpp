@@ -78,18 +78,34 @@ class TestHostileBatch : public QObject
     Q_OBJECT
 
     test::MainWindowFixture m_main;
+    // The site that never answers is a host of its own, as it would be in a
+    // catalogue: the others are not held back by it.
+    TestHttpServer m_silentHost {QHostAddress(QStringLiteral("127.0.0.2"))};
+
+    QSet<int> sitesSearched() const
+    {
+        QSet<int> searched;
+        for (const TestHttpServer *server : {&m_main.server, &m_silentHost}) {
+            for (const TestHttpServer::Request &request : server->requestsFor(QStringLiteral("/find")))
+                searched.insert(request.query.queryItemValue(QStringLiteral("site")).toInt());
+        }
+        return searched;
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_main.server.setHandler(QStringLiteral("/find"), [](const TestHttpServer::Request &request) {
+        const auto reply = [](const TestHttpServer::Request &request) {
             return replyFor(troubles.value(request.query.queryItemValue(QStringLiteral("site")).toInt() - 1));
-        });
+        };
+        m_main.server.setHandler(QStringLiteral("/find"), reply);
+        m_silentHost.setHandler(QStringLiteral("/find"), reply);
         m_main.server.setPage(QStringLiteral("/popup"), "<html><head><title>Pop-up</title></head></html>");
         QList<TestSite> sites;
         for (int id = 1; id <= troubles.size(); ++id) {
+            const TestHttpServer &host = troubles.at(id - 1) == Trouble::NeverLoads ? m_silentHost : m_main.server;
             sites.append({id, QStringLiteral("Site %1").arg(id), m_main.server.url(QStringLiteral("/")).toString(), 1,
-                          {}, m_main.server.url(QStringLiteral("/find?site=%1&q=NAKITA").arg(id)).toString()});
+                          {}, host.url(QStringLiteral("/find?site=%1&q=NAKITA").arg(id)).toString()});
         }
         test::writeCatalogue(sites);
         shell::frmMain &window = m_main.open();
@@ -124,10 +140,7 @@ private Q_SLOTS:
 
         QVERIFY(!m_main.tabs().batchRunning());
         QCOMPARE(handledDuringBatch, int(troubles.size()));
-        QSet<int> searched;
-        for (const TestHttpServer::Request &request : m_main.server.requestsFor(QStringLiteral("/find")))
-            searched.insert(request.query.queryItemValue(QStringLiteral("site")).toInt());
-        QCOMPARE(searched.size(), troubles.size());
+        QCOMPARE(sitesSearched().size(), troubles.size());
         QCOMPARE(m_main.tabs().TabStrip1()->count(), tabsBefore + int(troubles.size()));
         QVERIFY(m_main.server.requestsFor(QStringLiteral("/popup")).isEmpty());
         QStringList texts;

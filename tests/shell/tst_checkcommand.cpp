@@ -76,9 +76,6 @@ QList<QStringList> csvRows(const QByteArray &csv)
     return rows;
 }
 
-// Longer than any test runs: a reply this late never comes.
-constexpr int neverMs = 3600 * 1000;
-
 // A port on 127.0.0.1 where nothing listens.
 quint16 closedPort()
 {
@@ -180,7 +177,7 @@ private Q_SLOTS:
         m_server.setPage(QStringLiteral("/empty/search"), verdictPage(QStringLiteral("no-results-nothing-found.html")));
         m_server.setHandler(QStringLiteral("/never/search"), [](const TestHttpServer::Request &) {
             TestHttpServer::Reply reply;
-            reply.delayMs = neverMs;
+            reply.stall = true;
             return reply;
         });
         // Two sites on one slow host, one host that asks to wait, three others.
@@ -206,7 +203,7 @@ private Q_SLOTS:
         });
         m_titlesHost.setHandler(QStringLiteral("/never"), [](const TestHttpServer::Request &) {
             TestHttpServer::Reply reply;
-            reply.delayMs = neverMs;
+            reply.stall = true;
             return reply;
         });
         const QString root = m_server.url(QStringLiteral("/")).toString();

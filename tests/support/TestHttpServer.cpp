@@ -98,8 +98,9 @@ bool TestHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
         reply.body = "Not found";
     }
 
-    if (reply.sendOnly >= 0) {
-        sendPart(reply, socket);
+    if (reply.sendOnly >= 0 || reply.stall) {
+        if (reply.sendOnly >= 0)
+            sendPart(reply, socket);
         Q_EMIT requestReceived(recorded.path);
         return true;
     }

@@ -50,6 +50,7 @@ public:
         // When 0 or more: the reply announces the whole body but sends only that
         // many bytes of it, then cuts the connection, or leaves it hanging with stall.
         qint64 sendOnly = -1;
+        // Alone: nothing at all is sent and the connection stays open; a page that never answers.
         bool stall = false;
         // The reply goes out this long after the request came in.
         int delayMs = 0;
