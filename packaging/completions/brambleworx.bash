@@ -2,10 +2,11 @@
 
 _brambleworx()
 {
-    # The window's options, then the check's and the self-check's: a new option is a word in one list.
+    # The window's options, then the check's, the self-check's and the import's: a new option is a word in one list.
     local window_options='--help -h --version -v --search-box --check --self-check --import-csv'
     local check_options='--sites --csv --report --title --titles --parallel --changes --shard'
     local self_check_options='--sites --csv --report --shard'
+    local import_options='--force'
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
 
     case $prev in
@@ -33,7 +34,7 @@ _brambleworx()
         fi
         if [[ $word == --import-csv || $word == --import-csv=* ]]; then
             compopt -o filenames
-            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "$import_options" -- "$cur"; compgen -f -- "$cur")
             return
         fi
         if [[ $word == --self-check ]]; then

@@ -36,3 +36,4 @@ complete -c brambleworx -n __brambleworx_checking -l parallel -x -a '1 2 4 8 16'
 complete -c brambleworx -n __brambleworx_checking -l changes -d 'Write only the sites whose verdict changed'
 complete -c brambleworx -n '__brambleworx_checking; or __brambleworx_self_checking' -l shard -x -d 'Take only the K-th of N parts of the sites (K/N)'
 complete -c brambleworx -n __brambleworx_importing -F
+complete -c brambleworx -n __brambleworx_importing -l force -d 'Import the runs the results history holds already once more'

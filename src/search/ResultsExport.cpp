@@ -1,7 +1,6 @@
 #include "search/ResultsExport.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace bw::search {
@@ -83,15 +82,6 @@ QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm)
 QByteArray resultsCsv(const RunRecord &run)
 {
     return resultsCsv(QList<RunRecord> {run}, false);
-}
-
-bool saveResultsFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
 }
 
 } // namespace bw::search

@@ -49,7 +49,4 @@ QString csvCell(const QString &value);
 // allows no scripts nor anything fetched, the shared style and then style.
 QString reportHead(const QString &title, const QString &style);
 
-// Writes bytes to a file whole or not at all; false when it could not.
-bool saveResultsFile(const QString &path, const QByteArray &bytes);
-
 } // namespace bw::search

@@ -3,6 +3,7 @@
 #include "search/ResultsExport.h"
 #include "search/TermMatch.h"
 
+#include <QIODevice>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -12,6 +13,13 @@ namespace bw::search {
 
 namespace {
 
+constexpr qsizetype blockSize = 64 * 1024;
+
+QString tooLarge()
+{
+    return QStringLiteral("it is larger than %1, the most an import reads of one file").arg(mebibytes(largestImportFile));
+}
+
 // One record of the file: its fields as bytes, with the line each starts on.
 struct Record
 {
@@ -20,40 +28,117 @@ struct Record
     QList<qsizetype> fieldLines;
 };
 
-// Splits the file into records as RFC 4180 writes them and resultsCsv keeps them:
-// every line ended by CR LF, line breaks only inside quotes.
+// Splits a file into records as RFC 4180 writes them and resultsCsv keeps them:
+// every line ended by CR LF, line breaks only inside quotes. The file is read in
+// blocks and never past largestImportFile, and no more than longestImportLine of
+// a record is kept: a fault of form is told where it is met, a line too long
+// where it ends, a file too large or unreadable where reading stops.
 class RecordReader
 {
 public:
-    explicit RecordReader(const QByteArray &bytes)
-        : m_bytes(bytes)
+    explicit RecordReader(QIODevice &file)
+        : m_file(file)
     {
     }
 
-    bool atEnd() const { return m_at >= m_bytes.size(); }
-    qsizetype line() const { return m_line; }
+    // From here on, the bytes read go to keep as well, after those given.
+    void keepFromHere(QIODevice *keep, const QByteArray &before)
+    {
+        m_keep = keep;
+        if (m_keep && !(m_keep->write(before) == before.size() && keepBlock(m_block.mid(m_at))))
+            m_failure = keepFailure();
+    }
+
+    // At the end of the file, or where reading stopped (see failure()).
+    bool atEnd() { return peek() < 0; }
+    // Why reading stopped before the end of the file, if it did.
+    const std::optional<QString> &failure() const { return m_failure; }
 
     // The next record, or the fault that stops the reading.
     std::optional<Record> next(CsvRefusal &refusal)
     {
         Record record;
         record.line = m_line;
+        m_recordBytes = 0;
         for (;;) {
             record.fieldLines << m_line;
             record.fields << QByteArray();
-            const std::optional<bool> more = !atEnd() && m_bytes.at(m_at) == '"' ? quoted(record.fields.last(), refusal)
-                                                                    : plain(record.fields.last(), refusal);
+            const std::optional<bool> more =
+                peek() == '"' ? quoted(record.fields.last(), refusal) : plain(record.fields.last(), refusal);
             if (!more)
                 return std::nullopt;
             if (!*more)
-                return record;
+                break;
         }
+        if (m_recordBytes > longestImportLine) {
+            refusal = {record.line, QStringLiteral("the line is longer than %1").arg(mebibytes(longestImportLine))};
+            return std::nullopt;
+        }
+        return record;
     }
 
 private:
+    // The next byte, or -1 at the end of what may be read.
+    int peek()
+    {
+        if (m_at == m_block.size() && !refill())
+            return -1;
+        return uchar(m_block.at(m_at));
+    }
+
+    void take() { ++m_at; }
+
+    bool refill()
+    {
+        m_at = 0;
+        m_block.resize(m_failure ? 0 : blockSize);
+        const qint64 got = m_block.isEmpty() ? 0 : m_file.read(m_block.data(), m_block.size());
+        m_block.resize(qsizetype(std::max<qint64>(got, 0)));
+        m_read += m_block.size();
+        if (got < 0)
+            m_failure = QStringLiteral("it cannot be read: %1").arg(m_file.errorString());
+        else if (m_read > largestImportFile)
+            m_failure = tooLarge();
+        else if (!keepBlock(m_block))
+            m_failure = keepFailure();
+        if (m_failure)
+            m_block.clear();
+        return !m_block.isEmpty();
+    }
+
+    bool keepBlock(const QByteArray &bytes) { return !m_keep || m_keep->write(bytes) == bytes.size(); }
+    QString keepFailure() const
+    {
+        return QStringLiteral("it could not be kept aside to be read again: %1").arg(m_keep->errorString());
+    }
+
+    // Adds the bytes to the field while the record stays within longestImportLine.
+    void keep(QByteArray &field, const char *bytes, qsizetype size)
+    {
+        field.append(bytes, std::clamp<qsizetype>(longestImportLine - m_recordBytes, 0, size));
+        m_recordBytes += size;
+    }
+
+    // Takes the bytes up to the first that ends holds, keeping them in the field;
+    // returns that byte, not taken, or -1 at the end.
+    template <typename Ends>
+    int takeUntil(QByteArray &field, Ends ends)
+    {
+        while (peek() >= 0) {
+            const char *from = m_block.constData() + m_at;
+            const char *to = m_block.constData() + m_block.size();
+            const char *end = std::find_if(from, to, ends);
+            keep(field, from, end - from);
+            m_at += end - from;
+            if (end != to)
+                return uchar(*end);
+        }
+        return -1;
+    }
+
     std::optional<bool> fault(CsvRefusal &refusal, const QString &reason) const
     {
-        refusal = {m_line, reason};
+        refusal = m_failure ? CsvRefusal {0, *m_failure} : CsvRefusal {m_line, reason};
         return std::nullopt;
     }
 
@@ -62,65 +147,71 @@ private:
         return fault(refusal, QStringLiteral("the file is cut short: its last line lacks its CR LF"));
     }
 
-    // After a field: true when another field follows, false at the end of the record.
+    // At a comma or a carriage return after a field: true when another field
+    // follows, false at the end of the record.
     std::optional<bool> fieldEnd(CsvRefusal &refusal)
     {
-        const char c = m_bytes.at(m_at);
-        if (c == ',') {
-            ++m_at;
+        const int c = peek();
+        take();
+        if (c == ',')
             return true;
-        }
-        if (m_at + 1 >= m_bytes.size())
+        const int lineFeed = peek();
+        if (lineFeed < 0)
             return cutShort(refusal);
-        if (m_bytes.at(m_at + 1) != '\n')
+        if (lineFeed != '\n')
             return fault(refusal, QStringLiteral("a carriage return without its line feed outside quotes"));
-        m_at += 2;
+        take();
         ++m_line;
         return false;
     }
 
     std::optional<bool> plain(QByteArray &field, CsvRefusal &refusal)
     {
-        for (; m_at < m_bytes.size(); ++m_at) {
-            const char c = m_bytes.at(m_at);
-            if (c == ',' || c == '\r')
-                return fieldEnd(refusal);
-            if (c == '\n')
-                return fault(refusal, QStringLiteral("a line ends with a line feed alone, not CR LF"));
-            if (c == '"')
-                return fault(refusal, QStringLiteral("a stray quote in a field not in quotes"));
-            field += c;
-        }
-        return cutShort(refusal);
+        const int c = takeUntil(field, [](char c) { return c == ',' || c == '\r' || c == '\n' || c == '"'; });
+        if (c < 0)
+            return cutShort(refusal);
+        if (c == '\n')
+            return fault(refusal, QStringLiteral("a line ends with a line feed alone, not CR LF"));
+        if (c == '"')
+            return fault(refusal, QStringLiteral("a stray quote in a field not in quotes"));
+        return fieldEnd(refusal);
     }
 
     std::optional<bool> quoted(QByteArray &field, CsvRefusal &refusal)
     {
-        for (++m_at; m_at < m_bytes.size(); ++m_at) {
-            const char c = m_bytes.at(m_at);
-            if (c == '"') {
-                if (m_at + 1 < m_bytes.size() && m_bytes.at(m_at + 1) == '"') {
-                    field += '"';
-                    ++m_at;
-                    continue;
-                }
-                ++m_at;
-                if (atEnd())
-                    return cutShort(refusal);
-                if (m_bytes.at(m_at) != ',' && m_bytes.at(m_at) != '\r')
-                    return fault(refusal, QStringLiteral("a stray quote: a quoted field goes on after its closing quote"));
-                return fieldEnd(refusal);
-            }
-            if (c == '\n')
+        take();
+        for (;;) {
+            const int c = takeUntil(field, [](char c) { return c == '"' || c == '\n'; });
+            if (c < 0)
+                return fault(refusal, QStringLiteral("the file is cut short inside a quoted field"));
+            take();
+            if (c == '\n') {
                 ++m_line;
-            field += c;
+                keep(field, "\n", 1);
+                continue;
+            }
+            const int after = peek();
+            if (after == '"') {
+                take();
+                keep(field, "\"", 1);
+                continue;
+            }
+            if (after < 0)
+                return cutShort(refusal);
+            if (after != ',' && after != '\r')
+                return fault(refusal, QStringLiteral("a stray quote: a quoted field goes on after its closing quote"));
+            return fieldEnd(refusal);
         }
-        return fault(refusal, QStringLiteral("the file is cut short inside a quoted field"));
     }
 
-    const QByteArray &m_bytes;
+    QIODevice &m_file;
+    QIODevice *m_keep = nullptr;
+    QByteArray m_block;
     qsizetype m_at = 0;
+    qint64 m_read = 0;
+    std::optional<QString> m_failure;
     qsizetype m_line = 1;
+    qint64 m_recordBytes = 0;
 };
 
 // A value from the file as it may be shown in a message: short, on one line.
@@ -230,16 +321,21 @@ std::optional<CsvRefusal> headerFault(const QStringList &cells)
 
 } // namespace
 
-std::optional<CsvRefusal> ResultsCsvReader::read(const QByteArray &bytes, const QString &name)
+std::optional<CsvRefusal> ResultsCsvReader::read(QIODevice &file, const QString &name, QIODevice *keep)
 {
-    if (bytes.isEmpty())
-        return CsvRefusal {1, QStringLiteral("the file is empty")};
-    // Worked on aside, so that a refused file leaves nothing behind.
-    QList<RunRecord> runs = m_runs;
+    RecordReader reader(file);
+    if (!file.isSequential() && file.size() > largestImportFile) {
+        return CsvRefusal {0, tooLarge()};
+    }
+    if (reader.atEnd())
+        return reader.failure() ? CsvRefusal {0, *reader.failure()} : CsvRefusal {1, QStringLiteral("the file is empty")};
+    // Worked on aside, so that a refused file leaves nothing behind; the sites of
+    // the files before are only looked at.
+    QList<RunOutline> runs = m_runs;
     QHash<QString, qsizetype> runOfTerm = m_runOfTerm;
-    QHash<std::pair<qsizetype, qint64>, Place> seen = m_seen;
-    const qsizetype file = m_files.size();
-    RecordReader reader(bytes);
+    QHash<std::pair<qsizetype, qint64>, Place> seenHere;
+    const qsizetype fileIndex = m_files.size();
+    qsizetype rows = 0;
     CsvRefusal refusal;
     for (bool header = true; !reader.atEnd(); header = false) {
         const std::optional<Record> record = reader.next(refusal);
@@ -251,6 +347,8 @@ std::optional<CsvRefusal> ResultsCsvReader::read(const QByteArray &bytes, const 
         if (header) {
             if (const std::optional<CsvRefusal> fault = headerFault(*cells))
                 return fault;
+            // Kept from here: what is not this file's header never goes to the disk.
+            reader.keepFromHere(keep, (resultsCsvColumns.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
             continue;
         }
         if (cells->size() != resultsCsvColumns.size()) {
@@ -265,47 +363,81 @@ std::optional<CsvRefusal> ResultsCsvReader::read(const QByteArray &bytes, const 
         const QString term = normaliseText(row->term);
         if (!runOfTerm.contains(term)) {
             runOfTerm.insert(term, runs.size());
-            RunRecord run;
-            run.term = row->term;
-            runs << run;
+            runs << RunOutline {row->term, {}, {}, {}};
         }
         const qsizetype run = runOfTerm.value(term);
         const std::pair<qsizetype, qint64> key {run, row->result.searchId};
-        if (const auto earlier = seen.constFind(key); earlier != seen.cend()) {
-            const QString where = earlier->file == file
+        const auto seenBefore = m_seen.constFind(key);
+        const std::optional<Place> earlier = seenBefore != m_seen.cend() ? std::optional(*seenBefore)
+            : seenHere.contains(key)                                    ? std::optional(seenHere.value(key))
+                                                                        : std::nullopt;
+        if (earlier) {
+            const QString where = earlier->file == fileIndex
                 ? QStringLiteral("line %1").arg(earlier->line)
                 : QStringLiteral("line %1 of %2").arg(earlier->line).arg(m_files.at(earlier->file));
             return CsvRefusal {record->line, QStringLiteral("the SearchID %1 for the term %2 is on %3 already%4")
                                                  .arg(row->result.searchId)
                                                  .arg(shown(runs.at(run).term), where,
-                                                      earlier->file == file ? QString()
+                                                      earlier->file == fileIndex ? QString()
                                                                             : QStringLiteral(": the shards overlap"))};
         }
-        seen.insert(key, {file, record->line});
-        runs[run].results << row->result;
+        seenHere.insert(key, {fileIndex, record->line});
+        RunOutline &outline = runs[run];
+        const QDateTime &checked = row->result.page.checked;
+        if (!outline.started.isValid() || checked < outline.started)
+            outline.started = checked;
+        if (!outline.finished.isValid() || checked > outline.finished)
+            outline.finished = checked;
+        outline.footprint.add(row->result.searchId, checked);
+        ++rows;
     }
+    if (reader.failure())
+        return CsvRefusal {0, *reader.failure()};
     m_runs = runs;
     m_runOfTerm = runOfTerm;
-    m_seen = seen;
+    m_seen.insert(seenHere);
     m_files << name;
+    m_fileRows << rows;
     return std::nullopt;
 }
 
-QList<RunRecord> ResultsCsvReader::runs() const
+QList<RunOutline> ResultsCsvReader::runs() const
 {
-    QList<RunRecord> runs = m_runs;
-    for (RunRecord &run : runs) {
-        std::sort(run.results.begin(), run.results.end(),
-                  [](const SiteResult &a, const SiteResult &b) { return a.searchId < b.searchId; });
-        for (const SiteResult &result : std::as_const(run.results)) {
-            const QDateTime &checked = result.page.checked;
-            if (!run.started.isValid() || checked < run.started)
-                run.started = checked;
-            if (!run.finished.isValid() || checked > run.finished)
-                run.finished = checked;
-        }
+    return m_runs;
+}
+
+std::optional<CsvRefusal> ResultsCsvReader::replay(qsizetype fileIndex, QIODevice &file, const VerdictSink &take) const
+{
+    const auto changed = [](qsizetype line) {
+        return CsvRefusal {line, QStringLiteral("the file changed after it was first read")};
+    };
+    RecordReader reader(file);
+    qsizetype rows = 0;
+    CsvRefusal refusal;
+    for (bool header = true; !reader.atEnd(); header = false) {
+        const std::optional<Record> record = reader.next(refusal);
+        if (!record)
+            return refusal.line == 0 ? refusal : changed(refusal.line);
+        const std::optional<QStringList> cells = decoded(*record, refusal);
+        if (header && cells && !headerFault(*cells))
+            continue;
+        if (header || !cells || cells->size() != resultsCsvColumns.size())
+            return changed(record->line);
+        QString reason;
+        const std::optional<Row> row = rowOf(*cells, reason);
+        const qsizetype run = row ? m_runOfTerm.value(normaliseText(row->term), -1) : -1;
+        // Each verdict is where the first pass found it.
+        const Place place = m_seen.value({run, row ? row->result.searchId : 0}, {-1, -1});
+        if (place.file != fileIndex || place.line != record->line)
+            return changed(record->line);
+        take(run, row->result);
+        ++rows;
     }
-    return runs;
+    if (reader.failure())
+        return CsvRefusal {0, *reader.failure()};
+    if (rows != m_fileRows.value(fileIndex, -1))
+        return changed(0);
+    return std::nullopt;
 }
 
 } // namespace bw::search

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 #include <sqlcipher/sqlite3.h>
 
 namespace bw::search {
@@ -118,11 +120,17 @@ QString asideName(const QString &path)
     return name;
 }
 
-void insertResult(Connection &connection, qint64 runId, const SiteResult &result)
+Statement resultInsert(Connection &connection)
+{
+    return connection.prepare(
+        QStringLiteral("INSERT INTO results(RunID, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(resultColumns));
+}
+
+void insertResult(Statement &insert, qint64 runId, const SiteResult &result)
 {
     const PageVerdict &page = result.page;
-    connection
-        .prepare(QStringLiteral("INSERT INTO results(RunID, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(resultColumns))
+    insert.reset();
+    insert
         .bindAll({runId, result.searchId, result.siteName, verdictName(page.verdict), page.matches,
                   page.httpStatus > 0 ? QVariant(page.httpStatus) : QVariant(), page.address, page.title,
                   dateText(page.checked), page.reason, page.evidence})
@@ -204,13 +212,11 @@ Connection &ResultsStore::connection()
 }
 
 template <typename Result>
-std::optional<Result> ResultsStore::attempt(const std::function<Result(Connection &)> &work)
+std::optional<Result> ResultsStore::attempt(Work kind, const std::function<Result(Connection &)> &work)
 {
     for (bool firstTry : {true, false}) {
         try {
-            Result result = work(connection());
-            m_lastError.clear();
-            return result;
+            return work(connection());
         } catch (const AppError &error) {
             // The next use opens the file again, whatever became of it.
             m_connection.reset();
@@ -218,7 +224,8 @@ std::optional<Result> ResultsStore::attempt(const std::function<Result(Connectio
                 setAside(error.description());
                 continue;
             }
-            m_lastError = error.description();
+            if (kind == Work::Write)
+                m_lastError = error.description();
             if (!m_failureLogged)
                 LogOnly(error, storeSource);
             m_failureLogged = true;
@@ -272,7 +279,7 @@ qint64 ResultsStore::runFor(const QString &term)
     m_currentTerm = head.term;
     // A failure is logged once in each run.
     m_failureLogged = false;
-    m_currentRun = attempt<qint64>([this, &head](Connection &connection) { return insertRun(connection, head); })
+    m_currentRun = attempt<qint64>(Work::Write, [this, &head](Connection &connection) { return insertRun(connection, head); })
                        .value_or(0);
     if (m_currentRun != 0)
         m_runs.insert(m_currentRun, head);
@@ -290,13 +297,14 @@ bool ResultsStore::record(qint64 runId, const SiteResult &result)
         m_lastError = QStringLiteral("no run was begun in the results database");
         return false;
     }
-    return attempt<bool>([this, runId, &result](Connection &connection) {
+    return attempt<bool>(Work::Write, [this, runId, &result](Connection &connection) {
                Transaction transaction(connection);
                restoreRun(connection, runId);
                connection.prepare(QStringLiteral("DELETE FROM results WHERE RunID = ? AND SearchID = ?"))
                    .bindAll({runId, result.searchId})
                    .run();
-               insertResult(connection, runId, result);
+               Statement insert = resultInsert(connection);
+               insertResult(insert, runId, result);
                transaction.commit();
                return true;
            })
@@ -309,7 +317,7 @@ bool ResultsStore::finishRun(qint64 runId, bool cancelled)
         endRun();
     if (!m_runs.contains(runId))
         return false;
-    return attempt<bool>([this, runId, cancelled](Connection &connection) {
+    return attempt<bool>(Work::Write, [this, runId, cancelled](Connection &connection) {
                Transaction transaction(connection);
                restoreRun(connection, runId);
                // A run once cancelled stays so: some of its sites were never searched.
@@ -323,34 +331,63 @@ bool ResultsStore::finishRun(qint64 runId, bool cancelled)
         .value_or(false);
 }
 
-std::optional<QList<qint64>> ResultsStore::importRuns(const QList<RunRecord> &runs)
+std::optional<qint64> ResultsStore::sameRun(const RunOutline &run)
 {
-    return attempt<QList<qint64>>([this, &runs](Connection &connection) {
-        Transaction transaction(connection);
-        QList<qint64> runIds;
-        for (const RunRecord &run : runs) {
-            const qint64 runId = insertRun(connection, {run.term.trimmed(), run.started});
-            connection.prepare(QStringLiteral("UPDATE runs SET Finished = ?, Cancelled = ? WHERE RunID = ?"))
-                .bindAll({dateText(run.finished), run.cancelled ? 1 : 0, runId})
-                .run();
-            for (const SiteResult &result : run.results)
-                insertResult(connection, runId, result);
-            runIds << runId;
-        }
-        transaction.commit();
-        return runIds;
-    });
+    return attempt<std::optional<qint64>>(Work::Read, [&run](Connection &connection) -> std::optional<qint64> {
+               for (const qint64 runId : runsOfTerm(connection, run.term, std::numeric_limits<qint64>::max())) {
+                   // The footprint is worked out only for a run of as many sites over the same span.
+                   Statement span = connection.prepare(
+                       QStringLiteral("SELECT COUNT(*), MIN(Checked), MAX(Checked) FROM results WHERE RunID = ?"));
+                   span.bind(1, runId);
+                   if (!span.next() || span.integer(0) != run.footprint.sites() || span.text(1) != dateText(run.started)
+                       || span.text(2) != dateText(run.finished))
+                       continue;
+                   Statement sites = connection.prepare(QStringLiteral("SELECT SearchID, Checked FROM results WHERE RunID = ?"));
+                   sites.bind(1, runId);
+                   RunFootprint stored;
+                   while (sites.next())
+                       stored.add(sites.integer(0), dateOf(sites.text(1)));
+                   if (stored == run.footprint)
+                       return runId;
+               }
+               return std::nullopt;
+           })
+        .value_or(std::nullopt);
+}
+
+std::optional<QList<qint64>> ResultsStore::importRuns(const QList<RunOutline> &runs,
+                                                      const std::function<bool(const VerdictSink &)> &fill)
+{
+    return attempt<std::optional<QList<qint64>>>(
+               Work::Write,
+               [this, &runs, &fill](Connection &connection) -> std::optional<QList<qint64>> {
+                   Transaction transaction(connection);
+                   QList<qint64> runIds;
+                   for (const RunOutline &run : runs) {
+                       const qint64 runId = insertRun(connection, {run.term.trimmed(), run.started});
+                       connection.prepare(QStringLiteral("UPDATE runs SET Finished = ? WHERE RunID = ?"))
+                           .bindAll({dateText(run.finished), runId})
+                           .run();
+                       runIds << runId;
+                   }
+                   Statement insert = resultInsert(connection);
+                   if (!fill([&](qsizetype run, const SiteResult &result) { insertResult(insert, runIds.at(run), result); }))
+                       return std::nullopt;
+                   transaction.commit();
+                   return runIds;
+               })
+        .value_or(std::nullopt);
 }
 
 std::optional<RunRecord> ResultsStore::run(qint64 runId)
 {
-    return attempt<std::optional<RunRecord>>([runId](Connection &connection) { return readRun(connection, runId); })
+    return attempt<std::optional<RunRecord>>(Work::Read, [runId](Connection &connection) { return readRun(connection, runId); })
         .value_or(std::nullopt);
 }
 
 std::optional<RunRecord> ResultsStore::lastRun()
 {
-    return attempt<std::optional<RunRecord>>([](Connection &connection) -> std::optional<RunRecord> {
+    return attempt<std::optional<RunRecord>>(Work::Read, [](Connection &connection) -> std::optional<RunRecord> {
                Statement last = connection.prepare(QStringLiteral("SELECT MAX(RunID) FROM runs"));
                if (!last.next() || last.isNull(0))
                    return std::nullopt;
@@ -361,7 +398,7 @@ std::optional<RunRecord> ResultsStore::lastRun()
 
 std::optional<RunRecord> ResultsStore::previousRun(const RunRecord &run)
 {
-    return attempt<std::optional<RunRecord>>([&](Connection &connection) -> std::optional<RunRecord> {
+    return attempt<std::optional<RunRecord>>(Work::Read, [&](Connection &connection) -> std::optional<RunRecord> {
                const QList<qint64> earlier = runsOfTerm(connection, run.term, run.runId - 1);
                if (earlier.isEmpty())
                    return std::nullopt;
@@ -372,7 +409,7 @@ std::optional<RunRecord> ResultsStore::previousRun(const RunRecord &run)
 
 RunHistory ResultsStore::history(const RunRecord &run)
 {
-    return attempt<RunHistory>([&](Connection &connection) {
+    return attempt<RunHistory>(Work::Read, [&](Connection &connection) {
                const QList<qint64> runs = runsOfTerm(connection, run.term, run.runId);
                RunHistory history;
                const QList<qint64> kept = runs.first(std::min<qsizetype>(runs.size(), historyLength));

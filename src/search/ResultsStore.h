@@ -53,12 +53,20 @@ public:
     // finished, and it takes no more batches.
     bool finishRun(qint64 runId, bool cancelled);
 
-    // Writes runs read from elsewhere as new runs, with their own start and end and
-    // every verdict, all of them or, when any write fails, none. Their numbers in
-    // order; nullopt when they could not be written.
-    std::optional<QList<qint64>> importRuns(const QList<RunRecord> &runs);
+    // The stored run of the outline's term (letter case, accents and blanks aside)
+    // that holds the same sites judged at the same times, if any.
+    std::optional<qint64> sameRun(const RunOutline &run);
+    // Writes runs read from elsewhere as new runs, each with its own start and end,
+    // and the verdicts that fill hands to its sink: all of them or, when a write
+    // fails or fill returns false, none. fill is called once more when the file
+    // was found damaged and made anew. The runs' numbers in order; nullopt when
+    // they were not written.
+    std::optional<QList<qint64>> importRuns(const QList<RunOutline> &runs,
+                                            const std::function<bool(const VerdictSink &)> &fill);
 
-    // Why the last write failed, in words for the user.
+    // Why the last write that failed did, in words for the user: kept until
+    // another write fails, whatever succeeds meanwhile, so that it can be told
+    // at the end of a command.
     QString lastError() const { return m_lastError; }
 
     std::optional<RunRecord> run(qint64 runId);
@@ -80,9 +88,10 @@ private:
 
     // Runs work on the open connection, opening it first when needed; a damaged
     // file is set aside and the work tried once more on a new one. nullopt when
-    // it failed.
+    // it failed; the failure of a write is kept for lastError().
+    enum class Work { Read, Write };
     template <typename Result>
-    std::optional<Result> attempt(const std::function<Result(catalogue::Connection &)> &work);
+    std::optional<Result> attempt(Work kind, const std::function<Result(catalogue::Connection &)> &work);
     catalogue::Connection &connection();
     void setAside(const QString &why);
     qint64 insertRun(catalogue::Connection &connection, const RunHead &head);

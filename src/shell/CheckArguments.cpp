@@ -39,7 +39,7 @@ bool readCsvFile(const QString &value, CheckRequest &request)
 {
     if (value.isEmpty())
         return false;
-    request.csvFile = value == QLatin1String("-") ? QString() : value;
+    request.csvFile = value;
     return true;
 }
 

@@ -40,7 +40,7 @@ struct CheckRequest
     bool changesOnly = false;                 // check only: the CSV holds only the sites whose verdict changed
     Sites sites = Sites::Checked;
     QList<qint64> ids;
-    QString csvFile;    // empty: standard output for the check, none for the self-check
+    QString csvFile;    // "-" is standard output; empty: standard output for the check, none for the self-check
     QString reportFile; // the HTML report; empty: none
     std::optional<Shard> shard; // only the chosen sites that fall in it
 };

@@ -1,6 +1,7 @@
 #include "shell/CommandLine.h"
 
 #include "common/ProgramInfo.h"
+#include "search/ResultsImport.h"
 
 #include <QCommandLineParser>
 
@@ -31,8 +32,13 @@ const QCommandLineOption selfCheckOption(
 const QCommandLineOption importCsvOption(
     QStringLiteral("import-csv"),
     QStringLiteral("Merge the CSV files of checks run with --shard or several titles into the results history, "
-                   "one run per title; the files follow it."),
+                   "one run per title; the files follow it. A file over %1 is refused, and a run the history "
+                   "holds already (the same title, sites and times) is left out.")
+        .arg(search::mebibytes(search::largestImportFile)),
     QStringLiteral("FILE"));
+const QCommandLineOption forceOption(
+    QStringLiteral("force"),
+    QStringLiteral("With --import-csv: import the runs the results history holds already once more."));
 
 // The options only the window reads. A new one is one entry here, and its lines
 // in the manual page and the shell completions.
@@ -81,6 +87,7 @@ void describe(QCommandLineParser &parser)
     parser.addOption(checkOption);
     parser.addOption(selfCheckOption);
     parser.addOption(importCsvOption);
+    parser.addOption(forceOption);
     for (const CheckOption &option : checkOptions())
         parser.addOption(option.option);
     parser.addPositionalArgument(
@@ -110,7 +117,7 @@ QStringList usageForms()
             selfCheck << form;
     }
     return {window.join(QLatin1Char(' ')), check.join(QLatin1Char(' ')), selfCheck.join(QLatin1Char(' ')),
-            optionForm(importCsvOption) + QStringLiteral("..."),
+            optionForm(importCsvOption) + QStringLiteral("... [") + optionName(forceOption) + QLatin1Char(']'),
             optionName(helpOption) + QStringLiteral(" | ") + optionName(versionOption)};
 }
 
@@ -146,6 +153,14 @@ std::optional<Command> windowOptionRefused(const QCommandLineParser &parser, con
     return std::nullopt;
 }
 
+// A refusal when --force is given without --import-csv.
+std::optional<Command> forceRefused(const QCommandLineParser &parser)
+{
+    if (parser.isSet(forceOption) && !parser.isSet(importCsvOption))
+        return refused(QStringLiteral("'%1' goes only with %2.").arg(optionName(forceOption), optionName(importCsvOption)));
+    return std::nullopt;
+}
+
 // A refusal when an option of the check or the self-check is given without them.
 std::optional<Command> checkOptionRefused(const QCommandLineParser &parser)
 {
@@ -163,6 +178,8 @@ Command headlessCommand(const QCommandLineParser &parser, const QCommandLineOpti
 {
     const bool selfCheck = &headless == &selfCheckOption;
     if (const std::optional<Command> refusal = windowOptionRefused(parser, optionName(headless)))
+        return *refusal;
+    if (const std::optional<Command> refusal = forceRefused(parser))
         return *refusal;
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() > (selfCheck ? 0 : 1)) {
@@ -211,6 +228,7 @@ Command importCsvCommand(const QCommandLineParser &parser)
     Command command;
     command.action = Command::Action::ImportCsv;
     command.files = parser.values(importCsvOption) + parser.positionalArguments();
+    command.force = parser.isSet(forceOption);
     if (command.files.contains(QString()))
         return refused(QStringLiteral("A file name after '%1' is empty.").arg(name));
     return command;
@@ -256,6 +274,8 @@ Command parseCommandLine(const QStringList &arguments)
         return headlessCommand(parser, selfCheckOption);
 
     if (const std::optional<Command> refusal = checkOptionRefused(parser))
+        return *refusal;
+    if (const std::optional<Command> refusal = forceRefused(parser))
         return *refusal;
     command.switchLine = parser.positionalArguments().join(QLatin1Char(' '));
     command.onSearchBox = parser.isSet(searchBoxOption);

@@ -30,6 +30,8 @@ struct Command
     CheckRequest check;
     // ImportCsv: the files, in the order given.
     QStringList files;
+    // ImportCsv: runs the results history holds already are imported again (--force).
+    bool force = false;
     // Refused: what is wrong, as one sentence.
     QString error;
 };

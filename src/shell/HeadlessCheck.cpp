@@ -17,6 +17,7 @@
 #include "search/SiteRecords.h"
 #include "shell/CheckArguments.h"
 #include "shell/CheckTitles.h"
+#include "shell/HeadlessOutput.h"
 #include "shell/HeadlessSites.h"
 
 #include <QApplication>
@@ -188,24 +189,16 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     // The Term column names each line's title where there are several, and in a
     // shard's file, whose lines are merged with other shards' by title.
     const QByteArray csv = search::resultsCsv(runs, titles->size() > 1 || request.shard.has_value());
-    if (request.csvFile.isEmpty()) {
-        std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
-        std::fflush(stdout);
-    } else if (!search::saveResultsFile(request.csvFile, csv)) {
-        printFrom(commandName, QStringLiteral("could not write %1").arg(request.csvFile));
-        return SomeError;
-    }
-    if (!request.reportFile.isEmpty()
-        && !search::saveResultsFile(request.reportFile, search::checkReportHtml(runIds, store).toUtf8())) {
-        printFrom(commandName, QStringLiteral("could not write %1").arg(request.reportFile));
-        return SomeError;
-    }
+    // Each output is tried, and each failure told, whatever became of the other.
+    const bool csvWritten =
+        writeCommandOutput(commandName, request.csvFile.isEmpty() ? QStringLiteral("-") : request.csvFile, csv);
+    const bool reportWritten = request.reportFile.isEmpty()
+        || writeCommandOutput(commandName, request.reportFile, search::checkReportHtml(runIds, store).toUtf8());
     if (storeFailed) {
         printFrom(commandName, QStringLiteral("the verdicts could not be stored in %1: %2")
                       .arg(search::resultsPath(), store.lastError()));
-        return SomeError;
     }
-    if (anyError)
+    if (!csvWritten || !reportWritten || storeFailed || anyError)
         return SomeError;
     return changed.isEmpty() ? EveryJudged : SomeChanged;
 }

@@ -5,11 +5,11 @@
 #include "catalogue/frmMySite.h"
 #include "common/CDialog.h"
 #include "common/ErrorLog.h"
+#include "common/OutputFile.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "common/SlotGuard.h"
 #include "common/WebAddress.h"
-#include "search/ResultsExport.h"
 #include "search/SiteOfPage.h"
 #include "shell/MainMenus.h"
 
@@ -157,8 +157,8 @@ void MySitesCommands::mnuExportMySites_Click()
                                     sitesFilter);
     if (path.isEmpty())
         return;
-    if (!search::saveResultsFile(path, catalogue::MySitesStore::exportJson()))
-        tell(QStringLiteral("Your sites could not be written to %1.").arg(QDir::toNativeSeparators(path)));
+    if (const QString why = writeOutput(path, catalogue::MySitesStore::exportJson()); !why.isEmpty())
+        tell(QStringLiteral("Your sites could not be written to %1: %2.").arg(QDir::toNativeSeparators(path), why));
 }
 
 void MySitesCommands::mnuImportMySites_Click()

@@ -4,6 +4,7 @@
 #include "browser/BrowserTab.h"
 #include "browser/TabbedBrowser.h"
 #include "common/CDialog.h"
+#include "common/OutputFile.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "search/ResultsExport.h"
@@ -65,8 +66,8 @@ void ResultsCommands::mnuExportResults_Click()
     const QString path = dialog.Action();
     if (path.isEmpty())
         return;
-    if (!search::saveResultsFile(path, search::resultsCsv(*run)))
-        showMessage(QStringLiteral("The results could not be written to %1.").arg(QDir::toNativeSeparators(path)),
+    if (const QString why = writeOutput(path, search::resultsCsv(*run)); !why.isEmpty())
+        showMessage(QStringLiteral("The results could not be written to %1: %2.").arg(QDir::toNativeSeparators(path), why),
                     program::productName);
 }
 

@@ -2,14 +2,15 @@
 
 #include "common/AppError.h"
 #include "common/Clock.h"
+#include "common/OutputFile.h"
 #include "search/PageTimeout.h"
 #include "search/HealthCheck.h"
 #include "search/HealthReport.h"
 #include "search/OffscreenPages.h"
-#include "search/ResultsExport.h"
 #include "search/ResultsStore.h"
 #include "search/SiteHints.h"
 #include "shell/CheckArguments.h"
+#include "shell/HeadlessOutput.h"
 #include "shell/HeadlessSites.h"
 #include "shell/SelfCheckSites.h"
 
@@ -81,19 +82,21 @@ int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[])
               [](const search::SiteCheck &a, const search::SiteCheck &b) { return a.searchId < b.searchId; });
     run.networkFaults = search::networkFaults(run.sites);
 
+    // Standard output that carries a file keeps to it; the summary then goes to
+    // standard error.
+    const auto onStandardOutput = [](const QString &named) {
+        return !named.isEmpty() && planOutput(named, systemPathLookup()).way == OutputPlan::Way::StandardOutput;
+    };
     const QByteArray summary = (search::healthSummary(run) + QLatin1Char('\n')).toUtf8();
-    std::fwrite(summary.constData(), 1, size_t(summary.size()), stdout);
-    std::fflush(stdout);
     bool written = true;
-    if (!request.csvFile.isEmpty() && !search::saveResultsFile(request.csvFile, search::healthCsv(run))) {
-        printFrom(commandName, QStringLiteral("could not write %1").arg(request.csvFile));
-        written = false;
-    }
-    if (!request.reportFile.isEmpty()
-        && !search::saveResultsFile(request.reportFile, search::healthReportHtml(run).toUtf8())) {
-        printFrom(commandName, QStringLiteral("could not write %1").arg(request.reportFile));
-        written = false;
-    }
+    if (onStandardOutput(request.csvFile) || onStandardOutput(request.reportFile))
+        std::fwrite(summary.constData(), 1, size_t(summary.size()), stderr);
+    else
+        written = writeCommandOutput(commandName, QStringLiteral("-"), summary);
+    if (!request.csvFile.isEmpty())
+        written = writeCommandOutput(commandName, request.csvFile, search::healthCsv(run)) && written;
+    if (!request.reportFile.isEmpty())
+        written = writeCommandOutput(commandName, request.reportFile, search::healthReportHtml(run).toUtf8()) && written;
     if (check.storeFailed()) {
         printFrom(commandName, QStringLiteral("the verdicts could not be stored in %1: %2").arg(search::resultsPath(), store.lastError()));
         written = false;

@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
         printLine(stderr, shell::usageLine());
         return shell::BadArguments;
     case shell::Command::Action::ImportCsv:
-        return shell::runImportCsvCommand(command.files, argc, argv);
+        return shell::runImportCsvCommand(command.files, command.force, argc, argv);
     case shell::Command::Action::Check:
     case shell::Command::Action::SelfCheck:
     case shell::Command::Action::Window:

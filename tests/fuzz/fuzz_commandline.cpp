@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as the program's arguments (split at NUL bytes), read
 // the way main() reads them. Crashes, sanitizer reports and broken invariants are
-// findings: a check or self-check request always reads back as itself when written out again.
+// findings: a check or self-check request, or an import, always reads back as itself when
+// written out again; --force comes only with an import.
 
 #include "shell/CommandLine.h"
 #include "shell/CommandSwitch.h"
@@ -76,7 +77,7 @@ void checkRequest(const CheckRequest &request, bool selfCheck)
         require(request.ids.at(at) > 0);
         require(request.ids.indexOf(request.ids.at(at)) == at);
     }
-    require(request.csvFile != QLatin1String("-") && request.reportFile != QLatin1String("-"));
+    require(request.reportFile != QLatin1String("-"));
     require(!request.shard
             || (request.shard->index >= 1 && request.shard->index <= request.shard->count
                 && request.shard->count <= largestShardCount));
@@ -93,15 +94,18 @@ void checkRequest(const CheckRequest &request, bool selfCheck)
                     && again.check.shard->count == request.shard->count)));
 }
 
-// Files to import: at least one, none unnamed, read back the same when written out.
-void checkImport(const QStringList &files)
+// Files to import: at least one, none unnamed, read back the same when written
+// out, and so is whether runs already imported are imported again.
+void checkImport(const QStringList &files, bool force)
 {
     require(!files.isEmpty() && !files.contains(QString()));
     QStringList arguments {QStringLiteral("brambleworx")};
     for (const QString &file : files)
         arguments << QStringLiteral("--import-csv=") + file;
+    if (force)
+        arguments << QStringLiteral("--force");
     const Command again = parseCommandLine(arguments);
-    require(again.action == Command::Action::ImportCsv && again.files == files);
+    require(again.action == Command::Action::ImportCsv && again.files == files && again.force == force);
 }
 
 } // namespace
@@ -110,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QStringList arguments = argumentsOf(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     const Command command = parseCommandLine(arguments);
+    require(!command.force || command.action == Command::Action::ImportCsv);
     switch (command.action) {
     case Command::Action::Refused:
         require(!command.error.isEmpty());
@@ -119,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         checkRequest(command.check, command.action == Command::Action::SelfCheck);
         break;
     case Command::Action::ImportCsv:
-        checkImport(command.files);
+        checkImport(command.files, command.force);
         break;
     case Command::Action::Window:
         require(!commandSwitchFrom(command.switchLine)

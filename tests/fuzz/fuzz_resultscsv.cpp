@@ -1,16 +1,22 @@
 // libFuzzer target: any bytes as a CSV file of the check, read by the program's own
-// reader. Crashes, sanitizer reports and broken invariants are findings. The
-// invariants:
+// reader in its two passes. Crashes, sanitizer reports and broken invariants are
+// findings. The invariants:
 // - a refusal names a line of the file, or the one after its last line break;
 // - a refused file leaves the runs read before it as they were;
-// - the runs of an accepted file, written back with the Term column and read again,
-//   are the same runs.
+// - the second pass hands over, run by run, the verdicts the first outlined: as
+//   many, the same sites at the same times, from the first time to the last;
+// - the same bytes read as a stream are outlined alike, and what is kept aside of
+//   them reads again as the file itself;
+// - the runs of an accepted file, written back with the Term column and read
+//   again, are the same runs.
 
 #include "search/ResultsExport.h"
 #include "search/ResultsImport.h"
 
+#include <QBuffer>
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -28,6 +34,81 @@ void require(bool holds)
 const QByteArray earlier = "SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence,Term\r\n"
                            "3,Three,listed,1,200,https://s/,T,2025-03-01 10:00:00,result link,,Cafe Notes\r\n";
 
+// Bytes that can be read once, front to back, as from a pipe.
+class Stream : public QIODevice
+{
+public:
+    explicit Stream(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        const qint64 size = std::min<qint64>(most, m_bytes.size() - m_at);
+        std::copy_n(m_bytes.constData() + m_at, size, data);
+        m_at += size;
+        return size;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
+
+std::optional<CsvRefusal> readBytes(ResultsCsvReader &reader, const QByteArray &bytes, const QString &name = {})
+{
+    QBuffer file;
+    file.setData(bytes);
+    file.open(QIODevice::ReadOnly);
+    return reader.read(file, name);
+}
+
+// The runs with their verdicts from the second pass over the files; the pass must
+// take every file.
+QList<RunRecord> runsRead(const ResultsCsvReader &reader, const QList<QByteArray> &files)
+{
+    QList<RunRecord> runs;
+    for (const RunOutline &outline : reader.runs())
+        runs << RunRecord {0, outline.term, outline.started, outline.finished, false, {}};
+    for (qsizetype at = 0; at < files.size(); ++at) {
+        QBuffer file;
+        file.setData(files.at(at));
+        file.open(QIODevice::ReadOnly);
+        require(!reader.replay(at, file, [&](qsizetype run, const SiteResult &result) {
+            require(run >= 0 && run < runs.size());
+            runs[run].results << result;
+        }));
+    }
+    for (RunRecord &run : runs) {
+        std::sort(run.results.begin(), run.results.end(),
+                  [](const SiteResult &a, const SiteResult &b) { return a.searchId < b.searchId; });
+    }
+    return runs;
+}
+
+// Each run's verdicts match the outline the first pass made of them.
+void requireOutlined(const QList<RunOutline> &outlines, const QList<RunRecord> &runs)
+{
+    require(outlines.size() == runs.size());
+    for (qsizetype at = 0; at < runs.size(); ++at) {
+        RunFootprint footprint;
+        QDateTime first;
+        QDateTime last;
+        for (const SiteResult &result : runs.at(at).results) {
+            footprint.add(result.searchId, result.page.checked);
+            first = !first.isValid() || result.page.checked < first ? result.page.checked : first;
+            last = !last.isValid() || result.page.checked > last ? result.page.checked : last;
+        }
+        require(footprint == outlines.at(at).footprint && footprint.sites() > 0);
+        require(first == outlines.at(at).started && last == outlines.at(at).finished);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -35,20 +116,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     ResultsCsvReader reader;
-    require(!reader.read(earlier, QStringLiteral("earlier.csv")));
-    const QList<RunRecord> before = reader.runs();
-    if (const std::optional<CsvRefusal> refusal = reader.read(bytes, QStringLiteral("fuzzed.csv"))) {
+    require(!readBytes(reader, earlier, QStringLiteral("earlier.csv")));
+    const QList<RunOutline> before = reader.runs();
+    if (const std::optional<CsvRefusal> refusal = readBytes(reader, bytes, QStringLiteral("fuzzed.csv"))) {
         require(refusal->line >= 1 && refusal->line <= bytes.count('\n') + 1);
         require(!refusal->reason.isEmpty());
         require(reader.runs() == before);
         return 0;
     }
+    requireOutlined(reader.runs(), runsRead(reader, {earlier, bytes}));
+
     ResultsCsvReader alone;
-    if (alone.read(bytes))
+    if (readBytes(alone, bytes))
         return 0; // it names the earlier file's site again only together with it
-    const QList<RunRecord> runs = alone.runs();
+    const QList<RunRecord> runs = runsRead(alone, {bytes});
+
+    ResultsCsvReader streamed;
+    Stream stream(bytes);
+    QBuffer kept;
+    kept.open(QIODevice::WriteOnly);
+    require(!streamed.read(stream, {}, &kept));
+    require(streamed.runs() == alone.runs());
+    require(runsRead(streamed, {kept.data()}) == runs);
+
     ResultsCsvReader again;
-    require(!again.read(resultsCsv(runs, true)));
-    require(again.runs() == runs);
+    const QByteArray written = resultsCsv(runs, true);
+    require(!readBytes(again, written));
+    require(runsRead(again, {written}) == runs);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "search/ResultsExport.h"
 #include "search/ResultsImport.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace bw;
@@ -31,6 +34,61 @@ RunRecord runOf(const QString &term, const QList<SiteResult> &results)
 QByteArray row(const QByteArray &id, const QByteArray &term = "Cafe Notes")
 {
     return id + ",Site " + id + ",listed,1,200,https://s/,Title,2025-03-01 10:00:00,result link,," + term + "\r\n";
+}
+
+// Bytes that can be read once, front to back, as from a pipe.
+class Stream : public QIODevice
+{
+public:
+    explicit Stream(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        const qint64 size = std::min<qint64>(most, m_bytes.size() - m_at);
+        std::copy_n(m_bytes.constData() + m_at, size, data);
+        m_at += size;
+        return size;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
+
+std::optional<CsvRefusal> readBytes(ResultsCsvReader &reader, const QByteArray &bytes, const QString &name = {})
+{
+    QBuffer file;
+    file.setData(bytes);
+    file.open(QIODevice::ReadOnly);
+    return reader.read(file, name);
+}
+
+// The runs of the files the reader took, with their verdicts as the second pass
+// hands them over, in SearchID order; an empty list when a file is refused then.
+QList<RunRecord> runsRead(const ResultsCsvReader &reader, const QList<QByteArray> &files)
+{
+    QList<RunRecord> runs;
+    for (const RunOutline &outline : reader.runs())
+        runs << RunRecord {0, outline.term, outline.started, outline.finished, false, {}};
+    for (qsizetype at = 0; at < files.size(); ++at) {
+        QBuffer file;
+        file.setData(files.at(at));
+        file.open(QIODevice::ReadOnly);
+        if (reader.replay(at, file, [&](qsizetype run, const SiteResult &result) { runs[run].results << result; }))
+            return {};
+    }
+    for (RunRecord &run : runs) {
+        std::sort(run.results.begin(), run.results.end(),
+                  [](const SiteResult &a, const SiteResult &b) { return a.searchId < b.searchId; });
+    }
+    return runs;
 }
 
 } // namespace
@@ -74,9 +132,10 @@ private Q_SLOTS:
         const QList<RunRecord> runs {runOf(term, {site(3, QStringLiteral("Three")), odd}),
                                      runOf(QStringLiteral("Other title"), {site(7, QStringLiteral("Seven"))})};
         ResultsCsvReader reader;
-        const std::optional<CsvRefusal> refusal = reader.read(resultsCsv(runs, true));
+        const QByteArray file = resultsCsv(runs, true);
+        const std::optional<CsvRefusal> refusal = readBytes(reader, file);
         QVERIFY2(!refusal, qPrintable(refusal ? refusal->reason : QString()));
-        QCOMPARE(reader.runs(), runs);
+        QCOMPARE(runsRead(reader, {file}), runs);
     }
 
     void aFaultIsToldWithItsLine_data()
@@ -147,14 +206,14 @@ private Q_SLOTS:
         QFETCH(qsizetype, line);
         QFETCH(QString, reason);
         ResultsCsvReader reader;
-        QVERIFY(!reader.read(header + row("5"), u"earlier.csv"_qs));
-        const std::optional<CsvRefusal> refusal = reader.read(file, u"this.csv"_qs);
+        QVERIFY(!readBytes(reader, header + row("5"), u"earlier.csv"_qs));
+        const std::optional<CsvRefusal> refusal = readBytes(reader, file, u"this.csv"_qs);
         QVERIFY(refusal);
         QVERIFY2(refusal->reason.contains(reason), qPrintable(refusal->reason));
         QCOMPARE(refusal->line, line);
         // A refused file leaves nothing behind.
         QCOMPARE(reader.runs().size(), 1);
-        QCOMPARE(reader.runs().constFirst().results.size(), 1);
+        QCOMPARE(reader.runs().constFirst().footprint.sites(), 1);
     }
 
     // The shards of one check, or of several titles, merge into one run per
@@ -165,9 +224,9 @@ private Q_SLOTS:
         const RunRecord other = runOf(u"Other"_qs, {site(4, u"Four"_qs, {}, 40), site(9, u"Nine"_qs, {}, 50)});
         const RunRecord notesLater = runOf(u" cafe  NOTES"_qs, {site(1, u"One"_qs, {}, 90), site(2, u"Two"_qs, {}, 10)});
         ResultsCsvReader reader;
-        QVERIFY(!reader.read(resultsCsv({notesFirst, other}, true), u"shard-1.csv"_qs));
-        QVERIFY(!reader.read(resultsCsv({notesLater}, true), u"shard-2.csv"_qs));
-        QVERIFY(!reader.read(header, u"shard-3.csv"_qs));
+        const QList<QByteArray> files {resultsCsv({notesFirst, other}, true), resultsCsv({notesLater}, true), header};
+        for (qsizetype at = 0; at < files.size(); ++at)
+            QVERIFY(!readBytes(reader, files.at(at), u"shard-%1.csv"_qs.arg(at + 1)));
 
         RunRecord notes = runOf(u"Caf\u00e9 Notes"_qs, {notesLater.results.at(1), notesLater.results.at(0)});
         notes.results.append(notesFirst.results);
@@ -175,15 +234,94 @@ private Q_SLOTS:
                   [](const SiteResult &a, const SiteResult &b) { return a.searchId < b.searchId; });
         notes.started = morning.addSecs(10);
         notes.finished = morning.addSecs(90);
-        QCOMPARE(reader.runs(), (QList<RunRecord> {notes, other}));
+        QCOMPARE(runsRead(reader, files), (QList<RunRecord> {notes, other}));
 
         // Shards that overlap are refused where the second one names the site again.
-        const std::optional<CsvRefusal> overlap = reader.read(header + row("9", "other"), u"shard-4.csv"_qs);
+        const std::optional<CsvRefusal> overlap = readBytes(reader, header + row("9", "other"), u"shard-4.csv"_qs);
         QVERIFY(overlap);
         QCOMPARE(overlap->line, 2);
         QCOMPARE(overlap->reason,
                  u"the SearchID 9 for the term 'Other' is on line 4 of shard-1.csv already: the shards overlap"_qs);
         QCOMPARE(reader.runs().size(), 2);
+    }
+
+    // A file over the cap is refused by its size before it is read, a stream
+    // without a size where reading passes the cap, a line past its own cap where
+    // it ends: nothing is kept of any.
+    void whatPassesTheCapsIsRefused()
+    {
+        const QString cap = u"it is larger than 256 MiB, the most an import reads of one file"_qs;
+        QTemporaryDir folder;
+        QFile large(folder.filePath(u"large.csv"_qs));
+        QVERIFY(large.open(QIODevice::ReadWrite));
+        QVERIFY(large.write(header + row("1")) > 0);
+        QVERIFY(large.resize(largestImportFile + 1)); // sparse: it takes no room
+        QVERIFY(large.seek(0));
+        ResultsCsvReader reader;
+        std::optional<CsvRefusal> refusal = reader.read(large, large.fileName());
+        QVERIFY(refusal);
+        QCOMPARE(refusal->line, 0);
+        QCOMPARE(refusal->reason, cap);
+
+        QFile zeros(u"/dev/zero"_qs);
+        QVERIFY(zeros.open(QIODevice::ReadOnly));
+        QBuffer kept;
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        refusal = reader.read(zeros, zeros.fileName(), &kept);
+        QVERIFY(refusal);
+        QCOMPARE(refusal->line, 0);
+        QCOMPARE(refusal->reason, cap);
+        QCOMPARE(kept.size(), 0);
+
+        QByteArray longLine = row("2");
+        longLine.replace("Title", QByteArray(longestImportLine, 'x'));
+        refusal = readBytes(reader, header + row("1") + longLine + row("3"));
+        QVERIFY(refusal);
+        QCOMPARE(refusal->line, 3);
+        QCOMPARE(refusal->reason, u"the line is longer than 16 MiB"_qs);
+        QVERIFY(reader.runs().isEmpty());
+    }
+
+    // A stream is kept aside from its header on, for the second pass to read.
+    void aStreamIsKeptAsideForTheSecondPass()
+    {
+        const QByteArray file = header + row("1") + "2,\"Two\r\nlines\",listed,1,200,a,b,2025-03-01 10:00:00,,,Other\r\n";
+        ResultsCsvReader reader;
+        Stream stream(file);
+        QBuffer kept;
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        QVERIFY(!reader.read(stream, u"pipe"_qs, &kept));
+        QCOMPARE(kept.data(), file);
+        const QList<RunRecord> runs = runsRead(reader, {kept.data()});
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs.at(1).results.constFirst().siteName, u"Two\r\nlines"_qs);
+
+        Stream foreign("Name,Price\r\nTea,3\r\n");
+        QBuffer nothing;
+        QVERIFY(nothing.open(QIODevice::WriteOnly));
+        QVERIFY(reader.read(foreign, u"foreign"_qs, &nothing));
+        QCOMPARE(nothing.size(), 0);
+    }
+
+    // The second pass refuses a file that is no longer what the first one read.
+    void aFileChangedBetweenThePassesIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("now");
+        QTest::newRow("a site changed") << header + row("1") + row("3");
+        QTest::newRow("a line more") << header + row("1") + row("2") + row("4");
+        QTest::newRow("a line less") << header + row("1");
+        QTest::newRow("lines swapped") << header + row("2") + row("1");
+        QTest::newRow("another term") << header + row("1") + row("2", "Other");
+        QTest::newRow("cut short") << header + row("1") + row("2").chopped(2);
+        QTest::newRow("another header") << "Name,Price\r\n" + row("1") + row("2");
+    }
+    void aFileChangedBetweenThePassesIsRefused()
+    {
+        QFETCH(QByteArray, now);
+        ResultsCsvReader reader;
+        QVERIFY(!readBytes(reader, header + row("1") + row("2")));
+        QVERIFY(!runsRead(reader, {header + row("1") + row("2")}).isEmpty());
+        QVERIFY(runsRead(reader, {now}).isEmpty());
     }
 };
 

@@ -329,6 +329,80 @@ private Q_SLOTS:
         QCOMPARE(m_env->errorLogLines().size(), 1);
     }
 
+    // The reason a verdict was not stored is still there when the command tells it
+    // at its end, after reads and writes that went well.
+    void theReasonAWriteFailedIsKeptUntilAnotherFails()
+    {
+        {
+            ResultsStore made;
+            QVERIFY(made.runFor(QStringLiteral("Earlier")) != 0);
+        }
+        // A file that reads as ever and turns every verdict away.
+        catalogue::Connection(resultsPath(), QString())
+            .execute(QStringLiteral("CREATE TRIGGER noRoom BEFORE INSERT ON results "
+                                    "BEGIN SELECT RAISE(ABORT, 'no room for verdicts'); END;"));
+        ResultsStore store;
+        const qint64 run = store.runFor(QStringLiteral("Café Notes"));
+        QVERIFY(run != 0);
+        QVERIFY(!store.record(run, site(1, QStringLiteral("A"), Verdict::Listed)));
+        QVERIFY2(store.lastError().contains(QStringLiteral("no room for verdicts")), qPrintable(store.lastError()));
+
+        const std::optional<RunRecord> last = store.lastRun();
+        QVERIFY(last && last->runId == run);
+        QVERIFY(!store.previousRun(*last));
+        QCOMPARE(store.history(*last).runs.size(), 0);
+        QVERIFY(store.finishRun(run, false));
+        QVERIFY2(store.lastError().contains(QStringLiteral("no room for verdicts")), qPrintable(store.lastError()));
+    }
+
+    // Runs brought in are written with every verdict or not at all, and found again
+    // by their title, sites and times.
+    void importedRunsAreFoundAgainBySitesAndTimes()
+    {
+        QList<SiteResult> verdicts {site(4, QStringLiteral("D"), Verdict::Listed), site(2, QStringLiteral("B"), Verdict::Blocked)};
+        verdicts[1].page.checked = morning.addSecs(30);
+        const auto outlineOf = [](const QString &term, const QList<SiteResult> &results) {
+            RunOutline outline {term, results.constFirst().page.checked, results.constFirst().page.checked, {}};
+            for (const SiteResult &result : results) {
+                outline.started = std::min(outline.started, result.page.checked);
+                outline.finished = std::max(outline.finished, result.page.checked);
+                outline.footprint.add(result.searchId, result.page.checked);
+            }
+            return outline;
+        };
+        const RunOutline outline = outlineOf(QStringLiteral("Café Notes"), verdicts);
+        const auto handOver = [&](const VerdictSink &sink) {
+            for (const SiteResult &result : verdicts)
+                sink(0, result);
+            return true;
+        };
+        ResultsStore store;
+        QVERIFY(!store.sameRun(outline));
+        const std::optional<QList<qint64>> runIds = store.importRuns({outline}, handOver);
+        QVERIFY(runIds && runIds->size() == 1);
+        const std::optional<RunRecord> stored = store.run(runIds->constFirst());
+        QVERIFY(stored);
+        QCOMPARE(stored->started, morning);
+        QCOMPARE(stored->finished, morning.addSecs(30));
+        QCOMPARE(stored->results, (QList<SiteResult> {verdicts[1], verdicts[0]}));
+
+        QCOMPARE(store.sameRun(outline), runIds->constFirst());
+        QCOMPARE(store.sameRun(outlineOf(QStringLiteral(" CAFE  notes"), verdicts)), runIds->constFirst());
+        QList<SiteResult> later = verdicts;
+        later[0].page.checked = morning.addSecs(1);
+        QVERIFY(!store.sameRun(outlineOf(QStringLiteral("Café Notes"), later)));
+        QVERIFY(!store.sameRun(outlineOf(QStringLiteral("Café Notes"), verdicts.first(1))));
+        QVERIFY(!store.sameRun(outlineOf(QStringLiteral("Other"), verdicts)));
+
+        // A fill that gives up midway leaves nothing behind.
+        QVERIFY(!store.importRuns({outline}, [&](const VerdictSink &sink) {
+            sink(0, verdicts[0]);
+            return false;
+        }));
+        QCOMPARE(store.lastRun()->runId, runIds->constFirst());
+        QCOMPARE(store.run(runIds->constFirst() + 1), std::nullopt);
+    }
+
     void csv_data()
     {
         QTest::addColumn<SiteResult>("result");
@@ -362,14 +436,6 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         QCOMPARE(resultsCsv(runOf({result})),
                  "SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence\r\n" + line + "\r\n");
-    }
-
-    void exportIsWrittenWhole()
-    {
-        const QString path = m_env->path(QStringLiteral("run.csv"));
-        QVERIFY(saveResultsFile(path, resultsCsv(runOf({site(1, QStringLiteral("A"), Verdict::Listed)}))));
-        QVERIFY(fileBytes(path).startsWith("SearchID,"));
-        QVERIFY(!saveResultsFile(m_env->path(QStringLiteral("no such folder/run.csv")), "x"));
     }
 
     void changesSinceThePreviousRun()

@@ -3,6 +3,7 @@
 #include "catalogue/Connection.h"
 #include "catalogue/MySites.h"
 #include "common/AppError.h"
+#include "common/OutputFile.h"
 #include "search/ResultsExport.h"
 #include "search/ResultsStore.h"
 #include "settings/SettingsTable.h"
@@ -652,12 +653,12 @@ private Q_SLOTS:
                                  {verdict(2, search::Verdict::Blocked, 5)}};
         const QString first = m_workingFolder.filePath(QStringLiteral("first.csv"));
         const QString second = m_workingFolder.filePath(QStringLiteral("second.csv"));
-        QVERIFY(search::saveResultsFile(first, search::resultsCsv({notes, other}, true)));
+        QCOMPARE(writeOutput(first, search::resultsCsv({notes, other}, true)), QString());
         notes.results = {verdict(4, search::Verdict::NotListed, 0)};
         other.results = {verdict(5, search::Verdict::Listed, 50)};
         const QByteArray secondBytes = search::resultsCsv({notes, other}, true);
 
-        QVERIFY(search::saveResultsFile(second, secondBytes.chopped(2)));
+        QCOMPARE(writeOutput(second, secondBytes.chopped(2)), QString());
         const qint64 runsBefore = QFileInfo::exists(m_env.path(search::resultsFileName)) ? runCount() : 0;
         const Outcome refused = check({QStringLiteral("--import-csv"), first, second});
         QCOMPARE(refused.exitCode, 1);
@@ -665,7 +666,7 @@ private Q_SLOTS:
                  refused.err.constData());
         QCOMPARE(QFileInfo::exists(m_env.path(search::resultsFileName)) ? runCount() : 0, runsBefore);
 
-        QVERIFY(search::saveResultsFile(second, secondBytes));
+        QCOMPARE(writeOutput(second, secondBytes), QString());
         const Outcome imported = check({QStringLiteral("--import-csv"), first, second});
         QCOMPARE(imported.exitCode, 0);
         search::ResultsStore store(m_env.path(search::resultsFileName));

@@ -52,11 +52,13 @@ QString described(const Command &command)
             extras += u" report '"_qs + check.reportFile + QLatin1Char('\'');
         return QStringLiteral("check '%1' sites %2 to %3%4")
                    .arg(check.titles.join(u"' '"_qs), sites,
-                        check.csvFile.isEmpty() ? u"standard output"_qs : check.csvFile, extras)
+                        check.csvFile.isEmpty() || check.csvFile == u"-"_qs ? u"standard output"_qs : check.csvFile,
+                        extras)
             + shard;
     }
     case Command::Action::ImportCsv:
-        return u"import '"_qs + command.files.join(u"' '"_qs) + QLatin1Char('\'');
+        return u"import '"_qs + command.files.join(u"' '"_qs) + QLatin1Char('\'')
+            + (command.force ? u" again"_qs : QString());
     case Command::Action::Help:
         return u"help"_qs;
     case Command::Action::Version:
@@ -136,6 +138,8 @@ private Q_SLOTS:
         QTest::newRow("self-check: the window's option")
             << QStringList {u"--self-check"_qs, u"--search-box"_qs}
             << u"refused: '--search-box' is for the window, not for --self-check."_qs;
+        QTest::newRow("self-check: CSV to standard output")
+            << QStringList {u"--self-check"_qs, u"--csv"_qs, u"-"_qs} << u"self-check sites all csv '-' report ''"_qs;
         QTest::newRow("self-check: report to standard output")
             << QStringList {u"--self-check"_qs, u"--report"_qs, u"-"_qs}
             << u"refused: Invalid value for '--report': '-'."_qs;
@@ -242,6 +246,14 @@ private Q_SLOTS:
         QTest::newRow("import: a check's option")
             << QStringList {u"--import-csv"_qs, u"a.csv"_qs, u"--shard"_qs, u"1/2"_qs}
             << u"refused: '--shard' goes only with --check or --self-check."_qs;
+        QTest::newRow("import: again") << QStringList {u"--force"_qs, u"--import-csv"_qs, u"a.csv"_qs}
+                                       << u"import 'a.csv' again"_qs;
+        QTest::newRow("force: with a check") << QStringList {u"--check"_qs, u"x"_qs, u"--force"_qs}
+                                             << u"refused: '--force' goes only with --import-csv."_qs;
+        QTest::newRow("force: with the self-check") << QStringList {u"--self-check"_qs, u"--force"_qs}
+                                                    << u"refused: '--force' goes only with --import-csv."_qs;
+        QTest::newRow("force: alone") << QStringList {u"--force"_qs}
+                                      << u"refused: '--force' goes only with --import-csv."_qs;
         QTest::newRow("import: the window's option")
             << QStringList {u"--import-csv"_qs, u"a.csv"_qs, u"--search-box"_qs}
             << u"refused: '--search-box' is for the window, not for --import-csv."_qs;
@@ -264,7 +276,7 @@ private Q_SLOTS:
                                     u"[--changes] [--shard K/N]"_qs,
                                     u"--self-check [--sites checked|all|mine|ID,ID,...] [--csv FILE] "
                                     u"[--report FILE.html] [--shard K/N]"_qs,
-                                    u"--import-csv FILE..."_qs,
+                                    u"--import-csv FILE... [--force]"_qs,
                                     u"--help | --version"_qs}) {
             QVERIFY2(usage.contains(form), qPrintable(usage));
             QVERIFY2(help.contains(u"brambleworx "_qs + form + QLatin1Char('\n')), qPrintable(help));
