@@ -622,6 +622,22 @@ private Q_SLOTS:
         }
         QCOMPARE(written.mid(written.indexOf('\n') + 1), expected);
 
+        // The same files again: their runs are there already, and nothing is imported.
+        const Outcome again = check(QStringList {QStringLiteral("--import-csv")} + files);
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(runCount(), runsBefore + 2);
+        for (const search::RunRecord &run : {*importedFirst, *importedSecond}) {
+            QVERIFY2(again.err.contains(u"\u201c%1\u201d: 4 sites, already in results.db as run %2; not imported again "
+                                        u"(--force imports it)\n"_qs.arg(run.term).arg(run.runId).toUtf8()),
+                     again.err.constData());
+        }
+        // Asked to, each import adds them once more.
+        for (const int time : {1, 2}) {
+            const Outcome forced = check(QStringList {QStringLiteral("--import-csv")} + files + QStringList {u"--force"_qs});
+            QCOMPARE(forced.exitCode, 0);
+            QCOMPARE(runCount(), runsBefore + 2 + 2 * time);
+        }
+
         // The same sites and titles in one check: the same verdicts, site by site.
         const Outcome whole = check(checkOfAll);
         QCOMPARE(whole.exitCode, 0);
@@ -634,6 +650,40 @@ private Q_SLOTS:
             QCOMPARE(row.mid(0, 7), fromShard.mid(0, 7));
             QCOMPARE(row.mid(8), fromShard.mid(8));
         }
+    }
+
+    // A stream without end is refused at the import's cap, in memory well below it;
+    // a pipe is read twice as a file is.
+    void importReadsStreamsUpToItsCap()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        const QStringList limited; // the sanitizer's shadow memory counts as data
+#else
+        // Half the cap for the program's data: a reader that kept what it read could not get there.
+        const QStringList limited {u"/bin/sh"_qs, u"-c"_qs, u"ulimit -d 131072 && exec \"$0\" \"$@\""_qs};
+#endif
+        const Outcome endless = check({QStringLiteral("--import-csv"), QStringLiteral("/dev/zero")}, {}, limited);
+        QCOMPARE(endless.exitCode, 1);
+        QCOMPARE(endless.err, QByteArray("brambleworx --import-csv: /dev/zero: it is larger than 256 MiB, the most an "
+                                         "import reads of one file\nbrambleworx --import-csv: nothing was imported\n"));
+
+        search::PageVerdict page;
+        page.verdict = search::Verdict::Listed;
+        page.checked = QDateTime(QDate(2025, 4, 1), QTime(9, 30, 0));
+        const search::RunRecord piped {0, QStringLiteral("Piped Title"), page.checked, page.checked, false,
+                                       {{7, QStringLiteral("Site 7"), page}, {8, QStringLiteral("Site 8"), page}}};
+        const qint64 runsBefore = QFileInfo::exists(m_env.path(search::resultsFileName)) ? runCount() : 0;
+        const Outcome imported = check({QStringLiteral("--import-csv"), QStringLiteral("/dev/stdin")}, [&](QProcess &process) {
+            process.write(search::resultsCsv({piped}, true));
+            process.closeWriteChannel();
+        });
+        QVERIFY2(imported.exitCode == 0, imported.err.constData());
+        QCOMPARE(runCount(), runsBefore + 1);
+        search::ResultsStore store(m_env.path(search::resultsFileName));
+        std::optional<search::RunRecord> stored = store.lastRun();
+        QVERIFY(stored);
+        stored->runId = 0;
+        QCOMPARE(*stored, piped);
     }
 
     // Shards of two titles make a run for each; a file cut short anywhere stops
