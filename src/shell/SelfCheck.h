@@ -8,7 +8,9 @@ struct CheckRequest;
 // searches each site without a window, on the offscreen platform, for the titles
 // it is known to list and for a made-up term, and groups the sites by whether
 // their searches work. A summary goes to standard output, the CSV and the report
-// to their files; progress goes to standard error when that is a terminal. It
+// to their files (see writeOutput); when one of them goes to standard output, the
+// summary goes to standard error instead. Progress goes to standard error when
+// that is a terminal. It
 // queues behind other headless checks as --check does. Returns EveryJudged when
 // every site works, SomeError when some do not, a file could not be written or
 // the verdicts could not be stored,

@@ -1,5 +1,6 @@
 #include "common/FileDialogChooser.h"
 #include "common/MessageBoxPrompt.h"
+#include "common/OutputFile.h"
 #include "shell/ApplicationName.h"
 #include "shell/CommandLine.h"
 #include "shell/CsvImport.h"
@@ -23,6 +24,16 @@ void printLine(std::FILE *stream, const QString &text)
     std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
 }
 
+// Prints the text on standard output, checked as every output is; 1 when it could not.
+int printOut(const QString &text)
+{
+    const QString why = writeOutput(QStringLiteral("-"), (text + QLatin1Char('\n')).toLocal8Bit());
+    if (why.isEmpty())
+        return 0;
+    printLine(stderr, QStringLiteral("brambleworx: could not write standard output: ") + why);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -35,11 +46,9 @@ int main(int argc, char *argv[])
     const shell::Command command = shell::parseCommandLine(arguments);
     switch (command.action) {
     case shell::Command::Action::Help:
-        printLine(stdout, shell::helpText());
-        return 0;
+        return printOut(shell::helpText());
     case shell::Command::Action::Version:
-        printLine(stdout, shell::versionLine());
-        return 0;
+        return printOut(shell::versionLine());
     case shell::Command::Action::Refused:
         printLine(stderr, QStringLiteral("brambleworx: ") + command.error);
         printLine(stderr, shell::usageLine());

@@ -351,6 +351,9 @@ private Q_SLOTS:
         QTest::newRow("--help") << QStringList {u"--help"_qs} << 0 << helpText() + nl << QString();
         QTest::newRow("--version") << QStringList {u"--version"_qs} << 0
                                    << u"brambleworx "_qs + program::versionText() + nl << QString();
+        QTest::newRow("--help to a full device") << QStringList {u"--help"_qs, u">/dev/full"_qs} << 1 << QString()
+                                                 << u"brambleworx: could not write standard output: No space left on "
+                                                    u"device\n"_qs;
         QTest::newRow("mistyped option") << QStringList {u"--chek"_qs, u"Foo"_qs} << 2 << QString()
                                          << u"brambleworx: Unknown option 'chek'.\n"_qs + usageLine() + nl;
         QTest::newRow("bad check") << QStringList {u"--check"_qs, u"Foo"_qs, u"--sites"_qs, u"some"_qs} << 2
@@ -370,6 +373,11 @@ private Q_SLOTS:
         environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
         QProcess program;
         program.setProcessEnvironment(environment);
+        // ">FILE" last sends standard output there, as a shell would.
+        if (!arguments.isEmpty() && arguments.constLast().startsWith(u'>')) {
+            program.setStandardOutputFile(arguments.constLast().mid(1));
+            arguments.removeLast();
+        }
         program.start(TestEnvironment::buildPath(u"brambleworx"_qs), arguments);
         if (!program.waitForFinished(60000)) {
             program.kill();

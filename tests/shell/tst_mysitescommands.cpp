@@ -312,6 +312,13 @@ private Q_SLOTS:
         QFile file(exported);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), MySitesStore::exportJson());
+        // A write that fails is told with the file and the system's reason.
+        {
+            ChosenFile chosen(QStringLiteral("/dev/full"));
+            f.trigger(QStringLiteral("mnuExportMySites"));
+        }
+        QCOMPARE(f.prompt.shown().last().text,
+                 QStringLiteral("Your sites could not be written to /dev/full: No space left on device."));
 
         MySitesStore::remove(MySitesStore::all().first().searchId);
         {
