@@ -323,10 +323,10 @@ std::optional<CsvRefusal> headerFault(const QStringList &cells)
 
 std::optional<CsvRefusal> ResultsCsvReader::read(QIODevice &file, const QString &name, QIODevice *keep)
 {
-    RecordReader reader(file);
-    if (!file.isSequential() && file.size() > largestImportFile) {
+    // A file of known size is refused before it is read; a stream where reading passes the cap.
+    if (!file.isSequential() && file.size() > largestImportFile)
         return CsvRefusal {0, tooLarge()};
-    }
+    RecordReader reader(file);
     if (reader.atEnd())
         return reader.failure() ? CsvRefusal {0, *reader.failure()} : CsvRefusal {1, QStringLiteral("the file is empty")};
     // Worked on aside, so that a refused file leaves nothing behind; the sites of

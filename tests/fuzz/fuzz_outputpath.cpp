@@ -92,7 +92,9 @@ FakeFiles filesOf(const QStringList &lines)
         if (fields.size() < 2)
             continue;
         if (fields.at(1) == QLatin1String("K")) {
-            if (const std::optional<PathType> type = typeOfLetter(fields.value(2)))
+            // With its links followed, a path is never a link.
+            const std::optional<PathType> type = typeOfLetter(fields.value(2));
+            if (type && *type != PathType::SymbolicLink)
                 files.kernelSees.insert(fields.at(0), *type);
         } else if (const std::optional<PathType> type = typeOfLetter(fields.at(1))) {
             files.entries.insert(fields.at(0), {*type, fields.value(2)});
