@@ -58,8 +58,13 @@ int main(int argc, char *argv[])
         return shell::runCheckCommand(command.check, argc, argv);
     if (command.action == shell::Command::Action::SelfCheck)
         return shell::runSelfCheckCommand(command.check, argc, argv);
-    if (!shell::windowCanOpen(QProcessEnvironment::systemEnvironment())) {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!shell::windowCanOpen(environment)) {
         printLine(stderr, shell::noDisplayText());
+        return 1;
+    }
+    if (const std::optional<QString> display = shell::unreachableDisplay(environment)) {
+        printLine(stderr, shell::unreachableDisplayText(*display));
         return 1;
     }
 
