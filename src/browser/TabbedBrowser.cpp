@@ -12,7 +12,6 @@
 #include "common/ErrorLog.h"
 #include "common/ProgramInfo.h"
 #include "common/SlotGuard.h"
-#include "common/Waits.h"
 
 #include <QStackedWidget>
 #include <QTimer>
