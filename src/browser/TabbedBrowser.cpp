@@ -277,12 +277,10 @@ BrowserTab *TabbedBrowser::Browse_To_URL(const QString &strURL, TabTarget target
     if (!bForce && !isWebAddress(strURL) && !isFtpDownload(strURL))
         return nullptr;
 
-    switch (target) {
-    case TabTarget::Front:
+    switch (target.kind) {
+    case TabTarget::Kind::Front:
         return navigate(m_lngCurrentBrowser, strURL);
-    case TabTarget::First:
-        return navigate(positionOf(tabOfBrowser(1)), strURL);
-    case TabTarget::NewSearch: {
+    case TabTarget::Kind::NewSearch: {
         BrowserTab *added = tab(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage, strTargetFrame, lngSiteIndexID));
         added->setSearchSite(0, strTargetFrame);
         captionTab(added, searchTabCaption(strTargetFrame, m_tabStrip->tabText(positionOf(added) - 1)));
@@ -296,11 +294,11 @@ BrowserTab *TabbedBrowser::Browse_To_URL(const QString &strURL, TabTarget target
         });
         return added;
     }
-    case TabTarget::New:
+    case TabTarget::Kind::Position:
+        if (target.position <= m_tabs.size())
+            return navigate(target.position, strURL);
         break;
-    default:
-        if (const qint32 position = static_cast<qint32>(target); position <= m_tabs.size())
-            return navigate(position, strURL);
+    case TabTarget::Kind::New:
         break;
     }
     return navigate(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage), strURL);
