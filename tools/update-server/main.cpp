@@ -80,6 +80,11 @@ std::optional<Settings> parse(QCoreApplication &app, QString &problem)
         QStringLiteral("Seconds a connection may stay open without traffic; also the time for the next request on "
                        "a kept-alive connection."),
         QStringLiteral("seconds"), QString::number(defaults.idleTimeout));
+    const auto connectionTimeout = option(
+        QStringLiteral("connection-timeout"),
+        QStringLiteral("Seconds a connection may stay open in all, however busy; a client that reads its reply "
+                       "slowly is cut when it is up."),
+        QStringLiteral("seconds"), QString::number(defaults.connectionTimeout));
     const auto maxBody = option(QStringLiteral("max-body"),
                                 QStringLiteral("Largest request body in bytes; a larger one is answered 413 unread. "
                                                "Request heads over 16384 bytes are answered 431."),
@@ -94,6 +99,7 @@ std::optional<Settings> parse(QCoreApplication &app, QString &problem)
     const std::optional<quint64> perClientCount = number(parser.value(perClient), 0);
     const std::optional<quint64> requestSeconds = number(parser.value(requestTimeout), 1);
     const std::optional<quint64> idleSeconds = number(parser.value(idleTimeout), 1);
+    const std::optional<quint64> connectionSeconds = number(parser.value(connectionTimeout), 1);
     const std::optional<quint64> bodyBytes = number(parser.value(maxBody), 0);
     if (settings.catalogue.isEmpty())
         problem = QStringLiteral("--catalogue is required");
@@ -105,7 +111,8 @@ std::optional<Settings> parse(QCoreApplication &app, QString &problem)
         problem = QStringLiteral("--port is not a port number");
     else if (!connectionCount || *connectionCount > 1000000 || !perClientCount || *perClientCount > 1000000)
         problem = QStringLiteral("the connection caps must be whole numbers up to 1000000");
-    else if (!requestSeconds || *requestSeconds > 3600 || !idleSeconds || *idleSeconds > 3600)
+    else if (!requestSeconds || *requestSeconds > 3600 || !idleSeconds || *idleSeconds > 3600 || !connectionSeconds
+             || *connectionSeconds > 3600)
         problem = QStringLiteral("the time-outs must be whole seconds from 1 to 3600");
     else if (!bodyBytes)
         problem = QStringLiteral("--max-body is not a number of bytes");
@@ -118,6 +125,7 @@ std::optional<Settings> parse(QCoreApplication &app, QString &problem)
     settings.limits.connectionsPerClient = unsigned(*perClientCount);
     settings.limits.requestTimeout = unsigned(*requestSeconds);
     settings.limits.idleTimeout = unsigned(*idleSeconds);
+    settings.limits.connectionTimeout = unsigned(*connectionSeconds);
     settings.limits.maxBody = *bodyBytes;
     return settings;
 }
@@ -170,9 +178,10 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     const ServerLimits &limits = settings->limits;
     std::fprintf(stderr,
-                 "Limits: %u connections, %u per client, request within %u s, idle %u s, body %llu bytes, "
-                 "head %zu bytes\n",
+                 "Limits: %u connections, %u per client, request within %u s, idle %u s, connection %u s, "
+                 "body %llu bytes, head %zu bytes\n",
                  limits.connections, limits.connectionsPerClient, limits.requestTimeout, limits.idleTimeout,
+                 limits.connectionTimeout,
                  static_cast<unsigned long long>(limits.maxBody), ServerLimits::maxHead);
     int received = 0;
     sigwait(&stopSignals, &received);
