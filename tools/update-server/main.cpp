@@ -168,7 +168,11 @@ int main(int argc, char *argv[])
         : settings->address.toString();
     const QString publicUrl =
         settings->publicUrl.isEmpty() ? QStringLiteral("http://%1:%2").arg(host).arg(port) : settings->publicUrl;
-    catalogue.emplace(settings->catalogue, publicUrl);
+    catalogue.emplace(settings->catalogue, publicUrl, [](const QString &refusal) {
+        std::fprintf(stderr, "brambleworx-update-server: %s\n", qPrintable(refusal));
+    });
+    // Read now, so that what it refuses is said at the start.
+    catalogue->current();
     if (!server.start(*catalogue)) {
         std::fprintf(stderr, "brambleworx-update-server: cannot start the HTTP server\n");
         return 1;
