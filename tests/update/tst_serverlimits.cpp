@@ -249,7 +249,8 @@ private Q_SLOTS:
         for (int i = 10; i < 64; ++i)
             upToTheLimit += "&p" + QByteArray::number(i) + "=1";
 
-        QTest::newRow("a thousand parameters") << "POST " + updatePath + thousand + " HTTP/1.1\r\nHost: a\r\n\r\n" << 414;
+        QTest::newRow("a thousand parameters")
+            << "POST " + updatePath + thousand + " HTTP/1.1\r\nHost: a\r\n\r\n" << 414;
         QTest::newRow("an address of 9 KiB") << "POST " + updatePath + "&p=" + QByteArray(9 * 1024, 'a')
                 + " HTTP/1.1\r\nHost: a\r\n\r\n" << 414;
         QTest::newRow("a thousand fields") << "GET /brambleworx2/thankyou.asp HTTP/1.1\r\nHost: a\r\n" + fields + "\r\n"
@@ -313,7 +314,8 @@ private Q_SLOTS:
         QTest::newRow("HTTP/1.0 without Host") << thankYou + " HTTP/1.0\r\n\r\n" << 200;
         QTest::newRow("lines ending in LF") << thankYou + " HTTP/1.1\nHost: a\n\n" << 200;
         QTest::newRow("empty, tight, padded and UTF-8 values")
-            << thankYou + "?a=%41&&b" + host + "X-Empty:\r\nX-Tight:a\r\nX-Padded: \t a \t\r\nX-Text: \xc3\xa9t\xc3\xa9\r\n\r\n"
+            << thankYou + "?a=%41&&b" + host
+                + "X-Empty:\r\nX-Tight:a\r\nX-Padded: \t a \t\r\nX-Text: \xc3\xa9t\xc3\xa9\r\n\r\n"
             << 200;
     }
     void malformedHeadsAreRefused()
@@ -358,10 +360,12 @@ private Q_SLOTS:
         folder.write("pictures/inside.png", "inside");
         folder.listImages({"../server.ini", "inside.png"});
         test::ReferenceServer server(folder.path());
-        QTRY_VERIFY(server.errorOutput().contains("image 1: the picture \"../server.ini\" lies outside the pictures folder"));
+        QTRY_VERIFY(
+            server.errorOutput().contains("image 1: the picture \"../server.ini\" lies outside the pictures folder"));
         QVERIFY(!server.errorOutput().contains("image 2"));
 
-        for (const auto &[path, status] : {std::pair("/pictures/../server.ini", 404), std::pair("/pictures/inside.png", 200)}) {
+        for (const auto &[path, status] :
+             {std::pair("/pictures/../server.ini", 404), std::pair("/pictures/inside.png", 200)}) {
             RawClient client(server.port());
             QVERIFY(client.send("GET " + QByteArray(path) + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
             QVERIFY(client.closesWithin(10000));

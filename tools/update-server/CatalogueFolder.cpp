@@ -65,7 +65,8 @@ std::shared_ptr<const ServerCatalogue> CatalogueFolder::current()
     if (unchanged())
         return m_catalogue;
     const timespec readAt = now();
-    const std::shared_ptr<const ServerCatalogue> previous = std::exchange(m_catalogue, ServerCatalogue::read(m_folder, m_publicUrl));
+    const std::shared_ptr<const ServerCatalogue> previous =
+        std::exchange(m_catalogue, ServerCatalogue::read(m_folder, m_publicUrl));
     if (m_report && (!previous || previous->refusals() != m_catalogue->refusals())) {
         for (const QString &refusal : m_catalogue->refusals())
             m_report(refusal);

@@ -37,7 +37,8 @@ bool sameName(QByteArrayView name, QByteArrayView wanted)
 
 bool isNumber(QByteArrayView text)
 {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char byte) { return byte >= '0' && byte <= '9'; });
+    return !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](char byte) { return byte >= '0' && byte <= '9'; });
 }
 
 } // namespace
@@ -61,8 +62,8 @@ unsigned headStatus(const RequestHead &head, std::size_t maxHead, std::uint64_t 
     bool chunked = false;
     std::optional<QByteArrayView> length;
     for (const HeaderField &field : head.fields) {
-        if (!isToken(field.name)
-            || std::any_of(field.value.begin(), field.value.end(), [](char byte) { return isControl(byte) && byte != '\t'; }))
+        const auto controlInValue = [](char byte) { return isControl(byte) && byte != '\t'; };
+        if (!isToken(field.name) || std::any_of(field.value.begin(), field.value.end(), controlInValue))
             return MHD_HTTP_BAD_REQUEST;
         if (sameName(field.name, MHD_HTTP_HEADER_HOST)) {
             ++hosts;

@@ -255,8 +255,9 @@ struct UpdateHttpServer::Callbacks
         }
         const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         const Clock::time_point now = Clock::now();
-        server->m_connections.opened(connection, info->connect_fd, now + std::chrono::seconds(server->m_limits.requestTimeout),
-                                     now + std::chrono::seconds(server->m_limits.connectionTimeout));
+        const ServerLimits &limits = server->m_limits;
+        server->m_connections.opened(connection, info->connect_fd, now + std::chrono::seconds(limits.requestTimeout),
+                                     now + std::chrono::seconds(limits.connectionTimeout));
     }
 };
 
