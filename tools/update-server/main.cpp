@@ -46,7 +46,7 @@ std::optional<Settings> parse(QCoreApplication &app, QString &problem)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Brambleworx reference update server: answers the program's update requests from a catalogue folder.\n"
-        "Runs until SIGTERM or SIGINT. Refused connections and cut clients are not logged."));
+        "Runs until SIGTERM or SIGINT. Refused connections, refused requests and cut clients are not logged."));
     parser.addHelpOption();
     const auto option = [&parser](const QString &name, const QString &description, const QString &value,
                                   const QString &fallback = {}) {
