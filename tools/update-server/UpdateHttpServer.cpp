@@ -125,12 +125,15 @@ unsigned refusalFromHead(MHD_Connection *connection, const char *method, const c
     RequestHead head {version, {}, size->header_size};
     MHD_get_connection_values_n(
         connection, MHD_HEADER_KIND,
-        [](void *target, MHD_ValueKind, const char *name, std::size_t nameSize, const char *value, std::size_t valueSize) {
-            static_cast<RequestHead *>(target)->fields.push_back(
+        [](void *collected, MHD_ValueKind, const char *name, std::size_t nameSize, const char *value,
+           std::size_t valueSize) {
+            static_cast<RequestHead *>(collected)->fields.push_back(
                 {QByteArrayView(name, qsizetype(nameSize)), QByteArrayView(value, qsizetype(valueSize))});
             return MHD_YES;
         },
         &head);
+    // A NUL the client sent does not show in the strings the library hands out,
+    // only in the head they were parsed from.
     std::vector<QByteArrayView> parsed {QByteArrayView(method), target, head.version};
     for (const HeaderField &field : head.fields)
         parsed.insert(parsed.end(), {field.name, field.value});
