@@ -62,7 +62,8 @@ public:
     {
         QByteArray table = "IMGID\tImageName\tFile\tImageLink\tLastUpdate\n";
         for (qsizetype i = 0; i < files.size(); ++i)
-            table += QByteArray::number(i + 1) + "\tImage\t" + files[i] + "\thttps://www.thornvale.example/\t2024-03-03 00:00:30\n";
+            table += QByteArray::number(i + 1) + "\tImage\t" + files[i]
+                + "\thttps://www.thornvale.example/\t2024-03-03 00:00:30\n";
         write("images.tsv", table);
     }
 
