@@ -1,5 +1,6 @@
 #include "common/FileDialogChooser.h"
 #include "common/MessageBoxPrompt.h"
+#include "common/TerminalText.h"
 #include "shell/ApplicationName.h"
 #include "shell/CommandLine.h"
 #include "shell/CsvImport.h"
@@ -41,7 +42,8 @@ int main(int argc, char *argv[])
         printLine(stdout, shell::versionLine());
         return 0;
     case shell::Command::Action::Refused:
-        printLine(stderr, QStringLiteral("brambleworx: ") + command.error);
+        // The refusal quotes what was given, which may come from a file or a script.
+        printLine(stderr, QStringLiteral("brambleworx: ") + terminalText(command.error));
         printLine(stderr, shell::usageLine());
         return shell::BadArguments;
     case shell::Command::Action::ImportCsv:
