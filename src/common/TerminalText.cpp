@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace bw {
 
 namespace {
@@ -23,6 +25,13 @@ QString escape(char32_t c)
 {
     return c < 0x100 ? QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'))
                      : QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+}
+
+void printEscaped(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray line = (terminalLines(qFormatLogMessage(type, context, message)) + QLatin1Char('\n')).toLocal8Bit();
+    std::fputs(line.constData(), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace
@@ -54,6 +63,11 @@ QString terminalLines(const QString &text)
     for (QString &line : lines)
         line = terminalText(line);
     return lines.join(QLatin1Char('\n'));
+}
+
+void printLogMessagesEscaped()
+{
+    qInstallMessageHandler(printEscaped);
 }
 
 } // namespace bw

@@ -17,4 +17,8 @@ QString terminalText(const QString &text);
 // (\n, \r\n or \r) kept as \n.
 QString terminalLines(const QString &text);
 
+// From now on, every message logged through Qt goes to standard error as
+// terminalLines writes it: the pages' console messages are among them.
+void printLogMessagesEscaped();
+
 } // namespace bw

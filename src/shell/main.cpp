@@ -28,6 +28,7 @@ void printLine(std::FILE *stream, const QString &text)
 
 int main(int argc, char *argv[])
 {
+    printLogMessagesEscaped();
     // Read before anything needs a display, so that help, version and mistakes
     // are answered from a cron job or an ssh session too.
     QStringList arguments;

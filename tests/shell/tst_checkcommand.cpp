@@ -197,6 +197,10 @@ private Q_SLOTS:
         QVERIFY(m_runtime.isValid());
         m_server.setPage(QStringLiteral("/listing/search"), verdictPage(QStringLiteral("repository-list.html")));
         m_server.setPage(QStringLiteral("/empty/search"), verdictPage(QStringLiteral("no-results-nothing-found.html")));
+        m_server.setPage(QStringLiteral("/console/search"),
+                         verdictPage(QStringLiteral("no-results-nothing-found.html"))
+                             .replace("</body>", "<script>console.error('\\x1b]0;owned\\x07 \\u202e error');"
+                                                 "console.warn('\\x1b[2J warning');</script></body>"));
         m_server.setHandler(QStringLiteral("/never/search"), [](const TestHttpServer::Request &) {
             TestHttpServer::Reply reply;
             reply.stall = true;
@@ -254,6 +258,8 @@ private Q_SLOTS:
              m_server.url(QStringLiteral("/never/search?q=NAKITA")).toString()},
             {6, nameWithControls, m_server.url(QStringLiteral("/")).toString(), 1, {},
              m_server.url(QStringLiteral("/listing/search?controls=1&q=NAKITA")).toString()},
+            {7, QStringLiteral("Site that writes to its console"), m_server.url(QStringLiteral("/")).toString(), 1, {},
+             m_server.url(QStringLiteral("/console/search?q=NAKITA")).toString()},
         } + sites);
         // The window's ticks: the two reachable sites.
         settings::save(settings::setting::lstvSelected, QStringList {QStringLiteral("1"), QStringLiteral("2")});
@@ -701,6 +707,16 @@ private Q_SLOTS:
         QVERIFY2(imported.err.contains(QStringLiteral("\u201c%1\u201d: 1 site, run ").arg(titleEscaped).toUtf8()),
                  imported.err.constData());
         QVERIFY2(steersNoTerminal(imported.err), imported.err.toPercentEncoding(" :/").constData());
+    }
+
+    // What a page writes to its console reaches standard error escaped too.
+    void aPagesConsoleReachesTheTerminalEscaped()
+    {
+        const Outcome outcome = check({QStringLiteral("--check"), term, QStringLiteral("--sites"), QStringLiteral("7")});
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY2(outcome.err.contains("js: \\x1b]0;owned\\x07 \\u202e error\n"), outcome.err.constData());
+        QVERIFY2(outcome.err.contains("js: \\x1b[2J warning\n"), outcome.err.constData());
+        QVERIFY2(steersNoTerminal(outcome.err), outcome.err.toPercentEncoding(" :/").constData());
     }
 
     // Shards of two titles make a run for each; a file cut short anywhere stops
