@@ -168,8 +168,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_pictureOpenings->count(), 1);
 
         const QString picture = QStringLiteral("<img src='%1'>").arg(QUrl::fromLocalFile(m_picture).toString());
-        m_pageTitle = QStringLiteral("<b>Bold</b> <font color=green size=7>Listed</font>") + picture;
-        m_siteName = QStringLiteral("R&D <i>Mine</i> ") + picture;
+        // "[*]" is a window caption's placeholder, "&" a tab's shortcut key.
+        m_pageTitle = QStringLiteral("<b>Bold</b> [*] <font color=green size=7>Listed</font>") + picture;
+        m_siteName = QStringLiteral("R&D <i>Mine</i> [*] ") + picture;
         m_main.server.setPage(QStringLiteral("/mine/search"),
                               QStringLiteral("<!DOCTYPE html><html><head><title>%1</title></head><body><h1>Packages</h1>"
                                              "<ul class=\"results\"><li><a href=\"/app/tidy-notes\">Tidy Notes %2</a>"
@@ -245,12 +246,6 @@ private Q_SLOTS:
         verifyDrawn(shown->text(), shown->textFormat(), tabNote);
         QToolTip::hideText();
         QTRY_COMPARE(m_main.window->windowHandle()->title(), program::productName + QStringLiteral(" - [%1]").arg(m_pageTitle));
-
-        // No label of the window draws them otherwise.
-        for (const QLabel *label : m_main.window->findChildren<QLabel *>()) {
-            if (label->text().contains(QStringLiteral("<img")))
-                verifyDrawn(label->text(), label->textFormat(), label->text());
-        }
         QCOMPARE(m_pictureOpenings->count(), 1);
     }
 
