@@ -1,6 +1,11 @@
+#include "common/PrintingPrompt.h"
 #include "common/TerminalText.h"
 
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace bw;
 
@@ -62,6 +67,23 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, printed);
         QCOMPARE(terminalLines(text), printed);
+    }
+
+    // A message for nobody at the screen goes to standard error, each line escaped.
+    void thePrintingPromptEscapesEachLine()
+    {
+        QTemporaryFile printed;
+        QVERIFY(printed.open());
+        std::fflush(stderr);
+        const int standardError = ::dup(STDERR_FILENO);
+        ::dup2(printed.handle(), STDERR_FILENO);
+        PrintingPrompt().ask(u"Remove \"\x1b]0;owned\x07 \u202e\" from your sites?\r\nIt is gone for good."_qs,
+                             u"Brambleworx"_qs, Prompt::Buttons::YesNo, Prompt::Icon::None);
+        ::dup2(standardError, STDERR_FILENO);
+        ::close(standardError);
+        QVERIFY(printed.seek(0)); // the shared offset is past what was printed
+        QCOMPARE(QString::fromUtf8(printed.readAll()),
+                 u"Brambleworx: Remove \"\\x1b]0;owned\\x07 \\u202e\" from your sites?\nIt is gone for good.\n"_qs);
     }
 };
 
