@@ -210,8 +210,8 @@ void TabbedBrowser::captionTab(const BrowserTab *captioned, const QString &capti
 
 void TabbedBrowser::refreshToolTip(const BrowserTab *tab)
 {
-    m_tabStrip->setTabToolTip(positionOf(tab) - 1, toolTipText(tabToolTip(tab->record()->Page_Title(),
-                                                                          tab->dialogs()->notice(), tab->verdictNote())));
+    const QString lines = tabToolTip(tab->record()->Page_Title(), tab->dialogs()->notice(), tab->verdictNote());
+    m_tabStrip->setTabToolTip(positionOf(tab) - 1, toolTipText(lines));
 }
 
 void TabbedBrowser::setBatchRunning(bool running)

@@ -1,8 +1,7 @@
 #include "catalogue/frmMySite.h"
 
-#include "common/OutsideText.h"
-
 #include "common/ErrorLog.h"
+#include "common/OutsideText.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -5,12 +5,12 @@
 namespace bw {
 
 // Text from outside the program (site names, terms, addresses, reasons, evidence)
-// as the headless commands print it: every character that would steer the
+// as the program prints it on a terminal: every character that would steer the
 // terminal rather than show (C0 and C1 controls, DEL, the bidirectional controls
 // that reorder what follows, half a surrogate pair) is written as an escape, \xhh
 // below U+0100 and \uhhhh above, and a backslash as \\, so that a printed text
-// reads back as exactly the text it was. Anything else, line breaks included, is
-// escaped too: one text is one line.
+// reads back as exactly the text it was. Line breaks and tabs are controls too:
+// one text prints as one line.
 QString terminalText(const QString &text);
 
 // Text of several lines, each written as terminalText writes it, the line breaks

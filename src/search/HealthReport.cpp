@@ -120,7 +120,8 @@ QString healthReportHtml(const HealthRun &run)
         const QList<const SiteCheck *> sites = inGroup(run, group);
         if (sites.isEmpty())
             continue;
-        html += QStringLiteral("<h2>%1 (%2)</h2>\n<ul>\n").arg(escaped(healthGroupText(group)), QString::number(sites.size()));
+        html += QStringLiteral("<h2>%1 (%2)</h2>\n<ul>\n")
+                    .arg(escaped(healthGroupText(group)), QString::number(sites.size()));
         for (const SiteCheck *site : sites)
             html += siteEntry(*site);
         html += QStringLiteral("</ul>\n");

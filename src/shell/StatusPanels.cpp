@@ -1,7 +1,6 @@
 #include "shell/StatusPanels.h"
 
 #include "common/OutsideText.h"
-
 #include "settings/LayoutRules.h"
 #include "shell/WindowTwips.h"
 

@@ -226,8 +226,9 @@ private Q_SLOTS:
         QTreeWidgetItem *item = mySiteItem();
         verifyDrawn(item->toolTip(search::verdictColumn), Qt::AutoText, note);
         list->scrollToItem(item);
-        QLabel *shown = toolTipAt(list->viewport(), QPoint(list->header()->sectionViewportPosition(search::verdictColumn) + 4,
-                                                           list->visualItemRect(item).center().y()));
+        const QPoint verdictCell(list->header()->sectionViewportPosition(search::verdictColumn) + 4,
+                                 list->visualItemRect(item).center().y());
+        QLabel *shown = toolTipAt(list->viewport(), verdictCell);
         QVERIFY(shown);
         verifyDrawn(shown->text(), shown->textFormat(), note);
 
@@ -245,7 +246,8 @@ private Q_SLOTS:
         QVERIFY(shown);
         verifyDrawn(shown->text(), shown->textFormat(), tabNote);
         QToolTip::hideText();
-        QTRY_COMPARE(m_main.window->windowHandle()->title(), program::productName + QStringLiteral(" - [%1]").arg(m_pageTitle));
+        QTRY_COMPARE(m_main.window->windowHandle()->title(),
+                     program::productName + QStringLiteral(" - [") + m_pageTitle + QLatin1Char(']'));
         QCOMPARE(m_pictureOpenings->count(), 1);
     }
 

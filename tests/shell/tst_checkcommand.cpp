@@ -688,7 +688,8 @@ private Q_SLOTS:
         page.verdict = search::Verdict::Listed;
         page.address = QStringLiteral("https://site.example/?q=x");
         page.checked = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
-        const QByteArray shard = search::resultsCsv({{0, titleWithControls, {}, {}, false, {{6, nameWithControls, page}}}}, true);
+        const QByteArray shard =
+            search::resultsCsv({{0, titleWithControls, {}, {}, false, {{6, nameWithControls, page}}}}, true);
         const QString shardPath = m_workingFolder.filePath(QStringLiteral("controls\x1b[31m.csv"));
         QFile shardFile(shardPath);
         QVERIFY(shardFile.open(QIODevice::WriteOnly) && shardFile.write(shard) == shard.size());
