@@ -10,6 +10,7 @@
 #include "browser/TabLifecycle.h"
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
+#include "common/OutsideText.h"
 #include "common/ProgramInfo.h"
 #include "common/SlotGuard.h"
 
@@ -202,14 +203,14 @@ void TabbedBrowser::showTab(qint32 position)
 
 void TabbedBrowser::captionTab(const BrowserTab *captioned, const QString &caption)
 {
-    m_tabStrip->setTabText(positionOf(captioned) - 1, caption);
+    m_tabStrip->setTabText(positionOf(captioned) - 1, tabBarText(caption));
     refreshToolTip(captioned);
 }
 
 void TabbedBrowser::refreshToolTip(const BrowserTab *tab)
 {
-    m_tabStrip->setTabToolTip(positionOf(tab) - 1, tabToolTip(tab->record()->Page_Title(), tab->dialogs()->notice(),
-                                                              tab->verdictNote()));
+    const QString lines = tabToolTip(tab->record()->Page_Title(), tab->dialogs()->notice(), tab->verdictNote());
+    m_tabStrip->setTabToolTip(positionOf(tab) - 1, toolTipText(lines));
 }
 
 void TabbedBrowser::setBatchRunning(bool running)
@@ -224,7 +225,7 @@ qint32 TabbedBrowser::Add_Remove_Tab(TabAction action, NewTabKind kind, const QS
                                      qint32 lngSiteIndexID)
 {
     if (action == TabAction::Add) {
-        const QString selectedCaption = m_tabStrip->tabText(m_tabStrip->currentIndex());
+        const QString selectedCaption = fromTabBarText(m_tabStrip->tabText(m_tabStrip->currentIndex()));
         const QWebEngineView *front = frontBrowser();
         const QUrl frontUrl = front ? front->url() : QUrl();
 
@@ -283,7 +284,8 @@ BrowserTab *TabbedBrowser::Browse_To_URL(const QString &strURL, TabTarget target
     case TabTarget::Kind::NewSearch: {
         BrowserTab *added = tab(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage, strTargetFrame, lngSiteIndexID));
         added->setSearchSite(0, strTargetFrame);
-        captionTab(added, searchTabCaption(strTargetFrame, m_tabStrip->tabText(positionOf(added) - 1)));
+        captionTab(added,
+                   searchTabCaption(strTargetFrame, fromTabBarText(m_tabStrip->tabText(positionOf(added) - 1))));
         // The new tab settles for a moment before it navigates; the window keeps
         // running meanwhile, and a tab closed during the pause is not navigated.
         QTimer::singleShot(searchTabSettleMs, added, [this, added, strURL, PostData, strHeaders] {

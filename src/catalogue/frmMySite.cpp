@@ -1,6 +1,7 @@
 #include "catalogue/frmMySite.h"
 
 #include "common/ErrorLog.h"
+#include "common/OutsideText.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -45,7 +46,7 @@ frmMySite::frmMySite(const MySite &site, QWidget *parent)
     m_txtKnownTitles->setTabChangesFocus(true);
     m_txtKnownTitles->setMaximumHeight(m_txtKnownTitles->fontMetrics().lineSpacing() * 5);
     // Texts from a description or a file: shown as they are, never as markup.
-    m_lblProblem->setTextFormat(Qt::PlainText);
+    m_lblProblem->setTextFormat(shownTextFormat);
     m_lblProblem->setWordWrap(true);
     m_lblProblem->setStyleSheet(QStringLiteral("color: #b00000"));
     m_cmdOK->setDefault(true);

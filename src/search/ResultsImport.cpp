@@ -274,10 +274,10 @@ std::optional<CsvRefusal> ResultsCsvReader::read(const QByteArray &bytes, const 
         if (const auto earlier = seen.constFind(key); earlier != seen.cend()) {
             const QString where = earlier->file == file
                 ? QStringLiteral("line %1").arg(earlier->line)
-                : QStringLiteral("line %1 of %2").arg(earlier->line).arg(m_files.at(earlier->file));
+                : QStringLiteral("line %1 of %2").arg(QString::number(earlier->line), m_files.at(earlier->file));
             return CsvRefusal {record->line, QStringLiteral("the SearchID %1 for the term %2 is on %3 already%4")
-                                                 .arg(row->result.searchId)
-                                                 .arg(shown(runs.at(run).term), where,
+                                                 .arg(QString::number(row->result.searchId),
+                                                      shown(runs.at(run).term), where,
                                                       earlier->file == file ? QString()
                                                                             : QStringLiteral(": the shards overlap"))};
         }

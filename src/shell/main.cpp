@@ -1,5 +1,6 @@
 #include "common/FileDialogChooser.h"
 #include "common/MessageBoxPrompt.h"
+#include "common/TerminalText.h"
 #include "shell/ApplicationName.h"
 #include "shell/CommandLine.h"
 #include "shell/CsvImport.h"
@@ -27,6 +28,7 @@ void printLine(std::FILE *stream, const QString &text)
 
 int main(int argc, char *argv[])
 {
+    printLogMessagesEscaped();
     // Read before anything needs a display, so that help, version and mistakes
     // are answered from a cron job or an ssh session too.
     QStringList arguments;
@@ -41,7 +43,8 @@ int main(int argc, char *argv[])
         printLine(stdout, shell::versionLine());
         return 0;
     case shell::Command::Action::Refused:
-        printLine(stderr, QStringLiteral("brambleworx: ") + command.error);
+        // The refusal quotes what was given, which may come from a file or a script.
+        printLine(stderr, QStringLiteral("brambleworx: ") + terminalText(command.error));
         printLine(stderr, shell::usageLine());
         return shell::BadArguments;
     case shell::Command::Action::ImportCsv:

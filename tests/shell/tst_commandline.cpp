@@ -346,6 +346,10 @@ private Q_SLOTS:
         QTest::newRow("bad check") << QStringList {u"--check"_qs, u"Foo"_qs, u"--sites"_qs, u"some"_qs}
                                    << QStringList {} << 2 << QString()
                                    << u"brambleworx: Invalid value for '--sites': 'some'.\n"_qs + usageLine() + nl;
+        QTest::newRow("controls in a value")
+            << QStringList {u"--check"_qs, u"Foo"_qs, u"--sites"_qs, u"\x1b]0;owned\x07\u202e"_qs} << QStringList {}
+            << 2 << QString()
+            << u"brambleworx: Invalid value for '--sites': '\\x1b]0;owned\\x07\\u202e'.\n"_qs + usageLine() + nl;
         QTest::newRow("the window") << QStringList {} << QStringList {} << 1 << QString() << noDisplayText() + nl;
         // A display named but gone, as in an ssh session whose forwarding ended.
         QTest::newRow("the window, display unreachable")
