@@ -1,5 +1,7 @@
 #include "shell/DisplayEnvironment.h"
 
+#include "common/TerminalText.h"
+
 #include <QStringList>
 
 #include <xcb/xcb.h>
@@ -68,7 +70,7 @@ QString noDisplayText()
 QString unreachableDisplayText(const QString &display)
 {
     return QStringLiteral("brambleworx: the display %1 cannot be reached; brambleworx --check searches without one.")
-        .arg(display);
+        .arg(terminalText(display));
 }
 
 } // namespace bw::shell
