@@ -6,6 +6,7 @@
 #include "common/CDialog.h"
 #include "common/ErrorLog.h"
 #include "common/OpenLink.h"
+#include "common/OutsideText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,7 @@ DownloadItem::DownloadItem(QWebEngineDownloadRequest *download, const QString &n
     layout->setContentsMargins(0, 0, 0, 0);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("lblDownload"));
+    m_text->setTextFormat(shownTextFormat); // the file's name comes from the site
     layout->addWidget(m_text);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("pbDownload"));

@@ -28,7 +28,8 @@ QString downloadFileName(const QString &suggested)
 QString downloadProgressText(const QString &name, qint64 received, qint64 total)
 {
     if (total > 0)
-        return QStringLiteral("%1: %2%").arg(name).arg(qBound(qint64(0), received * 100 / total, qint64(100)));
+        return QStringLiteral("%1: %2%")
+            .arg(name, QString::number(qBound(qint64(0), received * 100 / total, qint64(100))));
     return QStringLiteral("%1: %2").arg(name, QLocale().formattedDataSize(qMax<qint64>(0, received)));
 }
 

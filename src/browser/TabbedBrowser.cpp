@@ -10,9 +10,9 @@
 #include "browser/TabLifecycle.h"
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
+#include "common/OutsideText.h"
 #include "common/ProgramInfo.h"
 #include "common/SlotGuard.h"
-#include "common/Waits.h"
 
 #include <QStackedWidget>
 #include <QTimer>
@@ -203,14 +203,14 @@ void TabbedBrowser::showTab(qint32 position)
 
 void TabbedBrowser::captionTab(const BrowserTab *captioned, const QString &caption)
 {
-    m_tabStrip->setTabText(positionOf(captioned) - 1, caption);
+    m_tabStrip->setTabText(positionOf(captioned) - 1, tabBarText(caption));
     refreshToolTip(captioned);
 }
 
 void TabbedBrowser::refreshToolTip(const BrowserTab *tab)
 {
-    m_tabStrip->setTabToolTip(positionOf(tab) - 1, tabToolTip(tab->record()->Page_Title(), tab->dialogs()->notice(),
-                                                              tab->verdictNote()));
+    const QString lines = tabToolTip(tab->record()->Page_Title(), tab->dialogs()->notice(), tab->verdictNote());
+    m_tabStrip->setTabToolTip(positionOf(tab) - 1, toolTipText(lines));
 }
 
 void TabbedBrowser::setBatchRunning(bool running)
@@ -225,7 +225,7 @@ qint32 TabbedBrowser::Add_Remove_Tab(TabAction action, NewTabKind kind, const QS
                                      qint32 lngSiteIndexID)
 {
     if (action == TabAction::Add) {
-        const QString selectedCaption = m_tabStrip->tabText(m_tabStrip->currentIndex());
+        const QString selectedCaption = fromTabBarText(m_tabStrip->tabText(m_tabStrip->currentIndex()));
         const QWebEngineView *front = frontBrowser();
         const QUrl frontUrl = front ? front->url() : QUrl();
 
@@ -278,15 +278,14 @@ BrowserTab *TabbedBrowser::Browse_To_URL(const QString &strURL, TabTarget target
     if (!bForce && !isWebAddress(strURL) && !isFtpDownload(strURL))
         return nullptr;
 
-    switch (target) {
-    case TabTarget::Front:
+    switch (target.kind) {
+    case TabTarget::Kind::Front:
         return navigate(m_lngCurrentBrowser, strURL);
-    case TabTarget::First:
-        return navigate(positionOf(tabOfBrowser(1)), strURL);
-    case TabTarget::NewSearch: {
+    case TabTarget::Kind::NewSearch: {
         BrowserTab *added = tab(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage, strTargetFrame, lngSiteIndexID));
         added->setSearchSite(0, strTargetFrame);
-        captionTab(added, searchTabCaption(strTargetFrame, m_tabStrip->tabText(positionOf(added) - 1)));
+        captionTab(added,
+                   searchTabCaption(strTargetFrame, fromTabBarText(m_tabStrip->tabText(positionOf(added) - 1))));
         // The new tab settles for a moment before it navigates; the window keeps
         // running meanwhile, and a tab closed during the pause is not navigated.
         QTimer::singleShot(searchTabSettleMs, added, [this, added, strURL, PostData, strHeaders] {
@@ -297,11 +296,11 @@ BrowserTab *TabbedBrowser::Browse_To_URL(const QString &strURL, TabTarget target
         });
         return added;
     }
-    case TabTarget::New:
+    case TabTarget::Kind::Position:
+        if (target.position <= m_tabs.size())
+            return navigate(target.position, strURL);
         break;
-    default:
-        if (const qint32 position = static_cast<qint32>(target); position <= m_tabs.size())
-            return navigate(position, strURL);
+    case TabTarget::Kind::New:
         break;
     }
     return navigate(Add_Remove_Tab(TabAction::Add, NewTabKind::BlankPage), strURL);

@@ -37,14 +37,28 @@ enum class NewTabKind : quint8 {
     BlankPage = 2, // the blank page
 };
 
-// The tab Browse_To_URL navigates. Any other value is the position of a tab, a new
-// tab when no tab has that position.
-enum class TabTarget : qint32 {
-    Front = -1,    // the tab in front
-    New = 0,       // a new tab
-    First = 1,     // the first tab
-    NewSearch = 2, // a new tab for a site's search request
+// The tab Browse_To_URL navigates: the tab in front, a new tab, a new tab for a
+// site's search request, or the tab at a 1-based position (a new tab when no tab
+// has that position).
+struct TabTarget
+{
+    enum class Kind : quint8 { Front, New, NewSearch, Position };
+
+    static constexpr TabTarget at(qint32 position) { return {Kind::Position, position}; }
+    static const TabTarget Front;
+    static const TabTarget New;
+    static const TabTarget First;
+    static const TabTarget NewSearch;
+
+    friend constexpr bool operator==(const TabTarget &, const TabTarget &) = default;
+
+    Kind kind = Kind::New;
+    qint32 position = 0; // for Kind::Position
 };
+inline constexpr TabTarget TabTarget::Front {TabTarget::Kind::Front};
+inline constexpr TabTarget TabTarget::New {TabTarget::Kind::New};
+inline constexpr TabTarget TabTarget::First = TabTarget::at(1);
+inline constexpr TabTarget TabTarget::NewSearch {TabTarget::Kind::NewSearch};
 
 // How long a new search tab waits before it navigates.
 inline constexpr int searchTabSettleMs = 100;

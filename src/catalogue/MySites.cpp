@@ -18,7 +18,6 @@ namespace bw::catalogue {
 namespace {
 
 const QString storeSource = QStringLiteral("MySites");
-const QString placeholder = QStringLiteral("NAKITA");
 const QString fileFormat = QStringLiteral("brambleworx-my-sites");
 constexpr int fileVersion = 1;
 
@@ -163,11 +162,13 @@ QString mySiteProblem(const MySite &site, const QStringList &usedNames)
     if (!isUsableAddress(site.actionUrl.trimmed()))
         return QStringLiteral("The search address must be a web address beginning with http:// or https://.");
     if (site.searchType == searchByAddress) {
-        if (!site.actionUrl.contains(placeholder, Qt::CaseInsensitive))
-            return QStringLiteral("The search address has no NAKITA to show where the searched words go.");
+        if (!site.actionUrl.contains(termPlaceholder, Qt::CaseInsensitive))
+            return QStringLiteral("The search address has no %1 to show where the searched words go.")
+                .arg(termPlaceholder);
     } else if (site.searchType == searchByForm) {
-        if (!site.postData.contains(placeholder, Qt::CaseInsensitive))
-            return QStringLiteral("The form's fields have no NAKITA to show where the searched words go.");
+        if (!site.postData.contains(termPlaceholder, Qt::CaseInsensitive))
+            return QStringLiteral("The form's fields have no %1 to show where the searched words go.")
+                .arg(termPlaceholder);
     } else {
         return QStringLiteral("Choose whether the site is searched by its address (GET) or by a form (POST).");
     }

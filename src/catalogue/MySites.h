@@ -20,9 +20,6 @@ inline const QString mySitesFileName = QStringLiteral("mysites.db");
 // Files the user hands over (descriptions, exported sites) are refused beyond this.
 inline constexpr qint64 mySitesInputLimit = 1024 * 1024;
 
-inline constexpr int searchByForm = 0;
-inline constexpr int searchByAddress = 1;
-
 struct MySite
 {
     qint64 searchId = 0;

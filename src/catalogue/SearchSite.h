@@ -2,11 +2,19 @@
 
 #include <QHash>
 #include <QList>
+#include <QString>
 #include <QVariant>
 
 #include <optional>
 
 namespace bw::catalogue {
+
+// How a site's search is sent: its SearchType.
+inline constexpr int searchByForm = 0;    // posting its form data to its address
+inline constexpr int searchByAddress = 1; // asking its address
+
+// The placeholder in a site's address or form data that stands for the search term.
+inline const QString termPlaceholder = QStringLiteral("NAKITA");
 
 // One site's search parameters as stored; a NULL field is a null QVariant.
 struct SearchSite

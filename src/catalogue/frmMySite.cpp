@@ -1,6 +1,7 @@
 #include "catalogue/frmMySite.h"
 
 #include "common/ErrorLog.h"
+#include "common/OutsideText.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -39,18 +40,18 @@ frmMySite::frmMySite(const MySite &site, QWidget *parent)
     m_cmbMethod->addItem(QStringLiteral("By its address (GET)"), searchByAddress);
     m_cmbMethod->addItem(QStringLiteral("By posting a form (POST)"), searchByForm);
     m_cmbMethod->setCurrentIndex(m_cmbMethod->findData(site.searchType == searchByForm ? searchByForm : searchByAddress));
-    m_txtAddress->setPlaceholderText(QStringLiteral("https://example.com/search?q=NAKITA"));
-    m_txtFormFields->setPlaceholderText(QStringLiteral("q=NAKITA&category=software"));
+    m_txtAddress->setPlaceholderText(QStringLiteral("https://example.com/search?q=") + termPlaceholder);
+    m_txtFormFields->setPlaceholderText(QStringLiteral("q=%1&category=software").arg(termPlaceholder));
     m_txtKnownTitles->setPlaceholderText(QStringLiteral("One title a line"));
     m_txtKnownTitles->setTabChangesFocus(true);
     m_txtKnownTitles->setMaximumHeight(m_txtKnownTitles->fontMetrics().lineSpacing() * 5);
     // Texts from a description or a file: shown as they are, never as markup.
-    m_lblProblem->setTextFormat(Qt::PlainText);
+    m_lblProblem->setTextFormat(shownTextFormat);
     m_lblProblem->setWordWrap(true);
     m_lblProblem->setStyleSheet(QStringLiteral("color: #b00000"));
     m_cmdOK->setDefault(true);
 
-    auto *hint = new QLabel(QStringLiteral("Write NAKITA where the searched words go."), this);
+    auto *hint = new QLabel(QStringLiteral("Write %1 where the searched words go.").arg(termPlaceholder), this);
     auto *fields = new QFormLayout;
     fields->addRow(QStringLiteral("&Name:"), m_txtName);
     fields->addRow(QStringLiteral("&Searched:"), m_cmbMethod);

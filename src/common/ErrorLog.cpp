@@ -172,7 +172,7 @@ void AppendToErrorLog(const QString &line)
 
 void ShowAndLogError(const AppError &error, const QString &procedureName, const QString &captionName)
 {
-    showMessage(QStringLiteral("Error # %1 - %2\r\n").arg(error.number()).arg(error.description()),
+    showMessage(QStringLiteral("Error # %1 - %2\r\n").arg(QString::number(error.number()), error.description()),
                 program::productName + QStringLiteral(": Error in Subroutine ") + captionName);
     LogError(error, procedureName, program::title);
 }

@@ -1,5 +1,6 @@
 #include "common/MessageBoxPrompt.h"
 
+#include "common/OutsideText.h"
 #include "common/frmSignIn.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ Prompt::Answer MessageBoxPrompt::ask(const QString &text, const QString &caption
     QMessageBox box(boxIcon, caption, text, standardButtons, QApplication::activeWindow());
     if (buttons == Buttons::YesNoDefaultNo)
         box.setDefaultButton(QMessageBox::No);
+    // Messages quote names, titles and addresses from outside.
+    box.setTextFormat(shownTextFormat);
     // An address in a message can be copied from it.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     const int result = box.exec();

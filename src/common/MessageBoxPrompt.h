@@ -5,7 +5,7 @@
 namespace bw {
 
 // The prompt of the program at the screen: a QMessageBox, or the sign-in dialog,
-// over the active window.
+// over the active window. Texts are shown as plain text.
 class MessageBoxPrompt : public Prompt
 {
 public:

@@ -1,5 +1,7 @@
 #include "common/PrintingPrompt.h"
 
+#include "common/TerminalText.h"
+
 #include <cstdio>
 
 namespace bw {
@@ -8,7 +10,7 @@ namespace {
 
 void print(const QString &text, const QString &caption)
 {
-    const QByteArray line = (caption + QStringLiteral(": ") + text + QLatin1Char('\n')).toLocal8Bit();
+    const QByteArray line = (terminalLines(caption + QStringLiteral(": ") + text) + QLatin1Char('\n')).toLocal8Bit();
     std::fputs(line.constData(), stderr);
     std::fflush(stderr);
 }

@@ -6,7 +6,8 @@ namespace bw {
 
 // A prompt for runs without anyone at the screen (scripted starts, tests of the
 // whole program, programs without widgets): every message goes to standard error
-// as "caption: text", OK boxes are answered OK, questions No and sign-ins cancelled.
+// as "caption: text" (controls escaped, see terminalLines), OK boxes are answered
+// OK, questions No and sign-ins cancelled.
 class PrintingPrompt : public Prompt
 {
 public:

@@ -8,7 +8,8 @@ namespace bw {
 
 // Every message box, Yes/No question and sign-in question of the program goes
 // through the installed Prompt, so that tests can install a scripted one that
-// records each text and caption and answers in turn.
+// records each text and caption and answers in turn. Texts are plain text, shown
+// as they are: they quote names, titles and addresses from outside.
 class Prompt
 {
 public:

@@ -33,17 +33,6 @@ void WaitWithEvents(qint64 milliseconds)
     }
 }
 
-void WaitWithEventsUntil(const QDeadlineTimer &deadline)
-{
-    QCoreApplication::processEvents();
-    const qint64 remaining = deadline.remainingTime();
-    if (remaining <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(remaining, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void runAside(const std::function<void()> &work)
 {
     const std::unique_ptr<QThread> worker(QThread::create(work));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDeadlineTimer>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -16,10 +16,6 @@ int oneSecondWaitsFor(qint64 milliseconds);
 
 // Waits at least the given time in steps of one second, running events meanwhile.
 void WaitWithEvents(qint64 milliseconds);
-
-// Runs the program's events until the deadline; when it has passed already, runs
-// the pending events once and returns.
-void WaitWithEventsUntil(const QDeadlineTimer &deadline);
 
 // Runs work on a thread of its own and returns once it is done, running the
 // program's events meanwhile: a slow read or fetch holds up its caller, not the

@@ -1,5 +1,7 @@
 #include "common/frmSignIn.h"
 
+#include "common/OutsideText.h"
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +28,7 @@ frmSignIn::frmSignIn(const QString &text, const QString &caption, QWidget *paren
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     // The site chooses the text: shown as it is, never as markup.
-    m_lblMessage->setTextFormat(Qt::PlainText);
+    m_lblMessage->setTextFormat(shownTextFormat);
     m_lblMessage->setWordWrap(true);
     m_txtPassword->setEchoMode(QLineEdit::Password);
     m_cmdOK->setDefault(true);

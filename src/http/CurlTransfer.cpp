@@ -244,8 +244,7 @@ TransferResult perform(CURL *curl, const TransferRequest &request, const Transfe
     if (exchange.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         result.errorNumber = errorInternal;
         result.errorText = QStringLiteral("The reply from %1 is larger than %2 bytes.")
-                               .arg(request.url.host())
-                               .arg(limits.maxBodyBytes);
+                               .arg(request.url.host(), QString::number(limits.maxBodyBytes));
     } else if (code != CURLE_OK) {
         result.errorNumber = internetErrorNumber(code);
         result.errorText = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));

@@ -1,6 +1,5 @@
 #include "search/BatchSearch.h"
 
-#include "browser/BrowserProperties.h"
 #include "browser/TabbedBrowser.h"
 #include "common/AppError.h"
 #include "common/ErrorLog.h"
@@ -119,8 +118,6 @@ void BatchSearch::Search_The_Sites(frmWaitSearch &wait)
             reportingErrors(QStringLiteral("Search_The_Sites"), [this, more] { batchSent(more); })();
         });
     } catch (const AppError &error) {
-        if (error.number() == browser::colBrowser_Properties::errDuplicateKey)
-            return;
         ShowAndLogError(error, QStringLiteral("Search_The_Sites"), QStringLiteral("Search_The_Sites "));
     }
 }

@@ -1,5 +1,6 @@
 #include "search/HealthReport.h"
 
+#include "common/TerminalText.h"
 #include "common/WebAddress.h"
 #include "search/ResultsExport.h"
 
@@ -119,7 +120,8 @@ QString healthReportHtml(const HealthRun &run)
         const QList<const SiteCheck *> sites = inGroup(run, group);
         if (sites.isEmpty())
             continue;
-        html += QStringLiteral("<h2>%1 (%2)</h2>\n<ul>\n").arg(escaped(healthGroupText(group))).arg(sites.size());
+        html += QStringLiteral("<h2>%1 (%2)</h2>\n<ul>\n")
+                    .arg(escaped(healthGroupText(group)), QString::number(sites.size()));
         for (const SiteCheck *site : sites)
             html += siteEntry(*site);
         html += QStringLiteral("</ul>\n");
@@ -143,7 +145,7 @@ QString healthSummary(const HealthRun &run)
             continue;
         QStringList names;
         for (const SiteCheck *site : sites)
-            names << QStringLiteral("%1 (%2)").arg(site->name).arg(site->searchId);
+            names << QStringLiteral("%1 (%2)").arg(terminalText(site->name), QString::number(site->searchId));
         lines << QStringLiteral("%1: %2").arg(healthGroupText(group), names.join(QStringLiteral(", ")));
     }
     if (!run.networkFaults.isEmpty())

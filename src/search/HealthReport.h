@@ -33,7 +33,8 @@ QString healthReportHtml(const HealthRun &run);
 // verdict with its evidence, escaped as the report is.
 QString siteTrialHtml(const SiteCheck &site);
 
-// A few lines for the terminal: the count per group and the network line.
+// A few lines for the terminal: the sites of each group and the network line, the
+// sites' names escaped as terminalText escapes them.
 QString healthSummary(const HealthRun &run);
 
 } // namespace bw::search

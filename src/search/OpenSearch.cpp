@@ -1,5 +1,6 @@
 #include "search/OpenSearch.h"
 
+#include "catalogue/SearchSite.h"
 #include "common/WebAddress.h"
 #include "search/SearchTerm.h"
 
@@ -27,7 +28,7 @@ struct Description
 std::optional<QString> knownParameter(const QString &name)
 {
     if (name == QLatin1String("searchTerms"))
-        return termPlaceholder;
+        return catalogue::termPlaceholder;
     if (name == QLatin1String("inputEncoding") || name == QLatin1String("outputEncoding"))
         return QStringLiteral("UTF-8");
     if (name == QLatin1String("language"))

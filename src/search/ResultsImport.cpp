@@ -17,7 +17,7 @@ constexpr qsizetype blockSize = 64 * 1024;
 
 QString tooLarge()
 {
-    return QStringLiteral("it is larger than %1, the most an import reads of one file").arg(mebibytes(largestImportFile));
+    return QStringLiteral("larger than %1, the most an import reads of one file").arg(mebibytes(largestImportFile));
 }
 
 // One record of the file: its fields as bytes, with the line each starts on.
@@ -96,7 +96,7 @@ private:
         m_block.resize(qsizetype(std::max<qint64>(got, 0)));
         m_read += m_block.size();
         if (got < 0)
-            m_failure = QStringLiteral("it cannot be read: %1").arg(m_file.errorString());
+            m_failure = QStringLiteral("cannot be read: %1").arg(m_file.errorString());
         else if (m_read > largestImportFile)
             m_failure = tooLarge();
         else if (!keepBlock(m_block))
@@ -109,7 +109,7 @@ private:
     bool keepBlock(const QByteArray &bytes) { return !m_keep || m_keep->write(bytes) == bytes.size(); }
     QString keepFailure() const
     {
-        return QStringLiteral("it could not be kept aside to be read again: %1").arg(m_keep->errorString());
+        return QStringLiteral("could not be kept aside to be read again: %1").arg(m_keep->errorString());
     }
 
     // Adds the bytes to the field while the record stays within longestImportLine.
@@ -374,10 +374,10 @@ std::optional<CsvRefusal> ResultsCsvReader::read(QIODevice &file, const QString 
         if (earlier) {
             const QString where = earlier->file == fileIndex
                 ? QStringLiteral("line %1").arg(earlier->line)
-                : QStringLiteral("line %1 of %2").arg(earlier->line).arg(m_files.at(earlier->file));
+                : QStringLiteral("line %1 of %2").arg(QString::number(earlier->line), m_files.at(earlier->file));
             return CsvRefusal {record->line, QStringLiteral("the SearchID %1 for the term %2 is on %3 already%4")
-                                                 .arg(row->result.searchId)
-                                                 .arg(shown(runs.at(run).term), where,
+                                                 .arg(QString::number(row->result.searchId),
+                                                      shown(runs.at(run).term), where,
                                                       earlier->file == fileIndex ? QString()
                                                                             : QStringLiteral(": the shards overlap"))};
         }

@@ -4,24 +4,17 @@
 
 namespace bw::search {
 
-namespace {
-
-constexpr int searchByForm = 0;
-constexpr int searchByAddress = 1;
-
-} // namespace
-
 std::optional<SearchRequest> searchRequest(const catalogue::SearchSite &site, const QString &encodedTerm)
 {
     bool typeKnown = false;
     const int searchType = site.searchType.toInt(&typeKnown);
     if (!typeKnown)
         return std::nullopt;
-    if (searchType == searchByForm) {
+    if (searchType == catalogue::searchByForm) {
         // UTF-8, the character set the encoded term already speaks; ASCII stays as it is.
         return SearchRequest {site.actionUrl.toString(), fillPlaceholder(site.postData.toString(), encodedTerm).toUtf8()};
     }
-    if (searchType == searchByAddress)
+    if (searchType == catalogue::searchByAddress)
         return SearchRequest {fillPlaceholder(site.actionUrl.toString(), encodedTerm), std::nullopt};
     return std::nullopt;
 }

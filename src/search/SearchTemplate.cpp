@@ -1,5 +1,6 @@
 #include "search/SearchTemplate.h"
 
+#include "catalogue/SearchSite.h"
 #include "search/SearchTerm.h"
 
 #include <QUrl>
@@ -20,7 +21,7 @@ std::optional<QString> replacedPiece(const QString &encoded, const QString &word
     if (at < 0)
         return std::nullopt;
     const auto encode = [](const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
-    return encode(decoded.left(at)) + termPlaceholder + encode(decoded.mid(at + word.size()));
+    return encode(decoded.left(at)) + catalogue::termPlaceholder + encode(decoded.mid(at + word.size()));
 }
 
 // "name=value&..." with the word's values replaced; found tells whether any was.

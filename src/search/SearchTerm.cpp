@@ -1,5 +1,7 @@
 #include "search/SearchTerm.h"
 
+#include "catalogue/SearchSite.h"
+
 #include <QUrl>
 
 namespace bw::search {
@@ -14,7 +16,7 @@ QString encodeSearchTerm(const QString &term)
 QString fillPlaceholder(const QString &templateText, const QString &encodedTerm)
 {
     QString filled = templateText;
-    return filled.replace(termPlaceholder, encodedTerm, Qt::CaseInsensitive);
+    return filled.replace(catalogue::termPlaceholder, encodedTerm, Qt::CaseInsensitive);
 }
 
 } // namespace bw::search

@@ -4,9 +4,6 @@
 
 namespace bw::search {
 
-// The placeholder in a site's address or form data that stands for the search term.
-inline const QString termPlaceholder = QStringLiteral("NAKITA");
-
 // The header sent with every site search request.
 inline const QString searchRequestHeaders = QStringLiteral("Content-Type: application/x-www-form-urlencoded\r\n");
 

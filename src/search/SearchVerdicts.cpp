@@ -2,6 +2,7 @@
 
 #include "browser/TabbedBrowser.h"
 #include "catalogue/SiteList.h"
+#include "common/OutsideText.h"
 #include "search/RunSummary.h"
 #include "search/SearchRun.h"
 #include "search/SearchTabs.h"
@@ -75,7 +76,7 @@ void SearchVerdicts::showInList(qint64 searchId, const PageVerdict &verdict)
         return;
     item->setText(verdictColumn, verdictWord(verdict.verdict));
     item->setIcon(verdictColumn, verdictIcon(verdict.verdict));
-    item->setToolTip(verdictColumn, verdictNote(verdict));
+    item->setToolTip(verdictColumn, toolTipText(verdictNote(verdict)));
 }
 
 void SearchVerdicts::showSummary()

@@ -2,6 +2,7 @@
 #include "search/TrySiteDialog.h"
 
 #include "catalogue/SearchSite.h"
+#include "common/OutsideText.h"
 #include "search/HealthCheck.h"
 #include "search/HealthReport.h"
 #include "search/OffscreenPages.h"
@@ -31,13 +32,13 @@ TrySiteDialog::TrySiteDialog(qint64 searchId, const QString &siteName, QWebEngin
     , m_outcome(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("frmTrySite"));
-    setWindowTitle(QStringLiteral("Try a site: ") + siteName);
+    setWindowTitle(windowTitleText(QStringLiteral("Try a site: ") + siteName));
     m_title->setObjectName(QStringLiteral("txtKnownTitle"));
     m_title->setPlaceholderText(QStringLiteral("a title this site lists"));
     m_try->setObjectName(QStringLiteral("cmdTry"));
     m_try->setDefault(true);
     m_status->setObjectName(QStringLiteral("lblTryStatus"));
-    m_status->setTextFormat(Qt::PlainText);
+    m_status->setTextFormat(shownTextFormat);
     m_status->setWordWrap(true);
     m_outcome->setObjectName(QStringLiteral("txtTryOutcome"));
     m_outcome->setOpenLinks(false); // evidence from a site is read, never followed
@@ -53,7 +54,7 @@ TrySiteDialog::TrySiteDialog(qint64 searchId, const QString &siteName, QWebEngin
                                             "no site lists, and tells whether its search still works.")
                                  .arg(siteName),
                              this);
-    intro->setTextFormat(Qt::PlainText);
+    intro->setTextFormat(shownTextFormat);
     intro->setWordWrap(true);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Known &title:"), m_title);

@@ -1,5 +1,6 @@
 #include "search/frmWaitSearch.h"
 
+#include "common/OutsideText.h"
 #include "search/SearchControls.h"
 
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ frmWaitSearch::frmWaitSearch(SearchFlags &flags, std::function<void(frmWaitSearc
     label1->setObjectName(QStringLiteral("Label1"));
     m_lblCurrentDomain = new QLabel(this);
     m_lblCurrentDomain->setObjectName(QStringLiteral("lblCurrentDomain"));
+    m_lblCurrentDomain->setTextFormat(shownTextFormat); // the site's name
     m_pbSites = new QProgressBar(this);
     m_pbSites->setObjectName(QStringLiteral("pbSites"));
     m_pbSites->setMinimumWidth(320);

@@ -47,10 +47,10 @@ int runImportCsvCommand(const QStringList &files, bool force, int argc, char *ar
         QFile file(path);
         std::unique_ptr<QTemporaryFile> copy;
         if (!file.open(QIODevice::ReadOnly)) {
-            tellRefusal(path, {0, QStringLiteral("it cannot be read: %1").arg(file.errorString())});
+            tellRefusal(path, {0, QStringLiteral("cannot be read: %1").arg(file.errorString())});
             sound = false;
         } else if (file.isSequential() && !(copy = std::make_unique<QTemporaryFile>())->open()) {
-            tellRefusal(path, {0, QStringLiteral("it could not be kept aside to be read again: %1").arg(copy->errorString())});
+            tellRefusal(path, {0, QStringLiteral("could not be kept aside to be read again: %1").arg(copy->errorString())});
             sound = false;
         } else if (const std::optional<search::CsvRefusal> refusal = reader.read(file, path, copy.get())) {
             tellRefusal(path, *refusal);
@@ -97,7 +97,7 @@ int runImportCsvCommand(const QStringList &files, bool force, int argc, char *ar
             QFile original(files.at(at));
             QIODevice &file = keptAside[at] ? *keptAside[at] : static_cast<QIODevice &>(original);
             if (!(keptAside[at] ? keptAside[at]->seek(0) : original.open(QIODevice::ReadOnly))) {
-                changed = {files.at(at), {0, QStringLiteral("it cannot be read again: %1").arg(file.errorString())}};
+                changed = {files.at(at), {0, QStringLiteral("cannot be read again: %1").arg(file.errorString())}};
                 return false;
             }
             const std::optional<search::CsvRefusal> refusal =

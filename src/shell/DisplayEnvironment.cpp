@@ -1,6 +1,10 @@
 #include "shell/DisplayEnvironment.h"
 
+#include "common/TerminalText.h"
+
 #include <QStringList>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -39,10 +43,34 @@ bool windowCanOpen(const QProcessEnvironment &environment)
     return !onlyDesktops || displayNamed(environment);
 }
 
+std::optional<QString> unreachableDisplay(const QProcessEnvironment &environment)
+{
+    // Qt ends a program whose display it cannot reach with an abort and a page of
+    // its own lines; a display it would try after a failed one is its business.
+    const QStringList platforms = platformsAskedFor(environment);
+    const bool onlyX = platforms.isEmpty() ? environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty()
+                                           : platforms.size() == 1 && platforms.first().startsWith(QStringLiteral("xcb"));
+    const QString display = environment.value(QStringLiteral("DISPLAY"));
+    if (!onlyX || display.isEmpty())
+        return std::nullopt;
+    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (reached)
+        return std::nullopt;
+    return display;
+}
+
 QString noDisplayText()
 {
     return QStringLiteral("brambleworx: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
                           "set); brambleworx --check searches without one.");
+}
+
+QString unreachableDisplayText(const QString &display)
+{
+    return QStringLiteral("brambleworx: the display %1 cannot be reached; brambleworx --check searches without one.")
+        .arg(terminalText(display));
 }
 
 } // namespace bw::shell

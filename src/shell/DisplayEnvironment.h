@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -14,7 +16,12 @@ bool displayAvailable(const QProcessEnvironment &environment);
 // says for itself when it fails.
 bool windowCanOpen(const QProcessEnvironment &environment);
 
+// The X display that Qt would open the windows on, when it cannot be reached; nothing
+// when it can, or when Qt would use another platform.
+std::optional<QString> unreachableDisplay(const QProcessEnvironment &environment);
+
 // What the program says when it has no display to open its windows on.
 QString noDisplayText();
+QString unreachableDisplayText(const QString &display);
 
 } // namespace bw::shell

@@ -169,9 +169,8 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
                                                 [&](const QString &name, const QString &what) {
                                                     if (showProgress)
                                                         printLine(QStringLiteral("[%1/%2] %3%4: %5")
-                                                                      .arg(++reported)
-                                                                      .arg(total)
-                                                                      .arg(prefix, name, what));
+                                                                      .arg(QString::number(++reported),
+                                                                           QString::number(total), prefix, name, what));
                                                 });
         storeFailed = storeFailed || outcome.storeFailed;
         anyError = anyError

@@ -1,6 +1,7 @@
 #include "shell/HeadlessSites.h"
 
 #include "catalogue/SiteListRows.h"
+#include "common/TerminalText.h"
 #include "settings/SettingsTable.h"
 #include "shell/SingleInstanceGuard.h"
 
@@ -14,7 +15,7 @@ namespace bw::shell {
 
 void printLine(const QString &line)
 {
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+    std::fputs(qPrintable(terminalText(line) + QLatin1Char('\n')), stderr);
 }
 
 void printFrom(const QString &command, const QString &what)

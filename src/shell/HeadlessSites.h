@@ -32,7 +32,8 @@ QList<HeadlessSite> shardSites(const QList<HeadlessSite> &sites, const CheckRequ
 void waitForOtherChecks(QLockFile &lock, const QString &command);
 QString checkLockPath();
 
-// One line on standard error.
+// One line on standard error, its controls escaped (see terminalText): the names,
+// terms, addresses and reasons in it come from outside.
 void printLine(const QString &line);
 // One line on standard error from a headless command: "brambleworx <command>: <what>".
 void printFrom(const QString &command, const QString &what);

@@ -48,7 +48,7 @@ bool refuseRootWithSandbox(int &argc, char **argv)
     const QString text = rootRefusalText();
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-    if (displayAvailable(environment)) {
+    if (displayAvailable(environment) && !unreachableDisplay(environment)) {
         QApplication application(argc, argv);
         MessageBoxPrompt().ask(text, program::productName, Prompt::Buttons::Ok, Prompt::Icon::Critical);
     }

@@ -1,5 +1,6 @@
 #include "shell/StatusPanels.h"
 
+#include "common/OutsideText.h"
 #include "settings/LayoutRules.h"
 #include "shell/WindowTwips.h"
 
@@ -16,6 +17,8 @@ QLabel *addPanel(QStatusBar *bar, const QString &key, int stretch)
 {
     auto *panel = new QLabel(bar);
     panel->setObjectName(key);
+    // Addresses under the pointer, the pages' own status texts.
+    panel->setTextFormat(shownTextFormat);
     bar->addWidget(panel, stretch);
     return panel;
 }

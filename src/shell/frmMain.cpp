@@ -12,6 +12,7 @@
 #include "common/LinkLabel.h"
 #include "common/AppPaths.h"
 #include "common/OpenLink.h"
+#include "common/OutsideText.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "common/SlotGuard.h"
@@ -265,7 +266,7 @@ void frmMain::Form_Load(const QString &commandLine)
 
     m_search->restoreSearchParam();
 
-    m_browser->TabStrip1()->setTabText(0, browser::makerSiteName());
+    m_browser->TabStrip1()->setTabText(0, tabBarText(browser::makerSiteName()));
     m_search->siteList().showCheckedCount();
 }
 
@@ -354,7 +355,7 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::setWindowCaption(const QString &caption)
 {
-    setWindowTitle(caption);
+    setWindowTitle(windowTitleText(caption));
 }
 
 void frmMain::setToolbarButtonEnabled(const QString &key, bool enabled)

@@ -1,6 +1,7 @@
 #include "common/FileDialogChooser.h"
 #include "common/MessageBoxPrompt.h"
 #include "common/OutputFile.h"
+#include "common/TerminalText.h"
 #include "shell/ApplicationName.h"
 #include "shell/CommandLine.h"
 #include "shell/CsvImport.h"
@@ -38,6 +39,7 @@ int printOut(const QString &text)
 
 int main(int argc, char *argv[])
 {
+    printLogMessagesEscaped();
     // Read before anything needs a display, so that help, version and mistakes
     // are answered from a cron job or an ssh session too.
     QStringList arguments;
@@ -50,7 +52,8 @@ int main(int argc, char *argv[])
     case shell::Command::Action::Version:
         return printOut(shell::versionLine());
     case shell::Command::Action::Refused:
-        printLine(stderr, QStringLiteral("brambleworx: ") + command.error);
+        // The refusal quotes what was given, which may come from a file or a script.
+        printLine(stderr, QStringLiteral("brambleworx: ") + terminalText(command.error));
         printLine(stderr, shell::usageLine());
         return shell::BadArguments;
     case shell::Command::Action::ImportCsv:
@@ -67,8 +70,13 @@ int main(int argc, char *argv[])
         return shell::runCheckCommand(command.check, argc, argv);
     if (command.action == shell::Command::Action::SelfCheck)
         return shell::runSelfCheckCommand(command.check, argc, argv);
-    if (!shell::windowCanOpen(QProcessEnvironment::systemEnvironment())) {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!shell::windowCanOpen(environment)) {
         printLine(stderr, shell::noDisplayText());
+        return 1;
+    }
+    if (const std::optional<QString> display = shell::unreachableDisplay(environment)) {
+        printLine(stderr, shell::unreachableDisplayText(*display));
         return 1;
     }
 

@@ -49,8 +49,7 @@ private:
 void skipMySite(qint64 searchId, const QString &procedure)
 {
     AppendToErrorLog(QStringLiteral("%1: the SearchID %2 is in the range of the user's own sites; record skipped")
-                         .arg(procedure)
-                         .arg(searchId));
+                         .arg(procedure, QString::number(searchId)));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ QString PostRequest(const QString &address, const QString &formData)
         if (http.AddHeaders(headers, HTTP::addHeader) && http.SendRequest(formData))
             reply = http.Text();
     } catch (const AppError &error) {
-        reply = QStringLiteral("Error: %1 - %2").arg(error.number()).arg(error.description());
+        reply = QStringLiteral("Error: %1 - %2").arg(QString::number(error.number()), error.description());
     }
     http.Disconnect();
     http.InternetStop();

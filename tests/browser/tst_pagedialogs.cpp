@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -224,7 +226,10 @@ private Q_SLOTS:
         f.prompt.queueSignIn(Fixture::member);
 
         const int position = f.open(QStringLiteral("/members/a"), true);
-        QTRY_COMPARE(f.view(position)->title(), QStringLiteral("Refused"));
+        // The refusal holds until the page has loaded, not merely until its title shows.
+        QSignalSpy loaded(f.view(position)->page(), &QWebEnginePage::loadFinished);
+        QTRY_VERIFY(!loaded.isEmpty());
+        QCOMPARE(f.view(position)->title(), QStringLiteral("Refused"));
         QCOMPARE(f.prompt.signInsAsked().size(), 1);
         QCOMPARE(f.server.requestsFor(QStringLiteral("/members/a")).size(), 2);
         QVERIFY(f.toolTip(position).endsWith(QStringLiteral("Sign-in asked, cancelled: ")

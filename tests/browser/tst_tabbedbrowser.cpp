@@ -447,28 +447,31 @@ private Q_SLOTS:
     void browseToUrlChoosesTheTab_data()
     {
         QTest::addColumn<QString>("address"); // with {server}, {port} and {file} filled in
-        QTest::addColumn<int>("number");
+        QTest::addColumn<TabTarget>("tabTarget");
         QTest::addColumn<bool>("force");
         QTest::addColumn<int>("tabsAfter");
         QTest::addColumn<int>("navigated"); // position of the tab sent there, 0 for none
 
-        QTest::newRow("new tab") << QStringLiteral("{server}/page") << 0 << false << 4 << 4;
-        QTest::newRow("prefix in capitals") << QStringLiteral("HTTP://127.0.0.1:{port}/page") << 0 << false << 4 << 4;
-        QTest::newRow("front tab") << QStringLiteral("{server}/page") << -1 << false << 3 << 3;
-        QTest::newRow("first tab") << QStringLiteral("{server}/page") << 1 << false << 3 << 1;
-        QTest::newRow("search tab") << QStringLiteral("{server}/page") << 2 << false << 4 << 4;
-        QTest::newRow("tab 3 of three") << QStringLiteral("{server}/page") << 3 << false << 3 << 3;
-        QTest::newRow("tab 7 of three opens a new tab") << QStringLiteral("{server}/page") << 7 << false << 4 << 4;
-        QTest::newRow("file path refused") << QStringLiteral("{file}") << 0 << false << 3 << 0;
-        QTest::newRow("file path forced") << QStringLiteral("{file}") << 0 << true << 4 << 4;
-        QTest::newRow("ftp text file refused") << QStringLiteral("ftp://127.0.0.1:1/readme.txt") << 0 << false << 3 << 0;
+        QTest::newRow("new tab") << QStringLiteral("{server}/page") << TabTarget::New << false << 4 << 4;
+        QTest::newRow("prefix in capitals")
+            << QStringLiteral("HTTP://127.0.0.1:{port}/page") << TabTarget::New << false << 4 << 4;
+        QTest::newRow("front tab") << QStringLiteral("{server}/page") << TabTarget::Front << false << 3 << 3;
+        QTest::newRow("first tab") << QStringLiteral("{server}/page") << TabTarget::First << false << 3 << 1;
+        QTest::newRow("search tab") << QStringLiteral("{server}/page") << TabTarget::NewSearch << false << 4 << 4;
+        QTest::newRow("tab 2 of three") << QStringLiteral("{server}/page") << TabTarget::at(2) << false << 3 << 2;
+        QTest::newRow("tab 3 of three") << QStringLiteral("{server}/page") << TabTarget::at(3) << false << 3 << 3;
+        QTest::newRow("tab 7 of three opens a new tab")
+            << QStringLiteral("{server}/page") << TabTarget::at(7) << false << 4 << 4;
+        QTest::newRow("file path refused") << QStringLiteral("{file}") << TabTarget::New << false << 3 << 0;
+        QTest::newRow("file path forced") << QStringLiteral("{file}") << TabTarget::New << true << 4 << 4;
+        QTest::newRow("ftp text file refused") << QStringLiteral("ftp://127.0.0.1:1/readme.txt") << TabTarget::New << false << 3 << 0;
         // The engine has no FTP: the download's tab opens, and shows nothing.
-        QTest::newRow("ftp exe allowed") << QStringLiteral("ftp://127.0.0.1:1/setup.exe") << 0 << false << 4 << 0;
+        QTest::newRow("ftp exe allowed") << QStringLiteral("ftp://127.0.0.1:1/setup.exe") << TabTarget::New << false << 4 << 0;
     }
     void browseToUrlChoosesTheTab()
     {
         QFETCH(QString, address);
-        QFETCH(int, number);
+        QFETCH(TabTarget, tabTarget);
         QFETCH(bool, force);
         QFETCH(int, tabsAfter);
         QFETCH(int, navigated);
@@ -486,7 +489,7 @@ private Q_SLOTS:
         f.openBlankTab();
         f.openBlankTab();
         QVERIFY(f.blankTabsLoaded());
-        f.browser.Browse_To_URL(address, static_cast<TabTarget>(number), force);
+        f.browser.Browse_To_URL(address, tabTarget, force);
         QCOMPARE(f.tabs()->count(), tabsAfter);
         const QUrl target = QUrl::fromUserInput(address);
         if (navigated) {
@@ -504,7 +507,7 @@ private Q_SLOTS:
     {
         Fixture f;
         try {
-            f.browser.Browse_To_URL(QStringLiteral("http://127.0.0.1:1/"), static_cast<TabTarget>(-2));
+            f.browser.Browse_To_URL(QStringLiteral("http://127.0.0.1:1/"), TabTarget::at(-2));
             QFAIL("navigating tab -2 raised nothing");
         } catch (const bw::AppError &error) {
             QCOMPARE(error.source(), QStringLiteral("Browse_To_URL"));

@@ -136,7 +136,7 @@ private Q_SLOTS:
 
         // A discarded tab navigated from the program loads the new address, and
         // keeps it when it is discarded again.
-        f.browser.Browse_To_URL(f.url(QStringLiteral("/alpha")).toString(), TabTarget(4));
+        f.browser.Browse_To_URL(f.url(QStringLiteral("/alpha")).toString(), TabTarget::at(4));
         QVERIFY(f.loaded(4, QStringLiteral("/alpha"), QStringLiteral("ALPHA")));
         QTRY_COMPARE(f.state(4), LifecycleState::Discarded);
         QCOMPARE(f.page(4)->url(), f.url(QStringLiteral("/alpha")));

@@ -39,31 +39,6 @@ private Q_SLOTS:
         QTest::newRow("WaitWithEvents(100)") << false;
     }
 
-    void waitUntilADeadlineRunsEvents()
-    {
-        test::TestEnvironment env;
-        int ticks = 0;
-        QTimer ticker;
-        ticker.setInterval(20);
-        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
-        ticker.start();
-
-        const QDeadlineTimer deadline(300);
-        WaitWithEventsUntil(deadline);
-
-        QVERIFY(deadline.hasExpired());
-        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
-    }
-
-    void passedDeadlineRunsPendingEventsOnce()
-    {
-        test::TestEnvironment env;
-        bool ran = false;
-        QTimer::singleShot(0, this, [&] { ran = true; });
-        WaitWithEventsUntil(QDeadlineTimer(0));
-        QVERIFY(ran);
-    }
-
     void eventsKeepRunningDuringTheWait()
     {
         QFETCH(bool, timerWait);

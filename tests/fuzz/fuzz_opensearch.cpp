@@ -41,7 +41,7 @@ void readDescription(const QByteArray &bytes)
     require(isWebAddress(site.actionUrl) && isWebAddress(site.searchUrl));
     require(site.searchUrl == catalogue::homeOf(site.actionUrl));
     const QString &filled = site.searchType == catalogue::searchByForm ? site.postData : site.actionUrl;
-    require(filled.contains(search::termPlaceholder, Qt::CaseInsensitive));
+    require(filled.contains(catalogue::termPlaceholder, Qt::CaseInsensitive));
 }
 
 void readSearch(const QByteArray &bytes)
@@ -52,9 +52,9 @@ void readSearch(const QByteArray &bytes)
     const QString address = QString::fromUtf8(bytes.left(newline));
     const QString word = QString::fromUtf8(bytes.mid(newline + 1));
     if (const std::optional<QString> made = search::addressTemplate(address, word))
-        require(made->contains(search::termPlaceholder));
+        require(made->contains(catalogue::termPlaceholder));
     if (const std::optional<QString> made = search::formTemplate(address, word))
-        require(made->contains(search::termPlaceholder));
+        require(made->contains(catalogue::termPlaceholder));
 }
 
 } // namespace

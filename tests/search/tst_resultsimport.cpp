@@ -250,7 +250,7 @@ private Q_SLOTS:
     // it ends: nothing is kept of any.
     void whatPassesTheCapsIsRefused()
     {
-        const QString cap = u"it is larger than 256 MiB, the most an import reads of one file"_qs;
+        const QString cap = u"larger than 256 MiB, the most an import reads of one file"_qs;
         QTemporaryDir folder;
         QFile large(folder.filePath(u"large.csv"_qs));
         QVERIFY(large.open(QIODevice::ReadWrite));

@@ -7,6 +7,7 @@
 #include "search/ResultsExport.h"
 #include "search/ResultsStore.h"
 #include "settings/SettingsTable.h"
+#include "support/PseudoTerminal.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -35,6 +36,24 @@ using bw::test::TestSite;
 namespace {
 
 const QString term = QStringLiteral("Café Notes");
+// A site's name and a title that would retitle, clear and turn around a terminal;
+// the name also holds what arg() takes for its places.
+const QString nameWithControls = QStringLiteral("Evil\x1b]0;owned\x07 %1 %2 \u202e");
+const QString titleWithControls = QStringLiteral("Caf\u00e9\x1b[2J\x1b[H Notes");
+const QString nameEscaped = QStringLiteral("Evil\\x1b]0;owned\\x07 %1 %2 \\u202e");
+const QString titleEscaped = QStringLiteral("Caf\u00e9\\x1b[2J\\x1b[H Notes");
+
+// Nothing in the bytes can steer a terminal: no C0 control but the line break, no
+// DEL, no C1 control, no bidirectional control.
+bool steersNoTerminal(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\n') || (u >= 0x7f && u <= 0x9f) || u == 0x061c || u == 0x200e || u == 0x200f
+            || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+    });
+}
 
 QByteArray verdictPage(const QString &name)
 {
@@ -112,9 +131,10 @@ class TestCheckCommand : public QObject
         QByteArray out;
         QByteArray err;
     };
-    // wrapper: a command that runs the program, given as its last arguments.
+    // wrapper: a command that runs the program, given as its last arguments;
+    // terminal: its standard error, instead of a pipe.
     Outcome check(const QStringList &arguments, const std::function<void(QProcess &)> &whileRunning = {},
-                  const QStringList &wrapper = {})
+                  const QStringList &wrapper = {}, test::PseudoTerminal *terminal = nullptr)
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -128,6 +148,8 @@ class TestCheckCommand : public QObject
             process.setArguments(wrapper.mid(1) + QStringList {process.program()} + arguments);
             process.setProgram(wrapper.first());
         }
+        if (terminal)
+            terminal->becomeStandardErrorOf(process);
         QSignalSpy finished(&process, &QProcess::finished);
         process.start();
         if (!process.waitForStarted())
@@ -176,6 +198,10 @@ private Q_SLOTS:
         QVERIFY(m_runtime.isValid());
         m_server.setPage(QStringLiteral("/listing/search"), verdictPage(QStringLiteral("repository-list.html")));
         m_server.setPage(QStringLiteral("/empty/search"), verdictPage(QStringLiteral("no-results-nothing-found.html")));
+        m_server.setPage(QStringLiteral("/console/search"),
+                         verdictPage(QStringLiteral("no-results-nothing-found.html"))
+                             .replace("</body>", "<script>console.error('\\x1b]0;owned\\x07 \\u202e error');"
+                                                 "console.warn('\\x1b[2J warning');</script></body>"));
         m_server.setHandler(QStringLiteral("/never/search"), [](const TestHttpServer::Request &) {
             TestHttpServer::Reply reply;
             reply.stall = true;
@@ -231,6 +257,10 @@ private Q_SLOTS:
              m_server.url(QStringLiteral("/listing/search?again=1&q=NAKITA")).toString()},
             {5, QStringLiteral("Site never answers"), m_server.url(QStringLiteral("/")).toString(), 1, {},
              m_server.url(QStringLiteral("/never/search?q=NAKITA")).toString()},
+            {6, nameWithControls, m_server.url(QStringLiteral("/")).toString(), 1, {},
+             m_server.url(QStringLiteral("/listing/search?controls=1&q=NAKITA")).toString()},
+            {7, QStringLiteral("Site that writes to its console"), m_server.url(QStringLiteral("/")).toString(), 1, {},
+             m_server.url(QStringLiteral("/console/search?q=NAKITA")).toString()},
         } + sites);
         // The window's ticks: the two reachable sites.
         settings::save(settings::setting::lstvSelected, QStringList {QStringLiteral("1"), QStringLiteral("2")});
@@ -664,7 +694,7 @@ private Q_SLOTS:
 #endif
         const Outcome endless = check({QStringLiteral("--import-csv"), QStringLiteral("/dev/zero")}, {}, limited);
         QCOMPARE(endless.exitCode, 1);
-        QCOMPARE(endless.err, QByteArray("brambleworx --import-csv: /dev/zero: it is larger than 256 MiB, the most an "
+        QCOMPARE(endless.err, QByteArray("brambleworx --import-csv: /dev/zero: larger than 256 MiB, the most an "
                                          "import reads of one file\nbrambleworx --import-csv: nothing was imported\n"));
 
         search::PageVerdict page;
@@ -684,6 +714,61 @@ private Q_SLOTS:
         QVERIFY(stored);
         stored->runId = 0;
         QCOMPARE(*stored, piped);
+    }
+
+    // The progress shown on a terminal and the import's lines escape the controls of
+    // names and titles, and print a name holding %1 as written; the CSV keeps both
+    // exact, for the program that reads it.
+    void namesAndTitlesReachTheTerminalEscaped()
+    {
+        test::PseudoTerminal terminal;
+        const Outcome outcome = check({QStringLiteral("--check"), titleWithControls, QStringLiteral("--title"),
+                                       QStringLiteral("%1 %2"), QStringLiteral("--sites"), QStringLiteral("6")},
+                                      {}, {}, &terminal);
+        QCOMPARE(outcome.exitCode, 0);
+        const QByteArray progress = terminal.written();
+        QVERIFY2(progress.contains(QStringLiteral("[1/2] %1 \u2014 %2: ").arg(titleEscaped, nameEscaped).toUtf8()),
+                 progress.constData());
+        QVERIFY2(progress.contains((QStringLiteral("[2/2] %1 %2 \u2014 ") + nameEscaped + QStringLiteral(": ")).toUtf8()),
+                 progress.constData());
+        QVERIFY2(steersNoTerminal(progress), progress.toPercentEncoding(" []/:\\").constData());
+        QVERIFY(outcome.out.contains(("\r\n6," + nameWithControls + ",").toUtf8()));
+        QVERIFY(outcome.out.contains(("," + titleWithControls + "\r\n").toUtf8()));
+
+        search::PageVerdict page;
+        page.verdict = search::Verdict::Listed;
+        page.address = QStringLiteral("https://site.example/?q=x");
+        page.checked = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
+        const QByteArray shard =
+            search::resultsCsv({{0, titleWithControls, {}, {}, false, {{6, nameWithControls, page}}}}, true);
+        const QString shardPath = m_workingFolder.filePath(QStringLiteral("controls\x1b[31m.csv"));
+        QFile shardFile(shardPath);
+        QVERIFY(shardFile.open(QIODevice::WriteOnly) && shardFile.write(shard) == shard.size());
+        shardFile.close();
+        const QString missing = m_workingFolder.filePath(QStringLiteral("missing\u202e.csv"));
+        const Outcome refused = check({QStringLiteral("--import-csv"), shardPath, missing});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("brambleworx --import-csv: %1: cannot be read: ")
+                                          .arg(QString(missing).replace(QStringLiteral("\u202e"), QStringLiteral("\\u202e")))
+                                          .toUtf8()),
+                 refused.err.constData());
+        QVERIFY2(steersNoTerminal(refused.err), refused.err.toPercentEncoding(" :/").constData());
+
+        const Outcome imported = check({QStringLiteral("--import-csv"), shardPath});
+        QCOMPARE(imported.exitCode, 0);
+        QVERIFY2(imported.err.contains(QStringLiteral("\u201c%1\u201d: 1 site, run ").arg(titleEscaped).toUtf8()),
+                 imported.err.constData());
+        QVERIFY2(steersNoTerminal(imported.err), imported.err.toPercentEncoding(" :/").constData());
+    }
+
+    // What a page writes to its console reaches standard error escaped too.
+    void aPagesConsoleReachesTheTerminalEscaped()
+    {
+        const Outcome outcome = check({QStringLiteral("--check"), term, QStringLiteral("--sites"), QStringLiteral("7")});
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY2(outcome.err.contains("js: \\x1b]0;owned\\x07 \\u202e error\n"), outcome.err.constData());
+        QVERIFY2(outcome.err.contains("js: \\x1b[2J warning\n"), outcome.err.constData());
+        QVERIFY2(steersNoTerminal(outcome.err), outcome.err.toPercentEncoding(" :/").constData());
     }
 
     // Shards of two titles make a run for each; a file cut short anywhere stops

@@ -344,26 +344,38 @@ private Q_SLOTS:
     void withoutADisplay_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("display");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         const QString nl = u"\n"_qs;
-        QTest::newRow("--help") << QStringList {u"--help"_qs} << 0 << helpText() + nl << QString();
-        QTest::newRow("--version") << QStringList {u"--version"_qs} << 0
+        QTest::newRow("--help") << QStringList {u"--help"_qs} << QStringList {} << 0 << helpText() + nl << QString();
+        QTest::newRow("--version") << QStringList {u"--version"_qs} << QStringList {} << 0
                                    << u"brambleworx "_qs + program::versionText() + nl << QString();
-        QTest::newRow("--help to a full device") << QStringList {u"--help"_qs, u">/dev/full"_qs} << 1 << QString()
+        QTest::newRow("--help to a full device") << QStringList {u"--help"_qs, u">/dev/full"_qs} << QStringList {} << 1
+                                                 << QString()
                                                  << u"brambleworx: could not write standard output: No space left on "
                                                     u"device\n"_qs;
-        QTest::newRow("mistyped option") << QStringList {u"--chek"_qs, u"Foo"_qs} << 2 << QString()
+        QTest::newRow("mistyped option") << QStringList {u"--chek"_qs, u"Foo"_qs} << QStringList {} << 2
+                                         << QString()
                                          << u"brambleworx: Unknown option 'chek'.\n"_qs + usageLine() + nl;
-        QTest::newRow("bad check") << QStringList {u"--check"_qs, u"Foo"_qs, u"--sites"_qs, u"some"_qs} << 2
-                                   << QString()
+        QTest::newRow("bad check") << QStringList {u"--check"_qs, u"Foo"_qs, u"--sites"_qs, u"some"_qs}
+                                   << QStringList {} << 2 << QString()
                                    << u"brambleworx: Invalid value for '--sites': 'some'.\n"_qs + usageLine() + nl;
-        QTest::newRow("the window") << QStringList {} << 1 << QString() << noDisplayText() + nl;
+        QTest::newRow("controls in a value")
+            << QStringList {u"--check"_qs, u"Foo"_qs, u"--sites"_qs, u"\x1b]0;owned\x07\u202e"_qs} << QStringList {}
+            << 2 << QString()
+            << u"brambleworx: Invalid value for '--sites': '\\x1b]0;owned\\x07\\u202e'.\n"_qs + usageLine() + nl;
+        QTest::newRow("the window") << QStringList {} << QStringList {} << 1 << QString() << noDisplayText() + nl;
+        // A display named but gone, as in an ssh session whose forwarding ended.
+        QTest::newRow("the window, display unreachable")
+            << QStringList {} << QStringList {u"DISPLAY=:4093"_qs} << 1 << QString()
+            << unreachableDisplayText(u":4093"_qs) + nl;
     }
     void withoutADisplay()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QStringList, display);
         TestEnvironment env;
         env.installDefaultCatalogue();
         QTemporaryDir runtime;
@@ -371,6 +383,8 @@ private Q_SLOTS:
         for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QLatin1String(variable));
         environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
+        for (const QString &variable : std::as_const(display))
+            environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
         QProcess program;
         program.setProcessEnvironment(environment);
         // ">FILE" last sends standard output there, as a shell would.

@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include "support/PseudoTerminal.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -70,9 +71,12 @@ class TestSelfCheck : public QObject
         QByteArray out;
         QByteArray err;
     };
-    Outcome selfCheck(const QStringList &arguments)
+    // terminal: its standard error, instead of a pipe.
+    Outcome selfCheck(const QStringList &arguments, test::PseudoTerminal *terminal = nullptr)
     {
         QProcess process;
+        if (terminal)
+            terminal->becomeStandardErrorOf(process);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -117,7 +121,8 @@ private Q_SLOTS:
                     "works.test\t.results a\t\tCafe Notes\n"
                     "everything.test\t\t\tCafe Notes\n"
                     "nothing.test\t\t\tCafe Notes\n"
-                    "wall.test\t\t\tCafe Notes\n");
+                    "wall.test\t\t\tCafe Notes\n"
+                    "controls.test\t\t\tTidy\x1b[2J Notes\n");
         hints.close();
 
         // Lists the known title and nothing else.
@@ -150,6 +155,8 @@ private Q_SLOTS:
              QStringLiteral("http://127.0.0.1:%1/search?q=NAKITA").arg(closedPort())},
             {7, u"Walled too"_qs, at(u"wall2"_qs, u"/"_qs), 1, {}, at(u"wall2"_qs, u"/wall/search?q=NAKITA"_qs)},
             {8, u"Walled three"_qs, at(u"wall3"_qs, u"/"_qs), 1, {}, at(u"wall3"_qs, u"/wall/search?q=NAKITA"_qs)},
+            {9, u"Evil\x1b]0;owned\x07 %1 %2 \u202e"_qs, at(u"controls"_qs, u"/"_qs), 1, {},
+             at(u"controls"_qs, u"/nothing/search?q=NAKITA"_qs)},
         });
     }
 
@@ -211,6 +218,32 @@ private Q_SLOTS:
         QVERIFY2(summary.contains(u"The network looks at fault rather than each site: 3 of 3 sites: blocked; "
                                   u"3 of 3 sites answered HTTP 403."_qs),
                  qPrintable(summary));
+    }
+
+    // A name and a known title that would retitle, clear and turn around a terminal
+    // reach it escaped, in the progress and the summary, and the name's %1 %2 as
+    // written; the CSV keeps them exact.
+    void namesAndTitlesReachTheTerminalEscaped()
+    {
+        test::PseudoTerminal terminal;
+        const QString csvPath = m_work.filePath(u"controls.csv"_qs);
+        const Outcome outcome = selfCheck({u"--sites"_qs, u"9"_qs, u"--csv"_qs, csvPath}, &terminal);
+        QCOMPARE(outcome.exitCode, 1);
+        const QString name = u"Evil\\x1b]0;owned\\x07 %1 %2 \\u202e"_qs;
+        QVERIFY2(outcome.out.contains((u"the known title is not found: "_qs + name + u" (9)\n"_qs).toUtf8()),
+                 outcome.out.constData());
+        const QByteArray progress = terminal.written();
+        QVERIFY2(progress.contains((name + u" \u201cTidy\\x1b[2J Notes\u201d: not listed\n"_qs).toUtf8()),
+                 progress.constData());
+        for (const QByteArray &printed : {outcome.out, progress}) {
+            const QString text = QString::fromUtf8(printed);
+            QVERIFY2(std::none_of(text.cbegin(), text.cend(),
+                                  [](QChar c) {
+                                      return (c < u' ' && c != u'\n') || c == u'\x7f' || c == u'\x9b' || c == u'\u202e';
+                                  }),
+                     printed.toPercentEncoding(" :/").constData());
+        }
+        QVERIFY(readText(csvPath).contains(u"\r\n9,Evil\x1b]0;owned\x07 %1 %2 \u202e,"_qs));
     }
 
     void badRequests_data()

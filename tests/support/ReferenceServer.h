@@ -44,6 +44,13 @@ public:
     ReferenceServer &operator=(const ReferenceServer &) = delete;
 
     QString url(const QString &path) const { return m_url + path; }
+
+    // What it has written on standard error so far.
+    const QByteArray &errorOutput()
+    {
+        m_errors += m_process.readAllStandardError();
+        return m_errors;
+    }
     quint16 port() const { return quint16(m_url.section(QLatin1Char(':'), -1).toUInt()); }
 
     // The most memory the process has held, from the kernel's count (VmHWM).
@@ -59,6 +66,7 @@ public:
 private:
     QProcess m_process;
     QString m_url;
+    QByteArray m_errors;
 };
 
 } // namespace bw::test

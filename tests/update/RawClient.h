@@ -16,13 +16,17 @@
 namespace bw::test {
 
 // A client the test drives byte by byte, as a hostile one would, over a plain
-// socket from a chosen loopback address (the whole of 127.0.0.0/8 is local).
+// socket from a chosen loopback address (the whole of 127.0.0.0/8 is local). A
+// receive buffer size, when given, keeps the kernel from taking in a large reply
+// on the client's behalf.
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port, const char *from = "127.0.0.1")
+    explicit RawClient(quint16 port, const char *from = "127.0.0.1", int receiveBuffer = 0)
     {
         m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address {};
         address.sin_family = AF_INET;
         inet_pton(AF_INET, from, &address.sin_addr);
@@ -71,6 +75,30 @@ public:
             pollfd ready {m_socket, POLLIN, 0};
             if (::poll(&ready, 1, int(std::max<qint64>(1, ms - timer.elapsed()))) > 0)
                 readAvailable();
+        }
+        return m_closed;
+    }
+
+    // Reads `bytes` of the reply each `paceMs` from its first byte on, as a client
+    // that drains it slowly, for up to `ms`; true when the server closes or resets
+    // the connection meanwhile.
+    bool cutWhileReadingSlowly(qsizetype bytes, int paceMs, int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        pollfd replied {m_socket, POLLIN, 0};
+        ::poll(&replied, 1, ms);
+        QByteArray chunk(bytes, Qt::Uninitialized);
+        while (!m_closed && timer.elapsed() < ms) {
+            const ssize_t got = ::recv(m_socket, chunk.data(), std::size_t(bytes), 0);
+            if (got > 0)
+                m_received.append(chunk.constData(), got);
+            else if (got == 0 || errno != EAGAIN)
+                m_closed = true;
+            // Waits for nothing but an error or a hang-up until the next read.
+            pollfd reset {m_socket, 0, 0};
+            if (::poll(&reset, 1, paceMs) > 0)
+                m_closed = true;
         }
         return m_closed;
     }

@@ -3,6 +3,7 @@
 #include "CatalogueFolder.h"
 #include "ServerCatalogue.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,17 @@ QStringList changedSites(const QByteArray &reply)
 QByteArray deletedSet(const QByteArray &reply)
 {
     return reply.mid(reply.indexOf("!!########!!") + 12);
+}
+
+// The IMGID of each image in an images reply, in the order sent.
+QStringList sentImages(const QByteArray &reply)
+{
+    QStringList images;
+    const qsizetype start = reply.indexOf("!##~~##!") + 8;
+    const QString changed = QString::fromUtf8(reply.mid(start, reply.indexOf("!!########!!") - start));
+    for (const QString &record : changed.split(QStringLiteral("!$$!")))
+        images.append(record.section(QStringLiteral("!##!"), 0, 0));
+    return images;
 }
 
 } // namespace
@@ -139,6 +151,59 @@ private Q_SLOTS:
             const QByteArray name = "Name" + QByteArray::number(edit);
             writeFile(sites, sitesHeader + siteRow("5", name, "2024-03-01 10:00:00"));
             QCOMPARE(changedSites(reply()), QStringList {QStringLiteral("5 ") + QString::fromLatin1(name)});
+        }
+    }
+
+    // A picture is served only when it lies inside the pictures folder, by its
+    // name and through any link; an image whose picture lies outside is refused
+    // with a line naming it, and left out of the replies.
+    void picturesLieInsideTheirFolder_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("served");
+
+        QTest::newRow("in the folder") << QStringLiteral("inside.png") << true;
+        QTest::newRow("in a folder inside") << QStringLiteral("sub/deep.png") << true;
+        QTest::newRow("a link to a picture inside") << QStringLiteral("link-in.png") << true;
+        QTest::newRow("up out of the folder") << QStringLiteral("../secret.png") << false;
+        QTest::newRow("up out and down a folder inside") << QStringLiteral("sub/../../secret.png") << false;
+        QTest::newRow("an absolute path") << QStringLiteral("%1/secret.png") << false;
+        QTest::newRow("a link out of the folder") << QStringLiteral("link-out.png") << false;
+        QTest::newRow("through a linked folder outside") << QStringLiteral("folder-out/secret.png") << false;
+    }
+    void picturesLieInsideTheirFolder()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, served);
+        QTemporaryDir dir;
+        file.replace(QStringLiteral("%1"), dir.path());
+        const QDir folder(dir.path());
+        QVERIFY(folder.mkpath(QStringLiteral("pictures/sub")));
+        writeFile(dir.filePath(QStringLiteral("secret.png")), "secret");
+        writeFile(dir.filePath(QStringLiteral("pictures/inside.png")), "inside");
+        writeFile(dir.filePath(QStringLiteral("pictures/sub/deep.png")), "deep");
+        QVERIFY(QFile::link(QStringLiteral("inside.png"), dir.filePath(QStringLiteral("pictures/link-in.png"))));
+        QVERIFY(QFile::link(QStringLiteral("../secret.png"), dir.filePath(QStringLiteral("pictures/link-out.png"))));
+        QVERIFY(QFile::link(QStringLiteral(".."), dir.filePath(QStringLiteral("pictures/folder-out"))));
+        writeFile(dir.filePath(QStringLiteral("images.tsv")),
+                  "IMGID\tImageName\tFile\tImageLink\tLastUpdate\n"
+                  "7\tNamed\t" + file.toUtf8() + "\thttps://www.thornvale.example/\t2024-03-03 00:00:30\n"
+                  "8\tBeside\tinside.png\thttps://www.thornvale.example/\t2024-03-03 00:00:30\n");
+
+        const auto catalogue = ServerCatalogue::read(dir.path(), QStringLiteral("http://h"));
+        const QByteArray reply =
+            catalogue->imagesReply(QUrlQuery(QStringLiteral("MO=1&DA=1&YE=1900&HO=0&MI=0"))).bytes();
+        QCOMPARE(catalogue->picture(file).has_value(), served);
+        QCOMPARE(catalogue->picture(QStringLiteral("inside.png"))->bytes(), QByteArray("inside"));
+        if (served) {
+            QCOMPARE(sentImages(reply), (QStringList {QStringLiteral("7"), QStringLiteral("8")}));
+            QCOMPARE(catalogue->refusals(), QStringList());
+        } else {
+            QCOMPARE(sentImages(reply), QStringList {QStringLiteral("8")});
+            QCOMPARE(catalogue->refusals(),
+                     QStringList {QStringLiteral("images.tsv: image 7: the picture \"%1\" lies outside the pictures "
+                                                 "folder; the image is left out")
+                                      .arg(file)});
         }
     }
 };

@@ -4,6 +4,8 @@
 #include "support/ReferenceServer.h"
 #include "update/RawClient.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,16 +46,28 @@ public:
         write("server.ini", "[program]\nversion=1.0.0\n");
         write("sites.tsv", "SearchID\tSearchName\tSearchURL\tSearchType\tPostData\tActionURL\tLastUpdate\n"
                            "5\tAlpha\talpha.example\t1\t\thttps://alpha.example/?q=NAKITA\t2024-03-01 10:00:00\n");
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("pictures")));
     }
     QString path() const { return m_dir.path(); }
 
-private:
     void write(const char *name, const QByteArray &content)
     {
         QFile file(m_dir.filePath(QLatin1String(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        QCOMPARE(file.write(content), content.size());
     }
+
+    // images.tsv with an image for each picture file named, numbered from 1.
+    void listImages(const QList<QByteArray> &files)
+    {
+        QByteArray table = "IMGID\tImageName\tFile\tImageLink\tLastUpdate\n";
+        for (qsizetype i = 0; i < files.size(); ++i)
+            table += QByteArray::number(i + 1) + "\tImage\t" + files[i]
+                + "\thttps://www.thornvale.example/\t2024-03-03 00:00:30\n";
+        write("images.tsv", table);
+    }
+
+private:
     QTemporaryDir m_dir;
 };
 
@@ -216,6 +230,148 @@ private Q_SLOTS:
         if (status == 405)
             QVERIFY(client.received().contains("\r\nAllow: "));
         QVERIFY2(m_server->peakMemoryKiB() < memoryBoundKiB, QByteArray::number(m_server->peakMemoryKiB()).constData());
+    }
+
+    // A query of more parameters than a connection's memory holds is answered at
+    // once, not left to the time-outs, which are long here; so is a head of more
+    // fields than it holds. Up to the limit the request is answered as usual.
+    void headsPastTheConnectionsMemoryAreAnsweredAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("status");
+
+        QByteArray thousand;
+        for (int i = 0; i < 1000; ++i)
+            thousand += "&p" + QByteArray::number(i) + '=' + QByteArray::number(i);
+        QByteArray fields;
+        for (int i = 0; i < 1000; ++i)
+            fields += "X-" + QByteArray::number(i) + ":\r\n";
+        QByteArray upToTheLimit;
+        for (int i = 10; i < 64; ++i)
+            upToTheLimit += "&p" + QByteArray::number(i) + "=1";
+
+        QTest::newRow("a thousand parameters")
+            << "POST " + updatePath + thousand + " HTTP/1.1\r\nHost: a\r\n\r\n" << 414;
+        QTest::newRow("an address of 9 KiB") << "POST " + updatePath + "&p=" + QByteArray(9 * 1024, 'a')
+                + " HTTP/1.1\r\nHost: a\r\n\r\n" << 414;
+        QTest::newRow("a thousand fields") << "GET /brambleworx2/thankyou.asp HTTP/1.1\r\nHost: a\r\n" + fields + "\r\n"
+                                           << 431;
+        QTest::newRow("64 parameters") << "POST " + updatePath + upToTheLimit
+                + " HTTP/1.1\r\nHost: a\r\nContent-Length: " + QByteArray::number(gid.size()) + "\r\n\r\n" + gid
+                                       << 200;
+    }
+    void headsPastTheConnectionsMemoryAreAnsweredAtOnce()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(int, status);
+        ServerFolder folder;
+        test::ReferenceServer server(folder.path(), {QStringLiteral("--request-timeout"), QStringLiteral("600"),
+                                                     QStringLiteral("--idle-timeout"), QStringLiteral("600")});
+        RawClient client(server.port());
+        QVERIFY(client.send(head));
+        // Well before the time-outs: an answer that waits for them does not come.
+        client.reply(60000);
+        QCOMPARE(client.status(), status);
+    }
+
+    // The head is read strictly: what two readers may take two ways is refused,
+    // whether the library or the server sees it, and the forms the standard allows
+    // pass.
+    void malformedHeadsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("status");
+
+        const QByteArray thankYou = "GET /brambleworx2/thankyou.asp";
+        const QByteArray host = " HTTP/1.1\r\nHost: a\r\n";
+        QTest::newRow("two different lengths") << "POST " + updatePath + host
+                + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd" << 400;
+        QTest::newRow("a length that is a list")
+            << "POST " + updatePath + host + "Content-Length: 3, 4\r\n\r\nabcd" << 400;
+        QTest::newRow("a space before the colon")
+            << "POST " + updatePath + host + "Transfer-Encoding : chunked\r\nContent-Length: 4\r\n\r\nabcd" << 400;
+        QTest::newRow("a line without a colon") << thankYou + host + "Accept\r\n\r\n" << 400;
+        QTest::newRow("a name with a tab") << thankYou + host + "X\tAccept: a\r\n\r\n" << 400;
+        QTest::newRow("an empty name") << thankYou + host + ": a\r\n\r\n" << 400;
+        QTest::newRow("a folded line") << thankYou + host + "Accept: a\r\n b\r\n\r\n" << 400;
+        QTest::newRow("a NUL in the path") << "GET /brambleworx2/thank" + QByteArray(1, '\0') + "you.asp" + host + "\r\n"
+                                           << 400;
+        QTest::newRow("an escape in the path") << thankYou + "\x1b[2J" + host + "\r\n" << 400;
+        QTest::newRow("a space in the path") << "GET /brambleworx2/thank you.asp" + host + "\r\n" << 400;
+        QTest::newRow("a NUL in a value") << thankYou + host + "Accept: a" + QByteArray(1, '\0') + "b\r\n\r\n" << 400;
+        QTest::newRow("a NUL ending a value")
+            << thankYou + host + "Accept: a" + QByteArray(1, '\0') + "\r\nX-Other: b\r\n\r\n" << 400;
+        QTest::newRow("a NUL ending the last value") << thankYou + host + "Accept: a" + QByteArray(1, '\0') + "\r\n\r\n"
+                                                     << 400;
+        QTest::newRow("an escape in a value") << thankYou + host + "Accept: \x1b]0;title\x07\r\n\r\n" << 400;
+        QTest::newRow("a CR alone in a value") << thankYou + host + "Accept: a\rb\r\n\r\n" << 400;
+        QTest::newRow("HTTP/1.1 without Host") << thankYou + " HTTP/1.1\r\n\r\n" << 400;
+        QTest::newRow("two Hosts") << thankYou + host + "Host: b\r\n\r\n" << 400;
+
+        QTest::newRow("the same length twice")
+            << "POST " + updatePath + host + "Content-Length: " + QByteArray::number(gid.size())
+                + "\r\nContent-Length: " + QByteArray::number(gid.size()) + "\r\n\r\n" + gid
+            << 200;
+        QTest::newRow("HTTP/1.0 without Host") << thankYou + " HTTP/1.0\r\n\r\n" << 200;
+        QTest::newRow("lines ending in LF") << thankYou + " HTTP/1.1\nHost: a\n\n" << 200;
+        QTest::newRow("empty, tight, padded and UTF-8 values")
+            << thankYou + "?a=%41&&b" + host
+                + "X-Empty:\r\nX-Tight:a\r\nX-Padded: \t a \t\r\nX-Text: \xc3\xa9t\xc3\xa9\r\n\r\n"
+            << 200;
+    }
+    void malformedHeadsAreRefused()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(int, status);
+        if (!m_server)
+            m_server = std::make_unique<test::ReferenceServer>(m_folder.path());
+
+        RawClient client(m_server->port());
+        QVERIFY(client.send(head));
+        client.reply(10000);
+        QCOMPARE(client.status(), status);
+    }
+
+    // A client that reads its reply a kilobyte at a time is cut when the
+    // connection's time is up, although it never leaves it idle for long.
+    void slowReadersAreCutAtTheConnectionsTimeLimit()
+    {
+        ServerFolder folder;
+        const QByteArray picture(8 * 1024 * 1024, 'p');
+        folder.write("pictures/large.png", picture);
+        folder.listImages({"large.png"});
+        test::ReferenceServer server(folder.path(), {QStringLiteral("--connection-timeout"), QStringLiteral("3"),
+                                                     QStringLiteral("--idle-timeout"), QStringLiteral("600"),
+                                                     QStringLiteral("--request-timeout"), QStringLiteral("600")});
+        QElapsedTimer connected;
+        connected.start();
+        RawClient client(server.port(), "127.0.0.1", 4096);
+        QVERIFY(client.send("GET /pictures/large.png HTTP/1.1\r\nHost: a\r\n\r\n"));
+        QVERIFY(client.cutWhileReadingSlowly(1024, 5000, 60000));
+        QCOMPARE(client.status(), 200);
+        QVERIFY2(connected.elapsed() >= 3000, QByteArray::number(connected.elapsed()).constData());
+        QVERIFY(client.received().size() < picture.size());
+    }
+
+    // A picture of images.tsv outside the pictures folder is refused when the
+    // folder is read, with a line naming its image, and not served.
+    void picturesOutsideTheFolderAreNotServed()
+    {
+        ServerFolder folder;
+        folder.write("pictures/inside.png", "inside");
+        folder.listImages({"../server.ini", "inside.png"});
+        test::ReferenceServer server(folder.path());
+        QTRY_VERIFY(
+            server.errorOutput().contains("image 1: the picture \"../server.ini\" lies outside the pictures folder"));
+        QVERIFY(!server.errorOutput().contains("image 2"));
+
+        for (const auto &[path, status] :
+             {std::pair("/pictures/../server.ini", 404), std::pair("/pictures/inside.png", 200)}) {
+            RawClient client(server.port());
+            QVERIFY(client.send("GET " + QByteArray(path) + " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n"));
+            QVERIFY(client.closesWithin(10000));
+            QCOMPARE(client.status(), status);
+        }
     }
 
 private:

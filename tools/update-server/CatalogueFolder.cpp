@@ -33,9 +33,10 @@ bool CatalogueFolder::FileState::operator==(const FileState &other) const
         && sameTime(modified, other.modified) && sameTime(changed, other.changed);
 }
 
-CatalogueFolder::CatalogueFolder(QString folder, QString publicUrl)
+CatalogueFolder::CatalogueFolder(QString folder, QString publicUrl, std::function<void(const QString &)> report)
     : m_folder(std::move(folder))
     , m_publicUrl(std::move(publicUrl))
+    , m_report(std::move(report))
 {
 }
 
@@ -64,7 +65,12 @@ std::shared_ptr<const ServerCatalogue> CatalogueFolder::current()
     if (unchanged())
         return m_catalogue;
     const timespec readAt = now();
-    m_catalogue = ServerCatalogue::read(m_folder, m_publicUrl);
+    const std::shared_ptr<const ServerCatalogue> previous =
+        std::exchange(m_catalogue, ServerCatalogue::read(m_folder, m_publicUrl));
+    if (m_report && (!previous || previous->refusals() != m_catalogue->refusals())) {
+        for (const QString &refusal : m_catalogue->refusals())
+            m_report(refusal);
+    }
     // Taken after the reading: a change in between shows as a recent change time.
     m_states = statesOf(m_catalogue->files());
     m_settled = true;

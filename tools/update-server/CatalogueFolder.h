@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,7 +18,8 @@ namespace bw::updateserver {
 class CatalogueFolder
 {
 public:
-    CatalogueFolder(QString folder, QString publicUrl);
+    // `report` is told each refusal of a reading, once while it stays the same.
+    CatalogueFolder(QString folder, QString publicUrl, std::function<void(const QString &)> report = {});
 
     std::shared_ptr<const ServerCatalogue> current();
 
@@ -39,6 +41,7 @@ private:
 
     const QString m_folder;
     const QString m_publicUrl;
+    const std::function<void(const QString &)> m_report;
     std::mutex m_mutex;
     std::shared_ptr<const ServerCatalogue> m_catalogue;
     std::vector<FileState> m_states;

@@ -4,10 +4,10 @@
 
 namespace bw::updateserver {
 
-void OpenConnections::opened(const void *connection, int socket, Clock::time_point deadline)
+void OpenConnections::opened(const void *connection, int socket, Clock::time_point deadline, Clock::time_point closeBy)
 {
     const std::lock_guard lock(m_mutex);
-    m_entries[connection] = {socket, deadline};
+    m_entries[connection] = {socket, deadline, closeBy};
 }
 
 void OpenConnections::received(const void *connection)
@@ -40,10 +40,15 @@ void OpenConnections::shutDownOverdue(Clock::time_point now)
 {
     const std::lock_guard lock(m_mutex);
     for (auto &[connection, entry] : m_entries) {
-        if (entry.deadline && *entry.deadline <= now) {
-            ::shutdown(entry.socket, SHUT_RDWR);
-            entry.deadline.reset();
-        }
+        const bool requestOverdue = entry.deadline && *entry.deadline <= now;
+        if (entry.cut || (!requestOverdue && entry.closeBy > now))
+            continue;
+        // Reset when it is closed: what the client has not read yet is dropped
+        // rather than sent on, however slowly it reads.
+        const linger reset {1, 0};
+        ::setsockopt(entry.socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::shutdown(entry.socket, SHUT_RDWR);
+        entry.cut = true;
     }
 }
 

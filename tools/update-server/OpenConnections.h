@@ -8,16 +8,17 @@
 namespace bw::updateserver {
 
 // The server's open connections, each with the time by which it must have sent
-// its whole next request. The HTTP library only times out connections that send
-// nothing at all; a client that sends a byte now and then is cut here instead:
-// its socket is shut down, and the library then closes the connection as it
-// closes any the client dropped.
+// its whole next request and the time it must be closed by, however busy. The
+// HTTP library only times out connections that send nothing at all; a client that
+// sends a byte now and then, or reads its reply a little at a time, is cut here
+// instead: its socket is reset and shut down, and the library then closes the
+// connection as it closes any the client dropped.
 class OpenConnections
 {
 public:
     using Clock = std::chrono::steady_clock;
 
-    void opened(const void *connection, int socket, Clock::time_point deadline);
+    void opened(const void *connection, int socket, Clock::time_point deadline, Clock::time_point closeBy);
     // The request has been read whole: it is being answered, no deadline.
     void received(const void *connection);
     // Answered and kept alive: the next request is due by the deadline.
@@ -34,6 +35,8 @@ private:
     {
         int socket = -1;
         std::optional<Clock::time_point> deadline;
+        Clock::time_point closeBy;
+        bool cut = false;
     };
 
     mutable std::mutex m_mutex;

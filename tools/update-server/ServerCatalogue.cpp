@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 
@@ -78,6 +79,15 @@ QByteArray joinFields(const QStringList &fields)
 }
 
 using Change = std::pair<QDateTime, QByteArray>;
+
+// Whether a path named inside a folder leads to a file inside it through any
+// links; a file not there yet is judged again when it appears, as the folder is
+// read again then.
+bool leadsInside(const QString &folder, const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return file.isEmpty() || file.startsWith(QFileInfo(folder).canonicalFilePath() + QLatin1Char('/'));
+}
 
 // Changes without a date are never sent.
 ServerCatalogue::ChangeList changeList(std::vector<Change> changes, const QByteArray &delimiter)
@@ -165,19 +175,30 @@ std::shared_ptr<const ServerCatalogue> ServerCatalogue::read(const QString &fold
         catalogue->m_deletedTail = fieldDelimiter + replyDate(catalogue->m_deleted.changed.back()).toUtf8();
 
     std::vector<Change> images;
-    const QDir pictures(folder + QStringLiteral("/pictures"));
+    const QString pictures = QDir::cleanPath(folder + QStringLiteral("/pictures"));
     for (const Row &image : readTable(imagesFile)) {
+        const QString id = image.value(QStringLiteral("IMGID"));
         const QString file = image.value(QStringLiteral("File"));
+        const QString path = QDir::cleanPath(QDir(pictures).filePath(file));
+        const bool namedInside = path.startsWith(pictures + QLatin1Char('/'));
+        const bool known = catalogue->m_files.contains(path);
+        // Watched even when refused: a link may be pointed inside without images.tsv changing.
+        if (namedInside && !known)
+            catalogue->m_files.append(path);
+        if (!namedInside || !leadsInside(pictures, path)) {
+            catalogue->m_refusals.append(
+                QStringLiteral("images.tsv: image %1: the picture \"%2\" lies outside the pictures folder; the image "
+                               "is left out")
+                    .arg(id, file));
+            continue;
+        }
         const QDateTime changed = isoDate(image.value(QStringLiteral("LastUpdate")));
-        images.emplace_back(changed, joinFields({image.value(QStringLiteral("IMGID")),
-                                                 image.value(QStringLiteral("ImageName")),
+        images.emplace_back(changed, joinFields({id, image.value(QStringLiteral("ImageName")),
                                                  publicUrl + picturesPath + file,
                                                  image.value(QStringLiteral("ImageLink")), replyDate(changed)}));
         // Only the files that images.tsv names are served, nothing else of the folder.
-        const QString path = pictures.filePath(file);
-        if (catalogue->m_files.contains(path))
+        if (known)
             continue;
-        catalogue->m_files.append(path);
         QFile picture(path);
         if (picture.open(QIODevice::ReadOnly))
             catalogue->m_pictures.insert(file, picture.readAll());

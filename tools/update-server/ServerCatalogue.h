@@ -41,7 +41,8 @@ struct Reply
 //   sites.tsv    SearchID, SearchName, SearchURL, SearchType, PostData, ActionURL, LastUpdate
 //   deleted.tsv  SearchID, DeletedAt
 //   images.tsv   IMGID, ImageName, File, ImageLink, LastUpdate; File names a picture
-//                in the folder's pictures/ folder
+//                in the folder's pictures/ folder, and an image whose picture lies
+//                outside it (by its name or through a link) is refused
 //
 // The .tsv files are tab-separated with a header line naming the columns (any
 // order); lines starting with "#" are comments. Dates are ISO 8601; they are
@@ -72,6 +73,9 @@ public:
     // The files this reading depends on, pictures included (some may be missing).
     const QStringList &files() const { return m_files; }
 
+    // A line for each entry of the folder that was refused, naming it.
+    const QStringList &refusals() const { return m_refusals; }
+
     // The since date of a request: MO<n>, DA<n>, YE<n>, HO<n>, MI<n>.
     static std::optional<QDateTime> sinceOf(const QUrlQuery &query, const QString &suffix = {});
     // A date as the server writes it: month/day/year and a 12-hour time.
@@ -95,6 +99,7 @@ private:
     Reply reply(QList<QByteArrayView> pieces) const;
 
     QStringList m_files;
+    QStringList m_refusals;
     QByteArray m_updateAvailable;
     QByteArray m_addresses;
     QDateTime m_addressesChanged;

@@ -21,6 +21,10 @@ struct ServerLimits
     // connection; a connection idle longer is closed.
     unsigned requestTimeout = 10;
     unsigned idleTimeout = 30;
+    // Seconds any connection may stay open, however busy, so that a client reading
+    // its reply a little at a time is cut too: twice the program's own limit on one
+    // request, with room for a few more on the same connection.
+    unsigned connectionTimeout = 120;
     std::uint64_t maxBody = 64 * 1024;
 
     static constexpr std::size_t maxHead = 16 * 1024;

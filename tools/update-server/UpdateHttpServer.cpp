@@ -1,5 +1,7 @@
 #include "UpdateHttpServer.h"
 
+#include "RequestRules.h"
+
 #include <QMimeDatabase>
 #include <QUrlQuery>
 
@@ -111,23 +113,33 @@ QUrlQuery queryOf(MHD_Connection *connection)
     return query;
 }
 
-// A request answered from its head alone, before any of its body is read: the
-// library closes the connection after the answer rather than read the body.
-unsigned statusFromHead(MHD_Connection *connection, const Route &route, std::uint64_t maxBody)
+// The refusal of a request from its head alone, before any of its body is read
+// (the library closes the connection after the answer rather than read the body);
+// 0 when it may go on. `method` starts the head in the library's read buffer.
+unsigned refusalFromHead(MHD_Connection *connection, const char *method, const char *version, QByteArrayView target,
+                         std::uint64_t maxBody)
 {
-    const MHD_ConnectionInfo *head = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
-    if (head && head->header_size > ServerLimits::maxHead)
-        return MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE;
-    // The library cannot answer in the middle of a body, so a body must say its
-    // length up front to be refused unread.
-    if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING))
-        return MHD_HTTP_LENGTH_REQUIRED;
-    if (const char *length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
-        bool ok = false;
-        if (QByteArray(length).trimmed().toULongLong(&ok) > maxBody || !ok)
-            return MHD_HTTP_CONTENT_TOO_LARGE;
-    }
-    return route.status;
+    const MHD_ConnectionInfo *size = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    if (!size)
+        return MHD_HTTP_BAD_REQUEST;
+    RequestHead head {version, {}, size->header_size};
+    MHD_get_connection_values_n(
+        connection, MHD_HEADER_KIND,
+        [](void *collected, MHD_ValueKind, const char *name, std::size_t nameSize, const char *value,
+           std::size_t valueSize) {
+            static_cast<RequestHead *>(collected)->fields.push_back(
+                {QByteArrayView(name, qsizetype(nameSize)), QByteArrayView(value, qsizetype(valueSize))});
+            return MHD_YES;
+        },
+        &head);
+    // A NUL the client sent does not show in the strings the library hands out,
+    // only in the head they were parsed from.
+    std::vector<QByteArrayView> parsed {QByteArrayView(method), target, head.version};
+    for (const HeaderField &field : head.fields)
+        parsed.insert(parsed.end(), {field.name, field.value});
+    if (!parsedWhole(QByteArrayView(method, qsizetype(head.size)), parsed))
+        return MHD_HTTP_BAD_REQUEST;
+    return headStatus(head, ServerLimits::maxHead, maxBody);
 }
 
 MHD_Result queuePicture(MHD_Connection *connection, const ServerCatalogue &catalogue, const QString &path)
@@ -167,6 +179,10 @@ struct UpdateHttpServer::Callbacks
     // The state of one request between the library's calls.
     struct Request
     {
+        // As the client sent it; its bytes change when the library parses the query.
+        QByteArrayView target;
+        unsigned targetRefusal = 0;
+        bool headRead = false;
         Route route;
         bool answered = false;
     };
@@ -177,16 +193,38 @@ struct UpdateHttpServer::Callbacks
         return server->m_connections.count() < server->m_limits.connections ? MHD_YES : MHD_NO;
     }
 
+    // Called with the request line, before the library parses the target's query;
+    // the request it starts is the state of the library's calls that follow.
+    static void *targetReceived(void *, const char *uri, MHD_Connection *)
+    {
+        auto *request = new Request;
+        request->target = QByteArrayView(uri);
+        request->targetRefusal = targetStatus(request->target);
+        if (request->targetRefusal == MHD_HTTP_URI_TOO_LONG) {
+            // The library parses the query in place right after this call, one record
+            // of the connection's fixed memory per parameter, and when they run it out
+            // it leaves the request unanswered (libmicrohttpd 0.9.75). Its buffer is
+            // writable: the query ended at its first byte leaves nothing to parse.
+            if (char *query = const_cast<char *>(std::strchr(uri, '?')))
+                query[1] = '\0';
+        }
+        return request;
+    }
+
     static MHD_Result request(void *cls, MHD_Connection *connection, const char *url, const char *method,
-                              const char *, const char *, std::size_t *uploadSize, void **state)
+                              const char *version, const char *, std::size_t *uploadSize, void **state)
     {
         auto *server = static_cast<UpdateHttpServer *>(cls);
         auto *request = static_cast<Request *>(*state);
-        if (!request) {
+        if (!request->headRead) {
             // The head has come in whole.
-            request = new Request {routeOf(QString::fromUtf8(url), QString::fromUtf8(method))};
-            *state = request;
-            const unsigned status = statusFromHead(connection, request->route, server->m_limits.maxBody);
+            request->headRead = true;
+            request->route = routeOf(QString::fromUtf8(url), QString::fromUtf8(method));
+            unsigned status = request->targetRefusal;
+            if (status == 0)
+                status = refusalFromHead(connection, method, version, request->target, server->m_limits.maxBody);
+            if (status == 0)
+                status = request->route.status;
             if (status == MHD_HTTP_OK)
                 return MHD_YES;
             request->answered = true;
@@ -219,8 +257,10 @@ struct UpdateHttpServer::Callbacks
             return;
         }
         const MHD_ConnectionInfo *info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-        server->m_connections.opened(connection, info->connect_fd,
-                                     Clock::now() + std::chrono::seconds(server->m_limits.requestTimeout));
+        const Clock::time_point now = Clock::now();
+        const ServerLimits &limits = server->m_limits;
+        server->m_connections.opened(connection, info->connect_fd, now + std::chrono::seconds(limits.requestTimeout),
+                                     now + std::chrono::seconds(limits.connectionTimeout));
     }
 };
 
@@ -282,8 +322,8 @@ bool UpdateHttpServer::start(CatalogueFolder &catalogue)
         MHD_OPTION_LISTEN_SOCKET, m_socket, MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT,
         libraryCap, MHD_OPTION_PER_IP_CONNECTION_LIMIT, m_limits.connectionsPerClient,
         MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idleTimeout, MHD_OPTION_CONNECTION_MEMORY_LIMIT, connectionMemory,
-        MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::completed, this, MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::connection,
-        this, MHD_OPTION_END);
+        MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::targetReceived, this, MHD_OPTION_NOTIFY_COMPLETED,
+        &Callbacks::completed, this, MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::connection, this, MHD_OPTION_END);
     if (!m_daemon)
         return false;
     // The daemon closes the socket when it stops.

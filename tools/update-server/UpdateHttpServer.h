@@ -16,8 +16,10 @@ namespace bw::updateserver {
 // The update server's HTTP side, on libmicrohttpd: answers the three update
 // requests, the thank-you page and the pictures, and keeps the limits of
 // ServerLimits: connections capped in all and per address (past the cap a new
-// connection is closed at once), every request due within its time-out, a head
-// over 16 KiB answered 431 and a body over the limit 413 without reading it.
+// connection is closed at once), every request due within its time-out and every
+// connection closed by its own, a head over 16 KiB answered 431, a target past
+// its limits 414 and a malformed head 400 (RequestRules), and a body over the
+// limit 413 without reading it.
 class UpdateHttpServer
 {
 public:

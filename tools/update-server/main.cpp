@@ -46,7 +46,7 @@ std::optional<Settings> parse(QCoreApplication &app, QString &problem)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Brambleworx reference update server: answers the program's update requests from a catalogue folder.\n"
-        "Runs until SIGTERM or SIGINT. Refused connections and cut clients are not logged."));
+        "Runs until SIGTERM or SIGINT. Refused connections, refused requests and cut clients are not logged."));
     parser.addHelpOption();
     const auto option = [&parser](const QString &name, const QString &description, const QString &value,
                                   const QString &fallback = {}) {
@@ -80,6 +80,11 @@ std::optional<Settings> parse(QCoreApplication &app, QString &problem)
         QStringLiteral("Seconds a connection may stay open without traffic; also the time for the next request on "
                        "a kept-alive connection."),
         QStringLiteral("seconds"), QString::number(defaults.idleTimeout));
+    const auto connectionTimeout = option(
+        QStringLiteral("connection-timeout"),
+        QStringLiteral("Seconds a connection may stay open in all, however busy; a client that reads its reply "
+                       "slowly is cut when it is up."),
+        QStringLiteral("seconds"), QString::number(defaults.connectionTimeout));
     const auto maxBody = option(QStringLiteral("max-body"),
                                 QStringLiteral("Largest request body in bytes; a larger one is answered 413 unread. "
                                                "Request heads over 16384 bytes are answered 431."),
@@ -94,6 +99,7 @@ std::optional<Settings> parse(QCoreApplication &app, QString &problem)
     const std::optional<quint64> perClientCount = number(parser.value(perClient), 0);
     const std::optional<quint64> requestSeconds = number(parser.value(requestTimeout), 1);
     const std::optional<quint64> idleSeconds = number(parser.value(idleTimeout), 1);
+    const std::optional<quint64> connectionSeconds = number(parser.value(connectionTimeout), 1);
     const std::optional<quint64> bodyBytes = number(parser.value(maxBody), 0);
     if (settings.catalogue.isEmpty())
         problem = QStringLiteral("--catalogue is required");
@@ -105,7 +111,8 @@ std::optional<Settings> parse(QCoreApplication &app, QString &problem)
         problem = QStringLiteral("--port is not a port number");
     else if (!connectionCount || *connectionCount > 1000000 || !perClientCount || *perClientCount > 1000000)
         problem = QStringLiteral("the connection caps must be whole numbers up to 1000000");
-    else if (!requestSeconds || *requestSeconds > 3600 || !idleSeconds || *idleSeconds > 3600)
+    else if (!requestSeconds || *requestSeconds > 3600 || !idleSeconds || *idleSeconds > 3600 || !connectionSeconds
+             || *connectionSeconds > 3600)
         problem = QStringLiteral("the time-outs must be whole seconds from 1 to 3600");
     else if (!bodyBytes)
         problem = QStringLiteral("--max-body is not a number of bytes");
@@ -118,6 +125,7 @@ std::optional<Settings> parse(QCoreApplication &app, QString &problem)
     settings.limits.connectionsPerClient = unsigned(*perClientCount);
     settings.limits.requestTimeout = unsigned(*requestSeconds);
     settings.limits.idleTimeout = unsigned(*idleSeconds);
+    settings.limits.connectionTimeout = unsigned(*connectionSeconds);
     settings.limits.maxBody = *bodyBytes;
     return settings;
 }
@@ -160,7 +168,11 @@ int main(int argc, char *argv[])
         : settings->address.toString();
     const QString publicUrl =
         settings->publicUrl.isEmpty() ? QStringLiteral("http://%1:%2").arg(host).arg(port) : settings->publicUrl;
-    catalogue.emplace(settings->catalogue, publicUrl);
+    catalogue.emplace(settings->catalogue, publicUrl, [](const QString &refusal) {
+        std::fprintf(stderr, "brambleworx-update-server: %s\n", qPrintable(refusal));
+    });
+    // Read now, so that what it refuses is said at the start.
+    catalogue->current();
     if (!server.start(*catalogue)) {
         std::fprintf(stderr, "brambleworx-update-server: cannot start the HTTP server\n");
         return 1;
@@ -170,9 +182,10 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     const ServerLimits &limits = settings->limits;
     std::fprintf(stderr,
-                 "Limits: %u connections, %u per client, request within %u s, idle %u s, body %llu bytes, "
-                 "head %zu bytes\n",
+                 "Limits: %u connections, %u per client, request within %u s, idle %u s, connection %u s, "
+                 "body %llu bytes, head %zu bytes\n",
                  limits.connections, limits.connectionsPerClient, limits.requestTimeout, limits.idleTimeout,
+                 limits.connectionTimeout,
                  static_cast<unsigned long long>(limits.maxBody), ServerLimits::maxHead);
     int received = 0;
     sigwait(&stopSignals, &received);
