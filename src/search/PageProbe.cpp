@@ -41,6 +41,13 @@ LoadError loadErrorOf(const QWebEngineLoadingInfo &info)
     }
 }
 
+// The page script's answer for a piece of its reading that leaves more to read.
+bool isPieceCount(const QVariant &answer)
+{
+    const int type = answer.typeId();
+    return type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
+}
+
 bool sameReport(const PageVerdict &a, const PageVerdict &b)
 {
     return a.verdict == b.verdict && a.matches == b.matches;
@@ -136,15 +143,25 @@ void PageProbe::onGiveUp()
 
 void PageProbe::read()
 {
+    readPiece(false);
+}
+
+void PageProbe::readPiece(bool resume)
+{
     if (m_finished || !m_page)
         return;
     m_waitTimer.stop();
     const quint64 generation = ++m_readGeneration;
+    // Each piece is small: the limit is for a renderer that does not answer at all.
     m_readTimer.start(m_timings.readLimit);
     const QPointer<PageProbe> self(this);
-    m_page->runJavaScript(pageFactsScript(m_hints.resultLinks), QWebEngineScript::ApplicationWorld,
+    m_page->runJavaScript(pageFactsScript(m_hints.resultLinks, resume), QWebEngineScript::ApplicationWorld,
                           [self, generation](const QVariant &result) {
-                              if (self && self->m_readGeneration == generation)
+                              if (!self || self->m_readGeneration != generation)
+                                  return;
+                              if (isPieceCount(result))
+                                  self->readPiece(true);
+                              else
                                   self->onRead(result.toString().toUtf8(), true);
                           });
 }
@@ -180,16 +197,21 @@ void PageProbe::onRead(const QByteArray &json, bool answered)
 
 void PageProbe::carryOn(const PageFacts &facts, const Decision &decision)
 {
+    using std::chrono::milliseconds;
     if (decision.challenge) {
-        if (!m_challengeDeadline)
-            m_challengeDeadline = QDeadlineTimer(m_timings.challengeLimit);
+        // A page that says when it refreshes is given until then, and a look more.
+        if (!m_challengeDeadline) {
+            const milliseconds announced = facts.refreshAfter < 0
+                ? milliseconds(0)
+                : std::chrono::seconds(facts.refreshAfter) + m_timings.challengeRecheck;
+            m_challengeDeadline = QDeadlineTimer(std::max(m_timings.challengeLimit, announced));
+        }
         if (m_challengeDeadline->hasExpired())
             finish();
         else
             m_waitTimer.start(m_timings.challengeRecheck);
         return;
     }
-    using std::chrono::milliseconds;
     // A listing does not go away as the page draws on; anything else may still change.
     // A page that could not be read (torn down, between documents) gets another look.
     const bool quiet = facts.readable && (facts.quietFor < 0 || milliseconds(facts.quietFor) >= m_timings.quiet);

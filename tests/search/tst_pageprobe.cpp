@@ -62,6 +62,23 @@ TestHttpServer::Reply reply(int status, const QByteArray &body,
     return r;
 }
 
+// A page of some ten thousand rows: the block between <!--repeat--> and
+// <!--/repeat--> of the file, written that many times over with {n} numbering them.
+QByteArray largePage(const QByteArray &file)
+{
+    const QByteArray open = "<!--repeat-->";
+    const QByteArray close = "<!--/repeat-->";
+    const qsizetype start = file.indexOf(open);
+    const qsizetype end = file.indexOf(close);
+    if (start < 0 || end < start)
+        qFatal("a large test page needs a block to repeat");
+    const QByteArray block = file.mid(start + open.size(), end - start - open.size());
+    QByteArray page = file.left(start);
+    for (int n = 1; n <= 10000; ++n)
+        page += QByteArray(block).replace("{n}", QByteArray::number(n));
+    return page + file.mid(end + close.size());
+}
+
 // One line of the test set's table, cases.tsv.
 struct VerdictCase
 {
@@ -141,7 +158,7 @@ public:
         }
         if (c.kind == QLatin1String("redirect")) {
             const QByteArray body = pageFile(c.file);
-            m_server.setHandler(c.redirectTo, [body](const TestHttpServer::Request &) { return reply(200, body); });
+            m_server.setHandler(QUrl(c.redirectTo).path(), [body](const TestHttpServer::Request &) { return reply(200, body); });
             const QByteArray location = c.redirectTo.toUtf8();
             const int status = c.status;
             m_server.setHandler(path, [location, status](const TestHttpServer::Request &) {
@@ -156,6 +173,9 @@ public:
                 file.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition", "attachment; filename=\"results.html\""));
                 return file;
             });
+        } else if (c.kind == QLatin1String("large")) {
+            const QByteArray body = largePage(pageFile(c.file));
+            m_server.setHandler(path, [body](const TestHttpServer::Request &) { return reply(200, body); });
         } else if (c.kind == QLatin1String("download")) {
             m_server.setHandler(path, [](const TestHttpServer::Request &) {
                 return reply(200, QByteArray(2048, '\x01'), "application/octet-stream");

@@ -1,6 +1,7 @@
 #include "search/PageFacts.h"
 #include "search/SiteHints.h"
 #include "search/TermMatch.h"
+#include "search/LinkTargets.h"
 #include "search/VerdictRules.h"
 #include "support/TestEnvironment.h"
 
@@ -368,7 +369,7 @@ private Q_SLOTS:
         row("wall wording as the main heading", headed, Verdict::Blocked, "browser check wording", "just a moment");
         row("wall wording on a short page", page("Just a moment..."), Verdict::Blocked, "browser check wording", "just a moment");
         PageFacts form = page("Please wait.");
-        form.challengeForm = true;
+        form.challenges = {{true, false, QStringLiteral("challenge-form /cdn-cgi/challenge-platform/verify"), false, false}};
         row("challenge form", form, Verdict::Blocked, "challenge form", searchPage);
         PageFacts loop = page("One moment", others);
         loop.reloads = 3;
