@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <tuple>
 
@@ -73,17 +74,24 @@ struct Outcome
     qint64 answerBytes = 0; // and the size of its answer
 };
 
-// Times one read of the page's facts, as the probe makes it.
+// Times one read of the page's facts, as the probe makes it: piece after piece
+// until the script answers with the facts.
 std::pair<qint64, qint64> timedRead(QWebEnginePage &page)
 {
     QEventLoop loop;
     qint64 bytes = 0;
     QElapsedTimer clock;
     clock.start();
-    page.runJavaScript(search::pageFactsScript({}), QWebEngineScript::ApplicationWorld, [&](const QVariant &answer) {
-        bytes = answer.toString().toUtf8().size();
-        loop.quit();
-    });
+    std::function<void(bool)> piece = [&](bool resume) {
+        page.runJavaScript(search::pageFactsScript({}, resume), QWebEngineScript::ApplicationWorld,
+                           [&](const QVariant &answer) {
+                               if (answer.typeId() != QMetaType::QString)
+                                   return piece(true);
+                               bytes = answer.toString().toUtf8().size();
+                               loop.quit();
+                           });
+    };
+    piece(false);
     loop.exec();
     return {clock.elapsed(), bytes};
 }

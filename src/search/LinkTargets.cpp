@@ -82,15 +82,18 @@ QStringList termKeys(const Route &route, const QString &normalisedTerm)
     return keys;
 }
 
-// A query key that holds a search's words: "q", "query", "keywords", "search_query".
-bool keyNamesSearch(const QString &key)
+// A query key that names one entry ("name", "pkg", "app_id", "title"): the term
+// under it is the entry's own name, not words to search for.
+bool keyNamesEntry(const QString &key)
 {
-    static const QStringList searchKeys {QStringLiteral("q"),    QStringLiteral("s"),     QStringLiteral("k"),
-                                         QStringLiteral("kw"),   QStringLiteral("wd"),    QStringLiteral("term"),
-                                         QStringLiteral("terms"), QStringLiteral("text"), QStringLiteral("find"),
-                                         QStringLiteral("word"), QStringLiteral("words"), QStringLiteral("string")};
-    return searchKeys.contains(key) || key.startsWith(QLatin1String("search")) || key.startsWith(QLatin1String("query"))
-        || key.startsWith(QLatin1String("keyword"));
+    static const QStringList entryWords {
+        QStringLiteral("name"),    QStringLiteral("pkg"),     QStringLiteral("pkgname"), QStringLiteral("package"),
+        QStringLiteral("app"),     QStringLiteral("appid"),   QStringLiteral("application"), QStringLiteral("project"),
+        QStringLiteral("item"),    QStringLiteral("title"),   QStringLiteral("slug"),    QStringLiteral("product"),
+        QStringLiteral("program"), QStringLiteral("software"), QStringLiteral("file"),   QStringLiteral("id"),
+    };
+    const QStringList words = normaliseName(key).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return std::any_of(words.cbegin(), words.cend(), [](const QString &word) { return entryWords.contains(word); });
 }
 
 // A path that names a search ("/search", "/dyn-search.php", "/find/windows",
@@ -155,12 +158,13 @@ bool leadsAway(const QUrl &link, const QUrl &searchPage, const QString &normalis
         if (target.segments == page.segments) {
             // Sites routed by their query ("index.php?act=view&id=42", "/?p=123",
             // "index.php?name=cafe-notes") show every page at one path; a search
-            // path's other queries, and the term under the search's own key, are the search.
+            // path's other queries, and the term under any key but an entry's
+            // (the search's own, a tag's, a filter's), are the search.
             const QStringList pageKeys = termKeys(page, normalisedTerm);
-            const bool sameSearch = std::any_of(targetKeys.cbegin(), targetKeys.cend(), [&](const QString &key) {
-                return pageKeys.contains(key) || keyNamesSearch(key);
+            const bool searchesTerm = std::any_of(targetKeys.cbegin(), targetKeys.cend(), [&](const QString &key) {
+                return pageKeys.contains(key) || !keyNamesEntry(key);
             });
-            return !pathNamesSearch(page) && !sameSearch && !queryNamesSearch(target) && hasQuery(target)
+            return !pathNamesSearch(page) && !searchesTerm && !queryNamesSearch(target) && hasQuery(target)
                 && target.queries != page.queries;
         }
         const QStringList prefix = searchPathPrefix(page, normalisedTerm);

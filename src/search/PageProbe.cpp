@@ -97,6 +97,7 @@ void PageProbe::onLoadingChanged(const QWebEngineLoadingInfo &info)
             ++m_reloads;
         m_loaded.insert(address);
         m_loading = true;
+        m_reading = false;
         m_httpStatus = 0;
         m_loadError = LoadError::None;
         m_waitTimer.stop();
@@ -138,7 +139,9 @@ void PageProbe::onGiveUp()
     if (m_loading)
         m_loadError = LoadError::Timeout;
     m_finishAfterRead = true;
-    read();
+    // A reading under way is let finish: starting it over would only lose its pieces.
+    if (!m_reading)
+        read();
 }
 
 void PageProbe::read()
@@ -151,6 +154,7 @@ void PageProbe::readPiece(bool resume)
     if (m_finished || !m_page)
         return;
     m_waitTimer.stop();
+    m_reading = true;
     const quint64 generation = ++m_readGeneration;
     // Each piece is small: the limit is for a renderer that does not answer at all.
     m_readTimer.start(m_timings.readLimit);
@@ -171,6 +175,7 @@ void PageProbe::onRead(const QByteArray &json, bool answered)
     if (m_finished)
         return;
     m_readTimer.stop();
+    m_reading = false;
     PageFacts facts = factsFromJson(json);
     facts.httpStatus = m_httpStatus;
     facts.loadError = m_loadError;

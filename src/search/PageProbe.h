@@ -90,6 +90,7 @@ private:
     QTimer m_readTimer;
     QTimer m_giveUpTimer;
     quint64 m_readGeneration = 0;
+    bool m_reading = false; // pieces of a reading are under way
     bool m_loading = false;
     int m_httpStatus = 0;
     LoadError m_loadError = LoadError::None;

@@ -19,8 +19,9 @@ const char *const script = R"JS(
     'use strict';
     const textLimit = 3000000;
     const answerBytesLimit = 8000000;
+    const rowBytesLimit = 6000000;
     const linkTextLimit = 500;
-    const cellTextLimit = 200;
+    const cellTextLimit = 120;
     const cellsPerRow = 16;
     const challengesLimit = 20;
     const pieceMs = 100;
@@ -111,6 +112,9 @@ const char *const script = R"JS(
             sections: new Map(),
             columns: new Map(),
             wrappers: new Map(),
+            regions: new Map(),
+            labels: new Map(),
+            rowBytes: 0,
         };
     }
 
@@ -131,14 +135,21 @@ const char *const script = R"JS(
                 const outer = up(name) && up(name).closest(nameElements);
                 return !outer || !element.contains(outer);
             });
-            return {count: names.length, first: names[0] || null};
+            return {count: names.length, first: names[0] || null, text: names.length ? firstLine(names[0].innerText) : ''};
         });
     }
-    // A block named for a sidebar that holds another such block, or an aside, is
-    // the page's layout around both: the listing beside its side block is no side block.
-    function holdsSideBlock(element) {
-        return remembered(read.wrappers, element, () => Array.from(element.querySelectorAll('aside, [class], [id]'))
-            .some((inner) => inner.localName === 'aside' || sideBlock.test(classes(inner))));
+    // A block named for a sidebar that holds another such block, or an aside, and
+    // a listing beside it (entries with names, or table rows) is the page's layout
+    // around both: the listing is no side block, however many links its neighbour has.
+    function isLayoutAroundSideBlock(element) {
+        return remembered(read.wrappers, element, () => {
+            const sides = Array.from(element.querySelectorAll('aside, [class], [id]'))
+                .filter((inner) => inner.localName === 'aside' || sideBlock.test(classes(inner)));
+            const beside = (inner) => !sides.some((side) => side.contains(inner));
+            return sides.length > 0
+                && (Array.from(element.querySelectorAll(nameElements)).filter(beside).length >= 2
+                    || Array.from(element.querySelectorAll('tr')).filter(beside).length >= 2);
+        });
     }
     // A result card's own header or footer belongs to the content around it: inside
     // an article or the main area, or as the part of a card that holds its one name.
@@ -155,31 +166,39 @@ const char *const script = R"JS(
     }
     function isChrome(element) {
         if (!element.matches(chromeLandmarks))
-            return sideBlock.test(classes(element)) && !holdsSideBlock(element);
+            return sideBlock.test(classes(element)) && !isLayoutAroundSideBlock(element);
         const own = element.localName === 'header' || element.localName === 'footer';
         return !(own && ownHeader(element));
     }
+    // Whether an element sits in the page's chrome or an ad block: its own make,
+    // or its parent's region.
+    function blockRegion(element) {
+        if (!element || element.nodeType !== 1)
+            return {chrome: false, sponsored: false};
+        return remembered(read.regions, element, () => {
+            const outer = blockRegion(up(element));
+            return {chrome: outer.chrome || isChrome(element), sponsored: outer.sponsored || adBlock.test(classes(element))};
+        });
+    }
     function regionOf(link) {
-        const region = {chrome: false, sponsored: (link.getAttribute('rel') || '').split(/\s+/).includes('sponsored')};
-        for (let element = link; element; element = up(element)) {
-            if (element.nodeType !== 1)
-                continue;
-            region.chrome = region.chrome || isChrome(element);
-            region.sponsored = region.sponsored || adBlock.test(classes(element));
-        }
-        return region;
+        const region = blockRegion(link);
+        const paid = (link.getAttribute('rel') || '').split(/\s+/).includes('sponsored');
+        return {chrome: region.chrome, sponsored: region.sponsored || paid};
     }
     // A picture link names its entry by its label or its pictures' alternative text;
     // so does a link whose only words are its picture's caption.
     function label(link) {
-        const text = (link.innerText || '').trim();
-        if (text) {
-            const captions = Array.from(link.querySelectorAll('figcaption'), (caption) => caption.innerText || '').join(' ');
-            return {text: text, pictured: oneLine(captions) === oneLine(text)};
-        }
-        const pictures = Array.from(link.querySelectorAll('img[alt]'), (picture) => picture.alt).join(' ');
-        const named = link.getAttribute('aria-label') || link.getAttribute('title') || link.getAttribute('alt') || pictures;
-        return {text: named || '', pictured: true};
+        return remembered(read.labels, link, () => {
+            const text = (link.innerText || '').trim();
+            if (text) {
+                const captions = link.querySelector('figcaption')
+                    ? Array.from(link.querySelectorAll('figcaption'), (caption) => caption.innerText || '').join(' ') : '';
+                return {text: text, pictured: oneLine(captions) === oneLine(text)};
+            }
+            const pictures = Array.from(link.querySelectorAll('img[alt]'), (picture) => picture.alt).join(' ');
+            const named = link.getAttribute('aria-label') || link.getAttribute('title') || link.getAttribute('alt') || pictures;
+            return {text: named || '', pictured: true};
+        });
     }
     function ownName(link, text) {
         const element = link.querySelector(nameElements);
@@ -196,7 +215,7 @@ const char *const script = R"JS(
             if (names.count > 1)
                 return '';
             if (names.count === 1)
-                return firstLine(names.first.innerText);
+                return names.text;
         }
         return '';
     }
@@ -315,7 +334,7 @@ const char *const script = R"JS(
     function rowIndexOf(element) {
         return remembered(read.rowIndex, element, () => {
             const cells = cellsOf(element);
-            read.bytes += JSON.stringify(cells).length;
+            read.rowBytes += JSON.stringify(cells).length;
             read.rows.push(cells);
             return read.rows.length - 1;
         });
@@ -375,17 +394,19 @@ const char *const script = R"JS(
         const text = labelled.text.slice(0, linkTextLimit);
         const heading = link.closest('h1, h2, h3, h4, h5, h6');
         const region = regionOf(link);
+        const outside = region.chrome || region.sponsored || (read.selector && link.closest(read.selector) === null);
         // Facts left at their defaults are left out: a page of tens of thousands
-        // of links answers in a few megabytes.
+        // of links answers in a few megabytes. What names an entry is wanted of
+        // the links that may be one only.
         const entry = {text: text, address: target(link)};
         const optional = {
             heading: heading ? heading.innerText.slice(0, linkTextLimit) : '',
             chrome: region.chrome,
             sponsored: region.sponsored,
             pictured: labelled.pictured,
-            name: ownName(link, text).slice(0, linkTextLimit),
-            card: cardName(link).slice(0, linkTextLimit),
-            section: sectionOf(link).slice(0, linkTextLimit),
+            name: outside ? '' : ownName(link, text).slice(0, linkTextLimit),
+            card: outside ? '' : cardName(link).slice(0, linkTextLimit),
+            section: outside ? '' : sectionOf(link).slice(0, linkTextLimit),
             before: textBefore(link),
         };
         if (optional.name === firstLine(text))
@@ -398,7 +419,7 @@ const char *const script = R"JS(
                 bytes += key.length + (typeof value === 'string' ? value.length : 5) + 5;
             }
         }
-        const row = rowOf(link);
+        const row = outside || read.rowBytes >= rowBytesLimit ? null : rowOf(link);
         if (row !== null)
             entry.row = row;
         if (read.selector && link.closest(read.selector) === null)

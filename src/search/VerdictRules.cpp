@@ -25,6 +25,9 @@ constexpr qsizetype wallPageLinkLimit = 5;
 constexpr qsizetype placeholderTextLimit = 120;
 // A page that has loaded its own address this many times more is going in circles.
 constexpr int reloadLoop = 3;
+// A wall refreshes itself within seconds; a page that refreshes every few minutes
+// keeps its news fresh.
+constexpr int wallRefreshLimit = 30;
 
 bool contains(const QString &text, PhraseFamily family)
 {
@@ -87,12 +90,15 @@ QString firstLine(const QString &text)
     return {};
 }
 
-// The names of a page's rows, each worked out when first asked for.
+// The names of a page's rows, each worked out when first asked for; a row none of
+// whose cells holds the term is not worth naming for a match (a page may have
+// tens of thousands).
 class RowNames
 {
 public:
-    explicit RowNames(const QList<ResultRow> &rows)
+    RowNames(const QList<ResultRow> &rows, const QString &nameTerm)
         : m_rows(rows)
+        , m_nameTerm(nameTerm)
     {
     }
 
@@ -106,9 +112,25 @@ public:
         return *known;
     }
 
+    bool mayName(int row)
+    {
+        if (row < 0 || row >= m_rows.size())
+            return false;
+        auto known = m_holdsTerm.find(row);
+        if (known == m_holdsTerm.end()) {
+            const QList<RowCell> &cells = m_rows.at(row).cells;
+            known = m_holdsTerm.insert(row, std::any_of(cells.cbegin(), cells.cend(), [this](const RowCell &cell) {
+                return containsWords(normaliseName(cell.text), m_nameTerm);
+            }));
+        }
+        return *known;
+    }
+
 private:
     const QList<ResultRow> &m_rows;
+    const QString m_nameTerm;
     QHash<int, QString> m_names;
+    QHash<int, bool> m_holdsTerm;
 };
 
 struct Match
@@ -126,9 +148,10 @@ bool isExactName(const QString &name, const QString &nameTerm)
 
 // The result a link stands for, when one of the names its entry goes by names
 // the term: its own words, the name element of its card, the name of its row,
-// or the heading of its section. A picture's alternative text or caption is the
-// entry's name only where the entry has no other: beside a story's or a video's
-// own title it echoes the query.
+// or, for a link that says no more than what it does ("download apk"), the
+// heading of its section. A picture's alternative text or caption is the entry's
+// name only where the entry has no other: beside a story's or a video's own
+// title it echoes the query.
 std::optional<QString> resultName(const PageLink &link, RowNames &rows, const QString &nameTerm)
 {
     const QString own = link.name.isEmpty() ? firstLine(link.text) : link.name;
@@ -137,9 +160,9 @@ std::optional<QString> resultName(const PageLink &link, RowNames &rows, const QS
         return own;
     if (namesTerm(link.card, nameTerm))
         return link.card;
-    if (const QString row = rows.of(link.row); namesTerm(row, nameTerm))
+    if (const QString row = rows.mayName(link.row) ? rows.of(link.row) : QString(); namesTerm(row, nameTerm))
         return row;
-    if (namesTerm(link.section, nameTerm))
+    if (namesTerm(link.section, nameTerm) && consistsOf(normaliseText(link.text), PhraseFamily::RowDetail))
         return link.section;
     return std::nullopt;
 }
@@ -150,7 +173,7 @@ std::optional<QString> resultName(const PageLink &link, RowNames &rows, const QS
 QList<Match> resultLinks(const PageFacts &facts, const QString &nameTerm)
 {
     const QUrl page(facts.address);
-    RowNames rows(facts.rows);
+    RowNames rows(facts.rows, nameTerm);
     QHash<QString, qsizetype> entries;
     QList<Match> matches;
     QList<int> ranks;
@@ -248,7 +271,7 @@ Wording wordingOf(const PageFacts &facts, const QString &needle, const SiteHints
     w.challenge = wall(PhraseFamily::Challenge);
     w.refusal = w.challenge.isEmpty() ? wall(PhraseFamily::Refusal) : w.challenge;
     w.forwarding = wall(PhraseFamily::Forwarding);
-    if (w.forwarding.isEmpty() && w.wallShaped && facts.refreshAfter >= 0)
+    if (w.forwarding.isEmpty() && w.wallShaped && facts.refreshAfter >= 0 && facts.refreshAfter <= wallRefreshLimit)
         w.forwarding = QStringLiteral("a refresh after %1 s").arg(facts.refreshAfter);
     const QString hinted = normaliseText(hints.noResultsText);
     if (!hinted.isEmpty() && containsWords(normaliseText(facts.title + QLatin1Char('\n') + facts.text), hinted))
