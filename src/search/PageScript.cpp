@@ -29,6 +29,7 @@ const char *const script = R"JS(
     const contentLandmarks = 'article, main, [role=main]';
     const nameElements = 'h1, h2, h3, h4, h5, h6, [class*=title], [class*=name], [itemprop=name]';
     const sideBlock = /(^|[\s_-])(related|popular|recent|trending|sidebar|widgets?|suggested|filters|facets?|refinements?)([\s_-]|$)/i;
+    const layoutWithSide = /(^|[\s_-])(with|has|layout|wrapper|container)[-_](sidebar|aside|filters|facets)|(sidebar|aside|filters|facets)[-_](layout|wrapper|container)/i;
     const adBlock = /(^|[\s_-])(ads?|adverts?|advertisements?|sponsor|sponsored|promo|promoted)([\s_-]|$)/i;
     const busyMarks = '[aria-busy=true], [role=progressbar], .spinner, .loader, .loading';
     const challengeMarks = 'form[id*=challenge], form[action*=challenge], form[id*=captcha], form[action*=captcha], '
@@ -138,18 +139,13 @@ const char *const script = R"JS(
             return {count: names.length, first: names[0] || null, text: names.length ? firstLine(names[0].innerText) : ''};
         });
     }
-    // A block named for a sidebar that holds another such block, or an aside, and
-    // a listing beside it (entries with names, or table rows) is the page's layout
-    // around both: the listing is no side block, however many links its neighbour has.
+    // A block named as a layout with a side block ("l-with-sidebar", "has-filters")
+    // that holds that side block is the page's layout around it and the listing
+    // beside it: the listing is no side block, however many links its neighbour has.
     function isLayoutAroundSideBlock(element) {
-        return remembered(read.wrappers, element, () => {
-            const sides = Array.from(element.querySelectorAll('aside, [class], [id]'))
-                .filter((inner) => inner.localName === 'aside' || sideBlock.test(classes(inner)));
-            const beside = (inner) => !sides.some((side) => side.contains(inner));
-            return sides.length > 0
-                && (Array.from(element.querySelectorAll(nameElements)).filter(beside).length >= 2
-                    || Array.from(element.querySelectorAll('tr')).filter(beside).length >= 2);
-        });
+        return layoutWithSide.test(classes(element)) && remembered(read.wrappers, element, () =>
+            Array.from(element.querySelectorAll('aside, [class], [id]'))
+                .some((inner) => inner.localName === 'aside' || (sideBlock.test(classes(inner)) && !layoutWithSide.test(classes(inner)))));
     }
     // A result card's own header or footer belongs to the content around it: inside
     // an article or the main area, or as the part of a card that holds its one name.

@@ -47,7 +47,12 @@ QString rowName(const ResultRow &row)
     });
     if (!inNameColumn.isEmpty())
         return inNameColumn;
-    return first([](const RowCell &cell) { return !cell.part && saysMoreThanDetails(cell) && !isSentence(cell.text); });
+    const QString linked = first([](const RowCell &cell) { return cell.link && saysMoreThanDetails(cell); });
+    if (!linked.isEmpty())
+        return linked;
+    // No link says more than details: words beside them on their line are the
+    // row's name ("Café Notes 3.2 <a>NFO</a> <a>⬇</a>"), not a piece of a sentence.
+    return first([](const RowCell &cell) { return !cell.link && saysMoreThanDetails(cell) && !isSentence(cell.text); });
 }
 
 } // namespace bw::search

@@ -70,8 +70,19 @@ bool consistsOf(const QString &text, PhraseFamily family)
             rest.append(QLatin1Char(' '));
         rest.append(text.at(i));
     }
+    // Longer phrases first: "magnet link" goes whole before "magnet" leaves "link" behind.
+    static const std::array<QList<Phrase>, familyFiles.size()> longestFirst = [] {
+        std::array<QList<Phrase>, familyFiles.size()> sorted;
+        for (size_t i = 0; i < familyFiles.size(); ++i) {
+            sorted[i] = phrases(static_cast<PhraseFamily>(i));
+            std::stable_sort(sorted[i].begin(), sorted[i].end(), [](const Phrase &a, const Phrase &b) {
+                return a.normalised.size() > b.normalised.size();
+            });
+        }
+        return sorted;
+    }();
     bool found = false;
-    for (const Phrase &phrase : phrases(family)) {
+    for (const Phrase &phrase : longestFirst[static_cast<size_t>(family)]) {
         const QString without = withoutWords(rest, phrase.normalised);
         found = found || without != rest;
         rest = without;
