@@ -213,10 +213,16 @@ std::optional<QString> productPageName(const PageFacts &facts, const QString &na
         return std::nullopt;
     if (isSearchAddress(end, nameTerm))
         return std::nullopt;
-    for (const QString &name : {facts.mainHeading, facts.title}) {
-        if (namesTerm(name, nameTerm))
-            return name;
-    }
+    if (namesTerm(facts.mainHeading, nameTerm))
+        return facts.mainHeading;
+    // A title carries the site's name beside the page's ("Café Notes 3.2 - Downloads").
+    static const QRegularExpression siteSeparator(QStringLiteral("\\s+[-|\u2013\u2014\u00b7\u00bb:]{1,2}\\s+"));
+    const QStringList parts = facts.title.split(siteSeparator, Qt::SkipEmptyParts);
+    const bool echoed = std::any_of(parts.cbegin(), parts.cend(), [&](const QString &part) {
+        return containsWords(normaliseName(part), nameTerm) && isEchoName(part, nameTerm);
+    });
+    if (!echoed && namesTerm(facts.title, nameTerm))
+        return facts.title;
     return std::nullopt;
 }
 
