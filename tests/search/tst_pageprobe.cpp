@@ -377,6 +377,26 @@ private Q_SLOTS:
         QCOMPARE(probe.verdict().verdict, Verdict::Listed);
     }
 
+    void aWallIsWaitedForUntilItsOwnRefresh()
+    {
+        // The wall refreshes after three seconds, longer than a challenge is given here.
+        TestHttpServer server;
+        int loads = 0;
+        server.setHandler(QStringLiteral("/search"), [&loads](const TestHttpServer::Request &) {
+            return ++loads == 1 ? reply(200, "<meta http-equiv='refresh' content='3'><title>Please wait</title><p>One moment.</p>")
+                                : reply(200, pageFile(QStringLiteral("repository-list.html")));
+        });
+        const std::unique_ptr<QWebEnginePage> page = newPage();
+        ProbeTimings timings = testTimings();
+        timings.challengeLimit = std::chrono::milliseconds(1000);
+        PageProbe probe(page.get(), term, {}, timings);
+        QSignalSpy finished(&probe, &PageProbe::finished);
+        page->load(server.url(QStringLiteral("/search?q=Caf%C3%A9+Notes")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(loads, 2);
+        QCOMPARE(probe.verdict().verdict, Verdict::Listed);
+    }
+
     void aResultAfterTenThousandsOfLinksIsFound()
     {
         // Megabytes of other results before the product's, in the main area, and a footer after it.
