@@ -82,16 +82,16 @@ std::pair<qint64, qint64> timedRead(QWebEnginePage &page)
     qint64 bytes = 0;
     QElapsedTimer clock;
     clock.start();
-    std::function<void(bool)> piece = [&](bool resume) {
-        page.runJavaScript(search::pageFactsScript({}, resume), QWebEngineScript::ApplicationWorld,
+    std::function<void(search::ReadStep)> piece = [&](search::ReadStep step) {
+        page.runJavaScript(search::pageFactsScript({}, step), QWebEngineScript::ApplicationWorld,
                            [&](const QVariant &answer) {
                                if (answer.typeId() != QMetaType::QString)
-                                   return piece(true);
+                                   return piece(search::ReadStep::Resume);
                                bytes = answer.toString().toUtf8().size();
                                loop.quit();
                            });
     };
-    piece(false);
+    piece(search::ReadStep::Start);
     loop.exec();
     return {clock.elapsed(), bytes};
 }

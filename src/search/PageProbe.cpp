@@ -1,7 +1,6 @@
 #include "search/PageProbe.h"
 
 #include "common/Clock.h"
-#include "search/PageScript.h"
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
@@ -139,17 +138,19 @@ void PageProbe::onGiveUp()
     if (m_loading)
         m_loadError = LoadError::Timeout;
     m_finishAfterRead = true;
-    // A reading under way is let finish: starting it over would only lose its pieces.
+    // A reading under way ends with its next piece, on the links read so far:
+    // starting it over would only lose them.
+    m_gaveUp = true;
     if (!m_reading)
         read();
 }
 
 void PageProbe::read()
 {
-    readPiece(false);
+    readPiece(ReadStep::Start);
 }
 
-void PageProbe::readPiece(bool resume)
+void PageProbe::readPiece(ReadStep step)
 {
     if (m_finished || !m_page)
         return;
@@ -159,12 +160,12 @@ void PageProbe::readPiece(bool resume)
     // Each piece is small: the limit is for a renderer that does not answer at all.
     m_readTimer.start(m_timings.readLimit);
     const QPointer<PageProbe> self(this);
-    m_page->runJavaScript(pageFactsScript(m_hints.resultLinks, resume), QWebEngineScript::ApplicationWorld,
+    m_page->runJavaScript(pageFactsScript(m_hints.resultLinks, step), QWebEngineScript::ApplicationWorld,
                           [self, generation](const QVariant &result) {
                               if (!self || self->m_readGeneration != generation)
                                   return;
                               if (isPieceCount(result))
-                                  self->readPiece(true);
+                                  self->readPiece(self->m_gaveUp ? ReadStep::Finish : ReadStep::Resume);
                               else
                                   self->onRead(result.toString().toUtf8(), true);
                           });

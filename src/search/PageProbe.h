@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/PageFacts.h"
+#include "search/PageScript.h"
 #include "search/SiteHints.h"
 #include "search/Verdict.h"
 #include "search/VerdictRules.h"
@@ -74,7 +75,7 @@ private:
     void onFileAnswer();
     void onGiveUp();
     void read();
-    void readPiece(bool resume);
+    void readPiece(ReadStep step);
     void onRead(const QByteArray &json, bool answered);
     void carryOn(const PageFacts &facts, const Decision &decision);
     void publish(const PageVerdict &verdict);
@@ -91,6 +92,7 @@ private:
     QTimer m_giveUpTimer;
     quint64 m_readGeneration = 0;
     bool m_reading = false; // pieces of a reading are under way
+    bool m_gaveUp = false;
     bool m_loading = false;
     int m_httpStatus = 0;
     LoadError m_loadError = LoadError::None;

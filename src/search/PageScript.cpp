@@ -15,7 +15,7 @@ namespace {
 // is worked out once per block and kept for the reading, so that a page of ten
 // thousand rows costs ten thousand rows, not their square.
 const char *const script = R"JS(
-(function (selector, resume) {
+(function (selector, step) {
     'use strict';
     const textLimit = 3000000;
     const answerBytesLimit = 8000000;
@@ -120,7 +120,8 @@ const char *const script = R"JS(
     }
 
     let read = window.__brambleworxRead;
-    if (!resume || !read) {
+    const fresh = step === 'start' || !read;
+    if (fresh) {
         read = begin();
         window.__brambleworxRead = read;
     }
@@ -445,14 +446,16 @@ const char *const script = R"JS(
         return Number.isFinite(seconds) && seconds >= 0 ? seconds : -1;
     }
 
-    const pieceEnds = performance.now() + pieceMs;
-    do {
-        if (read.next >= read.ordered.length || read.bytes >= answerBytesLimit)
-            break;
-        readLink(read.ordered[read.next++]);
-    } while (performance.now() < pieceEnds);
-    if (read.next < read.ordered.length && read.bytes < answerBytesLimit)
-        return read.next;
+    if (step !== 'finish' || fresh) {
+        const pieceEnds = performance.now() + pieceMs;
+        do {
+            if (read.next >= read.ordered.length || read.bytes >= answerBytesLimit)
+                break;
+            readLink(read.ordered[read.next++]);
+        } while (performance.now() < pieceEnds);
+        if (step !== 'finish' && read.next < read.ordered.length && read.bytes < answerBytesLimit)
+            return read.next;
+    }
     window.__brambleworxRead = null;
 
     const text = read.roots.map(textOf).join('\n').slice(0, textLimit);
@@ -481,12 +484,13 @@ const char *const script = R"JS(
 
 } // namespace
 
-QString pageFactsScript(const QString &resultLinksSelector, bool resume)
+QString pageFactsScript(const QString &resultLinksSelector, ReadStep step)
 {
     // The selector goes in as a JSON string, so no text of it can become code.
-    const QByteArray argument = QJsonDocument(QJsonArray {resultLinksSelector}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(script) + QLatin1Char('(') + QString::fromUtf8(argument)
-        + (resume ? QStringLiteral("[0], true)") : QStringLiteral("[0], false)"));
+    const QString steps[] = {QStringLiteral("start"), QStringLiteral("resume"), QStringLiteral("finish")};
+    const QByteArray arguments = QJsonDocument(QJsonArray {resultLinksSelector, steps[static_cast<int>(step)]})
+                                     .toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(script) + QStringLiteral("(...") + QString::fromUtf8(arguments) + QLatin1Char(')');
 }
 
 } // namespace bw::search

@@ -1,14 +1,17 @@
 #include "http/ServerThread.h"
 #include "search/PageProbe.h"
+#include "search/PageScript.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 
 #include <deque>
 #include <memory>
@@ -395,6 +398,44 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(loads, 2);
         QCOMPARE(probe.verdict().verdict, Verdict::Listed);
+    }
+
+    void aReadingInPiecesEndsWhenTold()
+    {
+        // Far more links than one piece reads; the product's comes first.
+        TestHttpServer server;
+        QByteArray html = "<title>Search</title><main><p><a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a></p>";
+        for (int i = 0; i < 50000; ++i)
+            html += "<p><a href='/app/" + QByteArray::number(i) + "'>Another program " + QByteArray::number(i) + "</a></p>";
+        server.setPage(QStringLiteral("/search"), html + "</main>");
+        const std::unique_ptr<QWebEnginePage> page = newPage();
+        QSignalSpy loaded(page.get(), &QWebEnginePage::loadFinished);
+        page->load(server.url(QStringLiteral("/search?q=Caf%C3%A9+Notes")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
+        const auto run = [&page](ReadStep step) {
+            QVariant answer;
+            QEventLoop answered;
+            page->runJavaScript(pageFactsScript({}, step), QWebEngineScript::ApplicationWorld, [&](const QVariant &result) {
+                answer = result;
+                answered.quit();
+            });
+            answered.exec();
+            return answer;
+        };
+        // A piece that leaves links to read answers with how many it has read.
+        const auto isCount = [](const QVariant &answer) {
+            return answer.typeId() == QMetaType::Int || answer.typeId() == QMetaType::Double;
+        };
+        QVERIFY(isCount(run(ReadStep::Start)));
+        const QVariant second = run(ReadStep::Resume);
+        QVERIFY(isCount(second));
+        const PageFacts facts = factsFromJson(run(ReadStep::Finish).toString().toUtf8());
+        QVERIFY(facts.readable);
+        QCOMPARE(facts.links.size(), second.toInt());
+        QVERIFY(facts.links.size() < 50001);
+        QCOMPARE(decide(facts, term, {}).verdict, Verdict::Listed);
+        // A finished reading is gone: the next piece starts over.
+        QVERIFY(isCount(run(ReadStep::Resume)));
     }
 
     void aResultAfterTenThousandsOfLinksIsFound()
