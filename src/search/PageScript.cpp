@@ -149,7 +149,8 @@ const char *const script = R"JS(
                 .some((inner) => inner.localName === 'aside' || (sideBlock.test(classes(inner)) && !layoutWithSide.test(classes(inner)))));
     }
     // A result card's own header or footer belongs to the content around it: inside
-    // an article or the main area, or as the part of a card that holds its one name.
+    // an article or the main area, or in a card (a block of one name) whose header
+    // holds that name.
     function ownHeader(element) {
         const parent = up(element);
         if (!parent || parent.nodeType !== 1)
@@ -159,7 +160,10 @@ const char *const script = R"JS(
         if (parent.matches('body'))
             return false;
         const names = namesIn(parent);
-        return names.count === 1 && element.contains(names.first);
+        if (names.count !== 1)
+            return false;
+        const header = names.first.closest('header');
+        return header !== null && up(header) === parent && (header === element || element.localName === 'footer');
     }
     function isChrome(element) {
         if (!element.matches(chromeLandmarks))

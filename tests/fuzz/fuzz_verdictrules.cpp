@@ -231,7 +231,7 @@ void checkEchoes(const Input &input, const Decision &decision)
     for (const QString &wording : {QStringLiteral("Search: %1 (2 results)"), QStringLiteral("we found nothing for \u201c%1\u201d today")}) {
         PageFacts echoed = input.facts;
         PageLink link;
-        link.text = wording.arg(input.term);
+        link.text = wording.arg(input.term.simplified()); // on one line, as a page shows it
         link.address = origin + QStringLiteral("/app/entry");
         echoed.links.append(link);
         const Decision withEcho = decide(echoed, input.term, {});
