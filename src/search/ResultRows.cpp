@@ -33,26 +33,29 @@ bool saysMoreThanDetails(const RowCell &cell)
 
 } // namespace
 
-QString rowName(const ResultRow &row)
+const RowCell *namingCell(const ResultRow &row)
 {
-    const auto first = [&row](auto &&names) {
+    const auto first = [&row](auto &&names) -> const RowCell * {
         const auto found = std::find_if(row.cells.cbegin(), row.cells.cend(), names);
-        return found == row.cells.cend() ? QString() : found->text;
+        return found == row.cells.cend() ? nullptr : &*found;
     };
-    const QString named = first([](const RowCell &cell) { return cell.name && saysMoreThanDetails(cell); });
-    if (!named.isEmpty())
+    if (const RowCell *named = first([](const RowCell &cell) { return cell.name && saysMoreThanDetails(cell); }))
         return named;
-    const QString inNameColumn = first([](const RowCell &cell) {
-        return !cell.part && saysMoreThanDetails(cell) && consistsOf(normaliseText(cell.column), PhraseFamily::NameColumn);
-    });
-    if (!inNameColumn.isEmpty())
+    if (const RowCell *inNameColumn = first([](const RowCell &cell) {
+            return !cell.part && saysMoreThanDetails(cell) && consistsOf(normaliseText(cell.column), PhraseFamily::NameColumn);
+        }))
         return inNameColumn;
-    const QString linked = first([](const RowCell &cell) { return cell.link && saysMoreThanDetails(cell); });
-    if (!linked.isEmpty())
+    if (const RowCell *linked = first([](const RowCell &cell) { return cell.link && saysMoreThanDetails(cell); }))
         return linked;
     // No link says more than details: words beside them on their line are the
     // row's name ("Café Notes 3.2 <a>NFO</a> <a>⬇</a>"), not a piece of a sentence.
     return first([](const RowCell &cell) { return !cell.link && saysMoreThanDetails(cell) && !isSentence(cell.text); });
+}
+
+QString rowName(const ResultRow &row)
+{
+    const RowCell *cell = namingCell(row);
+    return cell ? cell->text : QString();
 }
 
 } // namespace bw::search

@@ -14,4 +14,7 @@ namespace bw::search {
 // sentence of description. Empty when nothing names it.
 QString rowName(const ResultRow &row);
 
+// The cell that names the row as rowName says, or nullptr; it points into row.
+const RowCell *namingCell(const ResultRow &row);
+
 } // namespace bw::search

@@ -102,13 +102,14 @@ public:
     {
     }
 
-    QString of(int row)
+    // The row's name, or nothing.
+    const RowCell *of(int row)
     {
         if (row < 0 || row >= m_rows.size())
-            return {};
+            return nullptr;
         auto known = m_names.find(row);
         if (known == m_names.end())
-            known = m_names.insert(row, rowName(m_rows.at(row)));
+            known = m_names.insert(row, namingCell(m_rows.at(row)));
         return *known;
     }
 
@@ -129,7 +130,7 @@ public:
 private:
     const QList<ResultRow> &m_rows;
     const QString m_nameTerm;
-    QHash<int, QString> m_names;
+    QHash<int, const RowCell *> m_names;
     QHash<int, bool> m_holdsTerm;
 };
 
@@ -156,12 +157,15 @@ std::optional<QString> resultName(const PageLink &link, RowNames &rows, const QS
 {
     const QString own = link.name.isEmpty() ? firstLine(link.text) : link.name;
     if (namesTerm(own, nameTerm) && !isEchoName(link.heading, nameTerm) && !echoesBefore(link, own, nameTerm)
-        && (!link.pictured || (link.card.isEmpty() && rows.of(link.row).isEmpty())))
+        && (!link.pictured || (link.card.isEmpty() && !rows.of(link.row))))
         return own;
     if (namesTerm(link.card, nameTerm))
         return link.card;
-    if (const QString row = rows.mayName(link.row) ? rows.of(link.row) : QString(); namesTerm(row, nameTerm))
-        return row;
+    // A row named by one of its links' words is that link's to name: it counts by
+    // itself where it leads away, and an echo names no row.
+    if (const RowCell *row = rows.mayName(link.row) ? rows.of(link.row) : nullptr;
+        row && !row->link && namesTerm(row->text, nameTerm))
+        return row->text;
     if (namesTerm(link.section, nameTerm) && consistsOf(normaliseText(link.text), PhraseFamily::RowDetail))
         return link.section;
     return std::nullopt;

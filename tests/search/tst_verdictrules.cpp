@@ -558,6 +558,11 @@ private Q_SLOTS:
             rowPage({inRow(pageLink("Download", "https://rel.example/get/2"), 0)},
                     {{cell("Jot Pad 2.0"), linkCell("Download"), cell("Imports notes made with Café Notes.")}}),
             Verdict::NotListed, noneNamed, "1 link on the page");
+        row("an echo naming the row its other links sit in",
+            rowPage({inRow(pageLink("Café Notes", searchPage), 0), inRow(pageLink("Home", "https://downloads.example/"), 0),
+                     inRow(pageLink("Top downloads", "https://downloads.example/top"), 0)},
+                    {{linkCell("Café Notes"), linkCell("Home"), linkCell("Top downloads")}}),
+            Verdict::NotListed, noneNamed, "3 links on the page");
         row("the term in a sentence around another product's link",
             rowPage({inRow(pageLink("Jot Pad", "https://rel.example/app/jot-pad"), 0)},
                     {{partCell("Café Notes users may like"), linkCell("Jot Pad")}}),
