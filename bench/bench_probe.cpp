@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <tuple>
 
@@ -73,17 +74,24 @@ struct Outcome
     qint64 answerBytes = 0; // and the size of its answer
 };
 
-// Times one read of the page's facts, as the probe makes it.
+// Times one read of the page's facts, as the probe makes it: piece after piece
+// until the script answers with the facts.
 std::pair<qint64, qint64> timedRead(QWebEnginePage &page)
 {
     QEventLoop loop;
     qint64 bytes = 0;
     QElapsedTimer clock;
     clock.start();
-    page.runJavaScript(search::pageFactsScript({}), QWebEngineScript::ApplicationWorld, [&](const QVariant &answer) {
-        bytes = answer.toString().toUtf8().size();
-        loop.quit();
-    });
+    std::function<void(search::ReadStep)> piece = [&](search::ReadStep step) {
+        page.runJavaScript(search::pageFactsScript({}, step), QWebEngineScript::ApplicationWorld,
+                           [&](const QVariant &answer) {
+                               if (answer.typeId() != QMetaType::QString)
+                                   return piece(search::ReadStep::Resume);
+                               bytes = answer.toString().toUtf8().size();
+                               loop.quit();
+                           });
+    };
+    piece(search::ReadStep::Start);
     loop.exec();
     return {clock.elapsed(), bytes};
 }

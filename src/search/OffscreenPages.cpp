@@ -4,6 +4,7 @@
 #include "common/WebAddress.h"
 #include "search/SearchTerm.h"
 
+#include <QAuthenticator>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -24,6 +25,12 @@ QWebEnginePage *OffscreenPages::openSearchPage(const RunSite &site, const QStrin
     if (!site.request || !isWebAddress(site.request->address))
         return nullptr;
     auto *page = new QWebEnginePage(m_profile, this);
+    // Nobody is there to sign in. Only a null authenticator cancels the question;
+    // the page then shows the server's own refusal with its status, as a tab does.
+    connect(page, &QWebEnginePage::authenticationRequired, page,
+            [](const QUrl &, QAuthenticator *authenticator) { *authenticator = QAuthenticator(); });
+    connect(page, &QWebEnginePage::proxyAuthenticationRequired, page,
+            [](const QUrl &, QAuthenticator *authenticator, const QString &) { *authenticator = QAuthenticator(); });
     const SearchRequest request = *site.request;
     QTimer::singleShot(0, page, [this, page, request] {
         Q_EMIT requestStarting(page);

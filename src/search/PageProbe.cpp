@@ -1,7 +1,6 @@
 #include "search/PageProbe.h"
 
 #include "common/Clock.h"
-#include "search/PageScript.h"
 
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
@@ -39,6 +38,13 @@ LoadError loadErrorOf(const QWebEngineLoadingInfo &info)
     default:
         return info.errorCode() == abortedLoad ? LoadError::Aborted : LoadError::Network;
     }
+}
+
+// The page script's answer for a piece of its reading that leaves more to read.
+bool isPieceCount(const QVariant &answer)
+{
+    const int type = answer.typeId();
+    return type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
 }
 
 bool sameReport(const PageVerdict &a, const PageVerdict &b)
@@ -90,6 +96,7 @@ void PageProbe::onLoadingChanged(const QWebEngineLoadingInfo &info)
             ++m_reloads;
         m_loaded.insert(address);
         m_loading = true;
+        m_reading = false;
         m_httpStatus = 0;
         m_loadError = LoadError::None;
         m_waitTimer.stop();
@@ -131,20 +138,35 @@ void PageProbe::onGiveUp()
     if (m_loading)
         m_loadError = LoadError::Timeout;
     m_finishAfterRead = true;
-    read();
+    // A reading under way ends with its next piece, on the links read so far:
+    // starting it over would only lose them.
+    m_gaveUp = true;
+    if (!m_reading)
+        read();
 }
 
 void PageProbe::read()
 {
+    readPiece(ReadStep::Start);
+}
+
+void PageProbe::readPiece(ReadStep step)
+{
     if (m_finished || !m_page)
         return;
     m_waitTimer.stop();
+    m_reading = true;
     const quint64 generation = ++m_readGeneration;
+    // Each piece is small: the limit is for a renderer that does not answer at all.
     m_readTimer.start(m_timings.readLimit);
     const QPointer<PageProbe> self(this);
-    m_page->runJavaScript(pageFactsScript(m_hints.resultLinks), QWebEngineScript::ApplicationWorld,
+    m_page->runJavaScript(pageFactsScript(m_hints.resultLinks, step), QWebEngineScript::ApplicationWorld,
                           [self, generation](const QVariant &result) {
-                              if (self && self->m_readGeneration == generation)
+                              if (!self || self->m_readGeneration != generation)
+                                  return;
+                              if (isPieceCount(result))
+                                  self->readPiece(self->m_gaveUp ? ReadStep::Finish : ReadStep::Resume);
+                              else
                                   self->onRead(result.toString().toUtf8(), true);
                           });
 }
@@ -154,6 +176,7 @@ void PageProbe::onRead(const QByteArray &json, bool answered)
     if (m_finished)
         return;
     m_readTimer.stop();
+    m_reading = false;
     PageFacts facts = factsFromJson(json);
     facts.httpStatus = m_httpStatus;
     facts.loadError = m_loadError;
@@ -180,16 +203,21 @@ void PageProbe::onRead(const QByteArray &json, bool answered)
 
 void PageProbe::carryOn(const PageFacts &facts, const Decision &decision)
 {
+    using std::chrono::milliseconds;
     if (decision.challenge) {
-        if (!m_challengeDeadline)
-            m_challengeDeadline = QDeadlineTimer(m_timings.challengeLimit);
+        // A page that says when it refreshes is given until then, and a look more.
+        if (!m_challengeDeadline) {
+            const milliseconds announced = facts.refreshAfter < 0
+                ? milliseconds(0)
+                : std::chrono::seconds(facts.refreshAfter) + m_timings.challengeRecheck;
+            m_challengeDeadline = QDeadlineTimer(std::max(m_timings.challengeLimit, announced));
+        }
         if (m_challengeDeadline->hasExpired())
             finish();
         else
             m_waitTimer.start(m_timings.challengeRecheck);
         return;
     }
-    using std::chrono::milliseconds;
     // A listing does not go away as the page draws on; anything else may still change.
     // A page that could not be read (torn down, between documents) gets another look.
     const bool quiet = facts.readable && (facts.quietFor < 0 || milliseconds(facts.quietFor) >= m_timings.quiet);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/PageFacts.h"
+#include "search/PageScript.h"
 #include "search/SiteHints.h"
 #include "search/Verdict.h"
 #include "search/VerdictRules.h"
@@ -35,7 +36,8 @@ struct ProbeTimings
     std::chrono::milliseconds challengeLimit {20000};
     // One load that has not ended by then counts as a time-out.
     std::chrono::milliseconds loadLimit {30000};
-    // The page script's answer; a page whose scripts hold the renderer gets no longer.
+    // Each piece of the page script's reading; a page whose scripts hold the
+    // renderer gets no longer.
     std::chrono::milliseconds readLimit {5000};
     // The last word, whatever the page keeps doing (reloading itself, say).
     std::chrono::milliseconds giveUp {90000};
@@ -45,9 +47,9 @@ struct ProbeTimings
 // Make it before the page starts loading its search request: it follows the
 // page's loads, reads the HTTP status and network errors from the engine's load
 // information, a download of the search address from its profile, and the page's
-// text and links by a script in a world of its own; decides when a load ends and
-// again until the page has been quiet for a while, and waits for challenge pages
-// to pass within their limit. It reports every change of its
+// text and links by a script in a world of its own, piece by piece; decides when
+// a load ends and again until the page has been quiet for a while, and waits for
+// challenge pages to pass within their limit. It reports every change of its
 // verdict and then, once, the final verdict; after that it ignores the page.
 // A probe whose page goes away stops without a final verdict.
 class PageProbe : public QObject
@@ -73,6 +75,7 @@ private:
     void onFileAnswer();
     void onGiveUp();
     void read();
+    void readPiece(ReadStep step);
     void onRead(const QByteArray &json, bool answered);
     void carryOn(const PageFacts &facts, const Decision &decision);
     void publish(const PageVerdict &verdict);
@@ -88,6 +91,8 @@ private:
     QTimer m_readTimer;
     QTimer m_giveUpTimer;
     quint64 m_readGeneration = 0;
+    bool m_reading = false; // pieces of a reading are under way
+    bool m_gaveUp = false;
     bool m_loading = false;
     int m_httpStatus = 0;
     LoadError m_loadError = LoadError::None;

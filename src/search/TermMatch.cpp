@@ -45,6 +45,24 @@ qsizetype findWords(const QString &haystack, const QString &needle, qsizetype fr
     return -1;
 }
 
+// Pages write "can’t" as often as "can't", „this“ and «this» as often as "this",
+// and a dash as any of several: each family of signs is one sign to the rules.
+QChar typographicFold(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\u2018': case u'\u2019': case u'\u201a': case u'\u201b': case u'\u2032': case u'`':
+        return u'\'';
+    case u'\u201c': case u'\u201d': case u'\u201e': case u'\u201f': case u'\u00ab': case u'\u00bb':
+    case u'\u2039': case u'\u203a': case u'\u300c': case u'\u300d': case u'\u300e': case u'\u300f': case u'\u301d':
+    case u'\u301e':
+        return u'"';
+    case u'\u2010': case u'\u2011': case u'\u2012': case u'\u2013': case u'\u2014': case u'\u2015': case u'\u2212':
+        return u'-';
+    default:
+        return c;
+    }
+}
+
 } // namespace
 
 QString normaliseText(const QString &text)
@@ -56,8 +74,7 @@ QString normaliseText(const QString &text)
         const QChar::Category category = c.category();
         if (category == QChar::Mark_NonSpacing || category == QChar::Other_Format)
             continue;
-        // Pages write "can’t" as often as "can't".
-        kept.append(c == QChar(0x2019) || c == QChar(0x2018) ? QChar(u'\'') : c);
+        kept.append(typographicFold(c));
     }
     return kept.toCaseFolded().simplified();
 }

@@ -6,8 +6,8 @@ namespace bw::search {
 
 // Text in the form the verdict rules compare: compatibility decomposition with
 // the accents dropped, letter case folded, invisible format characters (soft
-// hyphens, zero-width spaces) removed, curly apostrophes straight, and every run
-// of blanks one space, trimmed.
+// hyphens, zero-width spaces) removed, typographic apostrophes, quotes and dashes
+// folded to ' " and -, and every run of blanks one space, trimmed.
 QString normaliseText(const QString &text);
 
 // A name as the verdict rules compare names and address slugs: the hyphens,

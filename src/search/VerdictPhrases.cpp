@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 
 namespace bw::search {
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::array familyFiles {
     "no-results", "challenge", "refusal", "rate-limit", "not-found", "echo", "placeholder",
+    "forwarding", "search-wording", "row-details", "name-columns",
 };
 
 QList<Phrase> load(PhraseFamily family)
@@ -56,6 +58,36 @@ QString foundPhrase(const QString &text, PhraseFamily family)
             return phrase.written;
     }
     return {};
+}
+
+bool consistsOf(const QString &text, PhraseFamily family)
+{
+    QString rest;
+    rest.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i > 0 && text.at(i).isDigit() != text.at(i - 1).isDigit() && text.at(i).isLetterOrNumber()
+            && text.at(i - 1).isLetterOrNumber())
+            rest.append(QLatin1Char(' '));
+        rest.append(text.at(i));
+    }
+    // Longer phrases first: "magnet link" goes whole before "magnet" leaves "link" behind.
+    static const std::array<QList<Phrase>, familyFiles.size()> longestFirst = [] {
+        std::array<QList<Phrase>, familyFiles.size()> sorted;
+        for (size_t i = 0; i < familyFiles.size(); ++i) {
+            sorted[i] = phrases(static_cast<PhraseFamily>(i));
+            std::stable_sort(sorted[i].begin(), sorted[i].end(), [](const Phrase &a, const Phrase &b) {
+                return a.normalised.size() > b.normalised.size();
+            });
+        }
+        return sorted;
+    }();
+    bool found = false;
+    for (const Phrase &phrase : longestFirst[static_cast<size_t>(family)]) {
+        const QString without = withoutWords(rest, phrase.normalised);
+        found = found || without != rest;
+        rest = without;
+    }
+    return found && std::none_of(rest.cbegin(), rest.cend(), [](QChar c) { return c.isLetter(); });
 }
 
 } // namespace bw::search

@@ -15,6 +15,10 @@ enum class PhraseFamily {
     NotFound,    // the address itself does not exist
     Echo,        // a link or text that only repeats the search
     Placeholder, // results are still being fetched
+    Forwarding,  // the page says it will reload itself or send the visitor on
+    SearchWording, // the words a result page heads itself with ("search", "results", "for")
+    RowDetail,   // what a result row says besides its name: actions, sizes, dates
+    NameColumn,  // the heading of a listing's column of names
 };
 
 struct Phrase
@@ -35,5 +39,10 @@ QList<Phrase> parsePhrases(const QString &text);
 // change a word in some scripts (a kana's voicing, the breve of "й"), so what is
 // shown is the list's own spelling.
 QString foundPhrase(const QString &text, PhraseFamily family);
+
+// True when text (normalised) is made of the family's phrases alone, besides
+// numbers and signs: at least one phrase, and no other letters. Numbers glued to
+// words ("3d", "12MB") count apart from them.
+bool consistsOf(const QString &text, PhraseFamily family);
 
 } // namespace bw::search

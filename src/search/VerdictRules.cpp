@@ -1,16 +1,15 @@
 #include "search/VerdictRules.h"
 
-#include "common/WebAddress.h"
+#include "search/ChallengeWidgets.h"
+#include "search/LinkTargets.h"
+#include "search/ResultRows.h"
 #include "search/TermMatch.h"
 #include "search/VerdictPhrases.h"
 
+#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
-#include <QStringList>
-#include <QUrlQuery>
 
 #include <algorithm>
-#include <initializer_list>
 #include <optional>
 
 namespace bw::search {
@@ -26,124 +25,13 @@ constexpr qsizetype wallPageLinkLimit = 5;
 constexpr qsizetype placeholderTextLimit = 120;
 // A page that has loaded its own address this many times more is going in circles.
 constexpr int reloadLoop = 3;
+// A wall refreshes itself within seconds; a page that refreshes every few minutes
+// keeps its news fresh.
+constexpr int wallRefreshLimit = 30;
 
 bool contains(const QString &text, PhraseFamily family)
 {
     return !foundPhrase(text, family).isEmpty();
-}
-
-// A part of an address as the verdict rules read it: form encoding's "+" stands
-// for a blank, and slugs split words as names do.
-QString normalisedAddressPart(QString part)
-{
-    part.replace(QLatin1Char('+'), QLatin1Char(' '));
-    return normaliseName(part);
-}
-
-// The page a single-page site shows: its path, followed by the path of a
-// "#/route" or "#!/route" fragment, and the queries of both.
-struct Route
-{
-    QStringList segments;
-    QList<QUrlQuery> queries;
-    bool isRoute = false; // the fragment names a page, not a place on one
-};
-
-Route routeOf(const QUrl &address)
-{
-    Route route;
-    route.segments = address.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    route.queries.append(QUrlQuery(address));
-    QString fragment = address.fragment(QUrl::FullyDecoded);
-    if (fragment.startsWith(QLatin1Char('!')))
-        fragment.remove(0, 1);
-    if (fragment.startsWith(QLatin1Char('/'))) {
-        route.isRoute = true;
-        const qsizetype queryStart = fragment.indexOf(QLatin1Char('?'));
-        route.segments.append(QLatin1String("#"));
-        route.segments.append(fragment.left(queryStart).split(QLatin1Char('/'), Qt::SkipEmptyParts));
-        if (queryStart >= 0)
-            route.queries.append(QUrlQuery(fragment.mid(queryStart + 1)));
-    }
-    return route;
-}
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const auto port = [](const QUrl &url) {
-        return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-    };
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
-}
-
-// For a search page that carries the term in its path ("/s/cafe-notes/"), the
-// segments before the term ("s"): other addresses under them are other searches.
-QStringList searchPathPrefix(const Route &page, const QString &normalisedTerm)
-{
-    for (qsizetype i = 0; i < page.segments.size(); ++i) {
-        if (containsWords(normalisedAddressPart(page.segments[i]), normalisedTerm))
-            return page.segments.first(i);
-    }
-    return {};
-}
-
-bool queryCarriesTerm(const Route &route, const QString &normalisedTerm)
-{
-    for (const QUrlQuery &query : route.queries) {
-        for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
-            if (containsWords(normalisedAddressPart(value), normalisedTerm))
-                return true;
-        }
-    }
-    return false;
-}
-
-// A path that names a search ("/search", "/dyn-search.php", "/find/windows"): its
-// addresses with other queries are the search again, or a facet of it.
-bool pathNamesSearch(const Route &route)
-{
-    for (const QString &segment : route.segments) {
-        for (const QString &word : normaliseName(segment).split(QLatin1Char(' '))) {
-            if (word.startsWith(QLatin1String("search")) || word == QLatin1String("find"))
-                return true;
-        }
-    }
-    return false;
-}
-
-bool looksLikeSearch(const Route &route)
-{
-    return route.segments.isEmpty() || pathNamesSearch(route);
-}
-
-bool hasQuery(const Route &route)
-{
-    for (const QUrlQuery &query : route.queries) {
-        if (!query.isEmpty())
-            return true;
-    }
-    return false;
-}
-
-bool queryNamesSearch(const Route &route)
-{
-    for (const QUrlQuery &query : route.queries) {
-        for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
-            if (value.compare(QLatin1String("search"), Qt::CaseInsensitive) == 0)
-                return true;
-        }
-    }
-    return false;
-}
-
-bool pathCarriesTerm(const Route &route, const QString &normalisedTerm)
-{
-    for (const QString &segment : route.segments) {
-        if (containsWords(normalisedAddressPart(segment), normalisedTerm))
-            return true;
-    }
-    return false;
 }
 
 bool sameSite(const QUrl &a, const QUrl &b)
@@ -155,10 +43,35 @@ bool sameSite(const QUrl &a, const QUrl &b)
     return host(a) == host(b);
 }
 
-// A name that only repeats the search: "results for <term>", "picture of <term>".
+// A sentence around the quoted term ("no apps for “<term>”", "results for „<term>“"):
+// the site speaking of the search, never an entry's name.
+bool quotesTerm(const QString &name, const QString &nameTerm)
+{
+    const QString text = normaliseName(name);
+    const QRegularExpression quoted(QStringLiteral("([\"'])\\s?%1\\s?\\1").arg(QRegularExpression::escape(nameTerm)));
+    const QRegularExpressionMatch match = quoted.match(text);
+    if (!match.hasMatch())
+        return false;
+    static const QRegularExpression word(QStringLiteral("\\p{L}+"));
+    const QString around = text.left(match.capturedStart()) + QLatin1Char(' ') + text.mid(match.capturedEnd());
+    constexpr int sentenceWords = 3;
+    int words = 0;
+    for (auto found = word.globalMatch(around); found.hasNext() && words < sentenceWords; found.next())
+        ++words;
+    return words >= sentenceWords;
+}
+
+// A name that only repeats the search: "results for <term>", "picture of <term>",
+// "Search: <term> (2 results)", or a sentence around the quoted term.
 bool isEchoName(const QString &name, const QString &nameTerm)
 {
-    return contains(withoutWords(normaliseName(name), nameTerm), PhraseFamily::Echo);
+    const QString rest = withoutWords(normaliseName(name), nameTerm);
+    return contains(rest, PhraseFamily::Echo) || consistsOf(rest, PhraseFamily::SearchWording) || quotesTerm(name, nameTerm);
+}
+
+bool namesTerm(const QString &name, const QString &nameTerm)
+{
+    return containsWords(normaliseName(name), nameTerm) && !isEchoName(name, nameTerm);
 }
 
 // The term alone after an echo wording: "You searched for: <a>term</a>".
@@ -177,6 +90,50 @@ QString firstLine(const QString &text)
     return {};
 }
 
+// The names of a page's rows, each worked out when first asked for; a row none of
+// whose cells holds the term is not worth naming for a match (a page may have
+// tens of thousands).
+class RowNames
+{
+public:
+    RowNames(const QList<ResultRow> &rows, const QString &nameTerm)
+        : m_rows(rows)
+        , m_nameTerm(nameTerm)
+    {
+    }
+
+    // The row's name, or nothing.
+    const RowCell *of(int row)
+    {
+        if (row < 0 || row >= m_rows.size())
+            return nullptr;
+        auto known = m_names.find(row);
+        if (known == m_names.end())
+            known = m_names.insert(row, namingCell(m_rows.at(row)));
+        return *known;
+    }
+
+    bool mayName(int row)
+    {
+        if (row < 0 || row >= m_rows.size())
+            return false;
+        auto known = m_holdsTerm.find(row);
+        if (known == m_holdsTerm.end()) {
+            const QList<RowCell> &cells = m_rows.at(row).cells;
+            known = m_holdsTerm.insert(row, std::any_of(cells.cbegin(), cells.cend(), [this](const RowCell &cell) {
+                return containsWords(normaliseName(cell.text), m_nameTerm);
+            }));
+        }
+        return *known;
+    }
+
+private:
+    const QList<ResultRow> &m_rows;
+    const QString m_nameTerm;
+    QHash<int, const RowCell *> m_names;
+    QHash<int, bool> m_holdsTerm;
+};
+
 struct Match
 {
     QString name;
@@ -190,38 +147,60 @@ bool isExactName(const QString &name, const QString &nameTerm)
     return versionOnly.match(withoutWords(normaliseName(name), nameTerm)).hasMatch();
 }
 
-// The result a link stands for, when its own name or the name of its result
-// card names the term.
-std::optional<QString> resultName(const PageLink &link, const QString &nameTerm)
+// The result a link stands for, when one of the names its entry goes by names
+// the term: its own words, the name element of its card, the name of its row,
+// or, for a link that says no more than what it does ("download apk"), the
+// heading of its section. A picture's alternative text or caption is the entry's
+// name only where the entry has no other: beside a story's or a video's own
+// title it echoes the query.
+std::optional<QString> resultName(const PageLink &link, RowNames &rows, const QString &nameTerm)
 {
     const QString own = link.name.isEmpty() ? firstLine(link.text) : link.name;
-    const bool headedByEcho = contains(normaliseText(link.heading), PhraseFamily::Echo);
-    if (containsWords(normaliseName(own), nameTerm) && !isEchoName(own, nameTerm) && !headedByEcho
-        && !echoesBefore(link, own, nameTerm))
+    if (namesTerm(own, nameTerm) && !isEchoName(link.heading, nameTerm) && !echoesBefore(link, own, nameTerm)
+        && (!link.pictured || (link.card.isEmpty() && !rows.of(link.row))))
         return own;
-    if (containsWords(normaliseName(link.card), nameTerm) && !isEchoName(link.card, nameTerm))
+    if (namesTerm(link.card, nameTerm))
         return link.card;
+    // A row named by one of its links' words is that link's to name: it counts by
+    // itself where it leads away, and an echo names no row.
+    if (const RowCell *row = rows.mayName(link.row) ? rows.of(link.row) : nullptr;
+        row && !row->link && namesTerm(row->text, nameTerm))
+        return row->text;
+    if (namesTerm(link.section, nameTerm) && consistsOf(normaliseText(link.text), PhraseFamily::RowDetail))
+        return link.section;
     return std::nullopt;
 }
 
+// The entries that name the term, one for each row or, outside rows, each target.
+// An entry is shown by the link that best stands for it: one that names it, else
+// one with words of its own, else its first (an icon).
 QList<Match> resultLinks(const PageFacts &facts, const QString &nameTerm)
 {
     const QUrl page(facts.address);
-    QSet<QString> targets;
+    RowNames rows(facts.rows, nameTerm);
+    QHash<QString, qsizetype> entries;
     QList<Match> matches;
+    QList<int> ranks;
     for (const PageLink &link : facts.links) {
         if (!link.inResults || link.inPageChrome || link.sponsored)
             continue;
-        const std::optional<QString> name = resultName(link, nameTerm);
+        const std::optional<QString> name = resultName(link, rows, nameTerm);
         if (!name)
             continue;
         const QUrl target(link.address);
         if (!leadsAway(target, page, nameTerm))
             continue;
-        const QString key = target.adjusted(QUrl::NormalizePathSegments).toString();
-        if (!targets.contains(key)) {
-            targets.insert(key);
+        const QString key = link.row >= 0 ? QStringLiteral("row %1").arg(link.row)
+                                          : target.adjusted(QUrl::NormalizePathSegments).toString();
+        const int rank = namesTerm(link.text, nameTerm) ? 2 : link.text.trimmed().isEmpty() ? 0 : 1;
+        const auto known = entries.constFind(key);
+        if (known == entries.cend()) {
+            entries.insert(key, matches.size());
             matches.append({*name, link.address});
+            ranks.append(rank);
+        } else if (rank > ranks[*known]) {
+            matches[*known].address = link.address;
+            ranks[*known] = rank;
         }
     }
     return matches;
@@ -236,13 +215,18 @@ std::optional<QString> productPageName(const PageFacts &facts, const QString &na
     if (facts.searchAddress.isEmpty() || start.adjusted(QUrl::RemoveFragment) == end.adjusted(QUrl::RemoveFragment)
         || !sameSite(start, end))
         return std::nullopt;
-    const Route route = routeOf(end);
-    if (looksLikeSearch(route) || queryCarriesTerm(route, nameTerm))
+    if (isSearchAddress(end, nameTerm))
         return std::nullopt;
-    for (const QString &name : {facts.mainHeading, facts.title}) {
-        if (containsWords(normaliseName(name), nameTerm) && !isEchoName(name, nameTerm))
-            return name;
-    }
+    if (namesTerm(facts.mainHeading, nameTerm))
+        return facts.mainHeading;
+    // A title carries the site's name beside the page's ("Café Notes 3.2 - Downloads").
+    static const QRegularExpression siteSeparator(QStringLiteral("\\s+[-|\u2013\u2014\u00b7\u00bb:]{1,2}\\s+"));
+    const QStringList parts = facts.title.split(siteSeparator, Qt::SkipEmptyParts);
+    const bool echoed = std::any_of(parts.cbegin(), parts.cend(), [&](const QString &part) {
+        return containsWords(normaliseName(part), nameTerm) && isEchoName(part, nameTerm);
+    });
+    if (!echoed && namesTerm(facts.title, nameTerm))
+        return facts.title;
     return std::nullopt;
 }
 
@@ -279,6 +263,8 @@ struct Wording
     QString noResults;   // the marker of the site's no-results text
     bool hinted = false; // the marker is the site's known wording
     QString notFound;    // the headline's marker of an address that does not exist
+    QString forwarding;  // the marker of a page that says it will reload or send the visitor on
+    bool wallShaped = false; // a short page with hardly a link: what bot walls look like
 };
 
 Wording wordingOf(const PageFacts &facts, const QString &needle, const SiteHints &hints)
@@ -287,13 +273,16 @@ Wording wordingOf(const PageFacts &facts, const QString &needle, const SiteHints
     w.text = withoutWords(normaliseText(facts.text), needle);
     w.main = withoutWords(normaliseText(facts.mainText), needle);
     w.headline = withoutWords(normaliseText(facts.title + QLatin1Char('\n') + facts.mainHeading), needle);
-    const bool shortPage = w.text.size() <= wallPageTextLimit && facts.links.size() < wallPageLinkLimit;
+    w.wallShaped = w.text.size() <= wallPageTextLimit && facts.links.size() < wallPageLinkLimit;
     const auto wall = [&](PhraseFamily family) {
         const QString inHeadline = foundPhrase(w.headline, family);
-        return inHeadline.isEmpty() && shortPage ? foundPhrase(w.text, family) : inHeadline;
+        return inHeadline.isEmpty() && w.wallShaped ? foundPhrase(w.text, family) : inHeadline;
     };
     w.challenge = wall(PhraseFamily::Challenge);
     w.refusal = w.challenge.isEmpty() ? wall(PhraseFamily::Refusal) : w.challenge;
+    w.forwarding = wall(PhraseFamily::Forwarding);
+    if (w.forwarding.isEmpty() && w.wallShaped && facts.refreshAfter >= 0 && facts.refreshAfter <= wallRefreshLimit)
+        w.forwarding = QStringLiteral("a refresh after %1 s").arg(facts.refreshAfter);
     const QString hinted = normaliseText(hints.noResultsText);
     if (!hinted.isEmpty() && containsWords(normaliseText(facts.title + QLatin1Char('\n') + facts.text), hinted))
     {
@@ -329,33 +318,6 @@ Decision byHttpStatus(const PageFacts &facts, const Wording &w)
 }
 
 } // namespace
-
-bool leadsAway(const QUrl &link, const QUrl &searchPage, const QString &normalisedTerm)
-{
-    if (!link.isValid() || !isWebAddress(link.toString()))
-        return false;
-    const Route target = routeOf(link);
-    const Route page = routeOf(searchPage);
-    if (!target.isRoute && link.adjusted(QUrl::RemoveFragment) == searchPage.adjusted(QUrl::RemoveFragment))
-        return false; // an anchor on the search page
-    const bool carriesTerm = queryCarriesTerm(target, normalisedTerm);
-    if (sameOrigin(link, searchPage)) {
-        if (target.segments == page.segments) {
-            // Sites routed by their query ("index.php?act=view&id=42", "/?p=123")
-            // show every page at one path; a search path's other queries are the search.
-            return !pathNamesSearch(page) && !carriesTerm && !queryNamesSearch(target)
-                && hasQuery(target) && target.queries != page.queries;
-        }
-        const QStringList prefix = searchPathPrefix(page, normalisedTerm);
-        if (!prefix.isEmpty() && target.segments.size() > prefix.size() && target.segments.first(prefix.size()) == prefix)
-            return false;
-    } else if (carriesTerm) {
-        return false; // a search for the term elsewhere
-    }
-    if (pathNamesSearch(target) && pathCarriesTerm(target, normalisedTerm))
-        return false; // a search whose term is in its path ("/search/cafe-notes-free/")
-    return !(carriesTerm && looksLikeSearch(target));
-}
 
 Decision decide(const PageFacts &facts, const QString &term, const SiteHints &hints)
 {
@@ -402,9 +364,12 @@ Decision decide(const PageFacts &facts, const QString &term, const SiteHints &hi
         return blocked(true, QStringLiteral("browser check wording"), w.challenge);
     if (!w.refusal.isEmpty())
         return blocked(false, QStringLiteral("captcha wording"), w.refusal);
-    if (facts.challengeForm)
+    if (std::any_of(facts.challenges.cbegin(), facts.challenges.cend(), standsInTheWay))
         return blocked(true, QStringLiteral("challenge form"), facts.address);
-    if (facts.reloads >= reloadLoop)
+    // A wall that says it will pass on, or that went round once already, is waited for.
+    if (!w.forwarding.isEmpty())
+        return blocked(true, QStringLiteral("the page says it will reload or forward"), w.forwarding);
+    if (facts.reloads >= reloadLoop || (facts.reloads > 0 && w.wallShaped))
         return blocked(true, QStringLiteral("the page keeps reloading itself"), facts.address);
     if (normaliseText(facts.text).isEmpty() && facts.links.isEmpty())
         return made(Verdict::Unknown, QStringLiteral("the page shows nothing but its title"), facts.title);

@@ -5,7 +5,6 @@
 #include "search/Verdict.h"
 
 #include <QString>
-#include <QUrl>
 
 namespace bw::search {
 
@@ -25,11 +24,5 @@ struct Decision
 
 // The verdict on one result page for the search term.
 Decision decide(const PageFacts &facts, const QString &term, const SiteHints &hints);
-
-// True when a link's target leads away from the search page: an http(s) address
-// that is neither the search page again (another query, sort or page, or an
-// anchor on it) nor another search for the term, here or elsewhere.
-// normalisedTerm is the term as normaliseName gives it.
-bool leadsAway(const QUrl &link, const QUrl &searchPage, const QString &normalisedTerm);
 
 } // namespace bw::search

@@ -1,14 +1,17 @@
 #include "http/ServerThread.h"
 #include "search/PageProbe.h"
+#include "search/PageScript.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 
 #include <deque>
 #include <memory>
@@ -60,6 +63,23 @@ TestHttpServer::Reply reply(int status, const QByteArray &body,
     r.body = body;
     r.contentType = contentType;
     return r;
+}
+
+// A page of some ten thousand rows: the block between <!--repeat--> and
+// <!--/repeat--> of the file, written that many times over with {n} numbering them.
+QByteArray largePage(const QByteArray &file)
+{
+    const QByteArray open = "<!--repeat-->";
+    const QByteArray close = "<!--/repeat-->";
+    const qsizetype start = file.indexOf(open);
+    const qsizetype end = file.indexOf(close);
+    if (start < 0 || end < start)
+        qFatal("a large test page needs a block to repeat");
+    const QByteArray block = file.mid(start + open.size(), end - start - open.size());
+    QByteArray page = file.left(start);
+    for (int n = 1; n <= 10000; ++n)
+        page += QByteArray(block).replace("{n}", QByteArray::number(n));
+    return page + file.mid(end + close.size());
 }
 
 // One line of the test set's table, cases.tsv.
@@ -141,7 +161,7 @@ public:
         }
         if (c.kind == QLatin1String("redirect")) {
             const QByteArray body = pageFile(c.file);
-            m_server.setHandler(c.redirectTo, [body](const TestHttpServer::Request &) { return reply(200, body); });
+            m_server.setHandler(QUrl(c.redirectTo).path(), [body](const TestHttpServer::Request &) { return reply(200, body); });
             const QByteArray location = c.redirectTo.toUtf8();
             const int status = c.status;
             m_server.setHandler(path, [location, status](const TestHttpServer::Request &) {
@@ -156,6 +176,9 @@ public:
                 file.headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition", "attachment; filename=\"results.html\""));
                 return file;
             });
+        } else if (c.kind == QLatin1String("large")) {
+            const QByteArray body = largePage(pageFile(c.file));
+            m_server.setHandler(path, [body](const TestHttpServer::Request &) { return reply(200, body); });
         } else if (c.kind == QLatin1String("download")) {
             m_server.setHandler(path, [](const TestHttpServer::Request &) {
                 return reply(200, QByteArray(2048, '\x01'), "application/octet-stream");
@@ -355,6 +378,64 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QVERIFY(server.requests().size() >= 3);
         QCOMPARE(probe.verdict().verdict, Verdict::Listed);
+    }
+
+    void aWallIsWaitedForUntilItsOwnRefresh()
+    {
+        // The wall refreshes after three seconds, longer than a challenge is given here.
+        TestHttpServer server;
+        int loads = 0;
+        server.setHandler(QStringLiteral("/search"), [&loads](const TestHttpServer::Request &) {
+            return ++loads == 1 ? reply(200, "<meta http-equiv='refresh' content='3'><title>Please wait</title><p>One moment.</p>")
+                                : reply(200, pageFile(QStringLiteral("repository-list.html")));
+        });
+        const std::unique_ptr<QWebEnginePage> page = newPage();
+        ProbeTimings timings = testTimings();
+        timings.challengeLimit = std::chrono::milliseconds(1000);
+        PageProbe probe(page.get(), term, {}, timings);
+        QSignalSpy finished(&probe, &PageProbe::finished);
+        page->load(server.url(QStringLiteral("/search?q=Caf%C3%A9+Notes")));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QCOMPARE(loads, 2);
+        QCOMPARE(probe.verdict().verdict, Verdict::Listed);
+    }
+
+    void aReadingInPiecesEndsWhenTold()
+    {
+        // Far more links than one piece reads; the product's comes first.
+        TestHttpServer server;
+        QByteArray html = "<title>Search</title><main><p><a href='/app/cafe-notes'>Caf\xc3\xa9 Notes</a></p>";
+        for (int i = 0; i < 50000; ++i)
+            html += "<p><a href='/app/" + QByteArray::number(i) + "'>Another program " + QByteArray::number(i) + "</a></p>";
+        server.setPage(QStringLiteral("/search"), html + "</main>");
+        const std::unique_ptr<QWebEnginePage> page = newPage();
+        QSignalSpy loaded(page.get(), &QWebEnginePage::loadFinished);
+        page->load(server.url(QStringLiteral("/search?q=Caf%C3%A9+Notes")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 60000);
+        const auto run = [&page](ReadStep step) {
+            QVariant answer;
+            QEventLoop answered;
+            page->runJavaScript(pageFactsScript({}, step), QWebEngineScript::ApplicationWorld, [&](const QVariant &result) {
+                answer = result;
+                answered.quit();
+            });
+            answered.exec();
+            return answer;
+        };
+        // A piece that leaves links to read answers with how many it has read.
+        const auto isCount = [](const QVariant &answer) {
+            return answer.typeId() == QMetaType::Int || answer.typeId() == QMetaType::Double;
+        };
+        QVERIFY(isCount(run(ReadStep::Start)));
+        const QVariant second = run(ReadStep::Resume);
+        QVERIFY(isCount(second));
+        const PageFacts facts = factsFromJson(run(ReadStep::Finish).toString().toUtf8());
+        QVERIFY(facts.readable);
+        QCOMPARE(facts.links.size(), second.toInt());
+        QVERIFY(facts.links.size() < 50001);
+        QCOMPARE(decide(facts, term, {}).verdict, Verdict::Listed);
+        // A finished reading is gone: the next piece starts over.
+        QVERIFY(isCount(run(ReadStep::Resume)));
     }
 
     void aResultAfterTenThousandsOfLinksIsFound()

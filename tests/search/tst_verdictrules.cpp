@@ -1,6 +1,9 @@
 #include "search/PageFacts.h"
 #include "search/SiteHints.h"
 #include "search/TermMatch.h"
+#include "search/ChallengeWidgets.h"
+#include "search/LinkTargets.h"
+#include "search/ResultRows.h"
 #include "search/VerdictRules.h"
 #include "support/TestEnvironment.h"
 
@@ -31,6 +34,29 @@ template <typename T>
 PageLink with(PageLink shown, T PageLink::*fact, const std::type_identity_t<T> &value)
 {
     shown.*fact = value;
+    return shown;
+}
+
+// Cells of a result row: words alone in their block, a link's words, and words
+// that share their block with a link.
+RowCell cell(const QString &text)
+{
+    RowCell shown;
+    shown.text = text;
+    return shown;
+}
+
+RowCell linkCell(const QString &text)
+{
+    RowCell shown = cell(text);
+    shown.link = true;
+    return shown;
+}
+
+RowCell partCell(const QString &text)
+{
+    RowCell shown = cell(text);
+    shown.part = true;
     return shown;
 }
 
@@ -70,7 +96,9 @@ QStringList hostsOfShippedSites()
 
 } // namespace
 
+Q_DECLARE_METATYPE(ChallengeWidget)
 Q_DECLARE_METATYPE(PageFacts)
+Q_DECLARE_METATYPE(RowCell)
 Q_DECLARE_METATYPE(SiteHints)
 Q_DECLARE_METATYPE(Verdict)
 
@@ -89,6 +117,10 @@ private Q_SLOTS:
         QTest::newRow("soft hyphen and zero-width space") << "Ca\u00adfé\u200b Notes" << "cafe notes";
         QTest::newRow("ligature and full-width letters") << "\ufb01le ＮＯＴＥＳ" << "file notes";
         QTest::newRow("curly apostrophe") << "Couldn\u2019t" << "couldn't";
+        QTest::newRow("typographic quotes")
+            << "\u201cCaf\u00e9 Notes\u201d \u201eNotes\u201c \u00abNotes\u00bb \u300cNotes\u300d"
+            << "\"cafe notes\" \"notes\" \"notes\" \"notes\"";
+        QTest::newRow("dashes") << "Caf\u00e9 Notes \u2013 3.2 \u2014 free\u2011ware" << "cafe notes - 3.2 - free-ware";
     }
 
     void normalisation()
@@ -148,6 +180,19 @@ private Q_SLOTS:
         QTest::newRow("search path, related search") << pathPage << "https://soft.example/s/cafe-notes-free/" << false;
         QTest::newRow("search path, next page") << pathPage << "https://soft.example/s/cafe-notes/2/" << false;
         QTest::newRow("search path, entry") << pathPage << "https://soft.example/cafe-notes/download/" << true;
+        QTest::newRow("results path, sorted") << searchPage << "https://downloads.example/results/Caf%C3%A9+Notes/date" << false;
+        QTest::newRow("results path, a facet") << searchPage << "https://downloads.example/results/cafe-notes/os/windows" << false;
+        QTest::newRow("search path, paged") << searchPage << "https://downloads.example/search/cafe-notes/page/2" << false;
+        QTest::newRow("results path of another term") << searchPage << "https://downloads.example/results/jot-pad" << true;
+        const QString routed = QStringLiteral("https://pkg.example/pkgs/index.php?q=caf%C3%A9+notes");
+        QTest::newRow("query-routed entry by name") << routed << "https://pkg.example/pkgs/index.php?name=cafe-notes" << true;
+        QTest::newRow("query-routed entry by title")
+            << "https://wiki.example/w/index.php?search=Caf%C3%A9+Notes" << "https://wiki.example/w/index.php?title=Caf%C3%A9_Notes"
+            << true;
+        QTest::newRow("query-routed search, sorted") << routed << "https://pkg.example/pkgs/index.php?q=cafe+notes&sort=date"
+                                                     << false;
+        QTest::newRow("query-routed tag") << "https://blog.example/?s=cafe+notes" << "https://blog.example/?tag=cafe-notes"
+                                          << false;
     }
 
     void leadingAway()
@@ -156,6 +201,83 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(bool, away);
         QCOMPARE(leadsAway(QUrl(target), QUrl(page), normaliseText(term)), away);
+    }
+
+    // What a row's cells name it, as a reader of the listing takes it.
+    void rowNames_data()
+    {
+        QTest::addColumn<QList<RowCell>>("cells");
+        QTest::addColumn<QString>("name");
+        const auto under = [](RowCell shown, const QString &column) {
+            shown.column = column;
+            return shown;
+        };
+        RowCell title = linkCell(QStringLiteral("Inside Lisbon's coffee houses"));
+        title.name = true;
+        QTest::newRow("subject cell beside detail links")
+            << QList<RowCell> {linkCell({}), cell("Café.Notes.v3.2-LZR"), linkCell("NFO"), linkCell(""), linkCell("112.4 MB"),
+                               linkCell("3d"), cell("41")}
+            << "Café.Notes.v3.2-LZR";
+        QTest::newRow("card line beside a magnet icon and a date")
+            << QList<RowCell> {cell("Café Notes 3.2.1 Portable"), linkCell("NFO"), linkCell("Magnet link"), linkCell("412 MB"),
+                               partCell("2024-05-02")}
+            << "Café Notes 3.2.1 Portable";
+        QTest::newRow("words on the line of detail links")
+            << QList<RowCell> {partCell("Café Notes 3.2 Portable"), linkCell("NFO"), linkCell("\u2b07"), partCell("14 MB")}
+            << "Café Notes 3.2 Portable";
+        QTest::newRow("release cell before its platform links")
+            << QList<RowCell> {cell("Café Notes"), cell("3.2.0"), cell("2 March 2024"), linkCell("Windows"), linkCell("macOS"),
+                               linkCell("Source")}
+            << "Café Notes";
+        QTest::newRow("name element before a caption") << QList<RowCell> {cell("Café Notes"), title} << title.text;
+        QTest::newRow("column of names past a category link")
+            << QList<RowCell> {under(linkCell("Applications"), "Category"), under(cell("Café Notes 3.2"), "Name"),
+                               under(linkCell("\u2b07"), {})}
+            << "Café Notes 3.2";
+        QTest::newRow("a link that says more than the words before it")
+            << QList<RowCell> {cell("Works great with Café Notes and others"), linkCell("Jot Pad"), partCell("Free")}
+            << "Jot Pad";
+        QTest::newRow("words around a named link") << QList<RowCell> {partCell("Try"), linkCell("Jot Pad"), partCell("it reads Café Notes")}
+                                                   << "Jot Pad";
+        QTest::newRow("a description sentence")
+            << QList<RowCell> {linkCell("Download"), cell("Imports notes exported from Café Notes.")} << QString();
+        QTest::newRow("a long description")
+            << QList<RowCell> {linkCell("Get it"),
+                               cell("A small and friendly program that keeps notes lists and files of Café Notes in order")}
+            << QString();
+        QTest::newRow("details alone")
+            << QList<RowCell> {linkCell("Download"), cell("12 MB"), cell("3 days ago"), cell("17 Sep 2023")} << QString();
+    }
+
+    void rowNames()
+    {
+        QFETCH(QList<RowCell>, cells);
+        QFETCH(QString, name);
+        QCOMPARE(rowName({cells}), name);
+    }
+
+    void challengeWidgets_data()
+    {
+        QTest::addColumn<ChallengeWidget>("widget");
+        QTest::addColumn<bool>("inTheWay");
+        QTest::newRow("the page's challenge form")
+            << ChallengeWidget {true, false, QStringLiteral("challenge-form /cdn-cgi/challenge-platform/verify"), false, false} << true;
+        QTest::newRow("a widget alone") << ChallengeWidget {true, false, {}, false, false} << true;
+        QTest::newRow("hidden") << ChallengeWidget {false, false, {}, false, false} << false;
+        QTest::newRow("in a dialog") << ChallengeWidget {true, true, {}, false, false} << false;
+        QTest::newRow("sign-up form") << ChallengeWidget {true, false, QStringLiteral("register-form /account/register"), true, false}
+                                      << false;
+        QTest::newRow("log-in form by its name") << ChallengeWidget {true, false, QStringLiteral("loginForm"), false, false} << false;
+        QTest::newRow("comment form") << ChallengeWidget {true, false, QStringLiteral("commentform /wp-comments-post.php"), false, true}
+                                      << false;
+        QTest::newRow("newsletter form") << ChallengeWidget {true, false, QStringLiteral("newsletter-signup"), false, false} << false;
+    }
+
+    void challengeWidgets()
+    {
+        QFETCH(ChallengeWidget, widget);
+        QFETCH(bool, inTheWay);
+        QCOMPARE(standsInTheWay(widget), inTheWay);
     }
 
     void verdicts_data()
@@ -243,6 +365,22 @@ private Q_SLOTS:
         PageFacts slowButShown = page("Results", {entry}, 0);
         slowButShown.loadError = LoadError::Timeout;
         QTest::newRow("time-out with the entry shown") << slowButShown << none << Verdict::Listed << 1 << false;
+
+        PageFacts row = page("Releases", {with(pageLink(QStringLiteral("NFO"), QStringLiteral("https://nzb.example/nfo/1")), &PageLink::row, 0),
+                                          with(pageLink(QStringLiteral("Download"), QStringLiteral("https://nzb.example/get/1")), &PageLink::row, 0)});
+        row.rows = {{{cell(QStringLiteral("Caf\u00e9.Notes.v3.2-LZR")), linkCell(QStringLiteral("NFO")),
+                      linkCell(QStringLiteral("Download"))}}};
+        QTest::newRow("two links of one row") << row << none << Verdict::Listed << 1 << false;
+        QTest::newRow("a wall that will reload") << page("Verifying\u2026 This page will reload by itself.") << none
+                                                 << Verdict::Blocked << 0 << true;
+        PageFacts refreshed = page("One moment.");
+        refreshed.refreshAfter = 5;
+        QTest::newRow("a wall with a refresh tag") << refreshed << none << Verdict::Blocked << 0 << true;
+        refreshed.refreshAfter = 600;
+        QTest::newRow("a short page refreshed every ten minutes") << refreshed << none << Verdict::NotListed << 0 << false;
+        PageFacts reloaded = page("One moment.");
+        reloaded.reloads = 1;
+        QTest::newRow("a wall that reloaded itself") << reloaded << none << Verdict::Blocked << 0 << true;
     }
 
     void verdicts()
@@ -324,6 +462,13 @@ private Q_SLOTS:
             Verdict::NotListed, noneNamed, "1 link on the page");
         row("redirected to another site", at(product, "https://parked.example/cafe-notes"), Verdict::NotListed,
             noneNamed, "1 link on the page");
+        PageFacts searchHeaded = product;
+        searchHeaded.mainHeading = QStringLiteral("Search: Café Notes (2 results)");
+        searchHeaded.title = QStringLiteral("Search: Café Notes (2 results) - Downloads");
+        row("redirected to a results path", at(searchHeaded, "https://downloads.example/results/Caf%C3%A9+Notes"),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+        row("redirected to a page headed by search wording", at(searchHeaded, "https://downloads.example/q/cafe-notes-3-2/"),
+            Verdict::NotListed, noneNamed, "1 link on the page");
         row("not redirected", at(product, searchPage), Verdict::NotListed, noneNamed, "1 link on the page");
 
         // Sites that route every page through one path by its query.
@@ -368,11 +513,93 @@ private Q_SLOTS:
         row("wall wording as the main heading", headed, Verdict::Blocked, "browser check wording", "just a moment");
         row("wall wording on a short page", page("Just a moment..."), Verdict::Blocked, "browser check wording", "just a moment");
         PageFacts form = page("Please wait.");
-        form.challengeForm = true;
+        form.challenges = {{true, false, QStringLiteral("challenge-form /cdn-cgi/challenge-platform/verify"), false, false}};
         row("challenge form", form, Verdict::Blocked, "challenge form", searchPage);
         PageFacts loop = page("One moment", others);
         loop.reloads = 3;
         row("reloading itself", loop, Verdict::Blocked, "the page keeps reloading itself", searchPage);
+        PageFacts reloadedListing = page(longText, others);
+        reloadedListing.reloads = 1;
+        row("a listing that reloaded once", reloadedListing, Verdict::NotListed, noneNamed, "8 links on the page");
+        const QString forwards = QStringLiteral("the page says it will reload or forward");
+        row("a wall that says it will reload", page("Verifying your connection\u2026 This page will reload by itself."),
+            Verdict::Blocked, forwards, "will reload");
+        row("a wall that says it forwards, in German", page("Sie werden in K\u00fcrze weitergeleitet."), Verdict::Blocked,
+            forwards, "weitergeleitet");
+        row("reload wording in a listing", page("Results. Café Notes alternatives will reload your notes. " + longText, others),
+            Verdict::NotListed, noneNamed, "8 links on the page");
+
+        // A captcha counts where it stands in the way, not in a form kept for something else.
+        PageFacts signUp = page("Results", others);
+        signUp.challenges = {{false, true, QStringLiteral("signup-form /account/register"), true, false}};
+        row("captcha of a hidden sign-up dialog", signUp, Verdict::NotListed, noneNamed, "8 links on the page");
+        PageFacts comment = page("Results", others);
+        comment.challenges = {{true, false, QStringLiteral("commentform /wp-comments-post.php"), false, true}};
+        row("captcha of a comment form", comment, Verdict::NotListed, noneNamed, "8 links on the page");
+        PageFacts wallWidget = page("Results", others);
+        wallWidget.challenges = {{false, true, QStringLiteral("login"), true, false}, {true, false, {}, false, false}};
+        row("captcha standing where the results would be", wallWidget, Verdict::Blocked, "challenge form", searchPage);
+
+        // Rows and cards named by their shape: the name cell, not the links' words.
+        const auto rowPage = [](const QList<PageLink> &links, const QList<QList<RowCell>> &rows) {
+            PageFacts facts = page("Results", links);
+            for (const QList<RowCell> &cells : rows)
+                facts.rows.append({cells});
+            return facts;
+        };
+        const auto inRow = [](PageLink shown, int index) { return with(shown, &PageLink::row, index); };
+        const QString nfo = QStringLiteral("https://nzb.example/nfo/8d1f");
+        row("release named by its subject cell",
+            rowPage({inRow(pageLink({}, "https://nzb.example/browse/4020"), 0), inRow(pageLink("NFO", nfo), 0),
+                     inRow(pageLink("112.4 MB", "https://nzb.example/details/8d1f"), 0)},
+                    {{linkCell({}), cell("Café.Notes.v3.2.Multilingual-LZR"), linkCell("NFO"), linkCell("112.4 MB"), cell("41")}}),
+            Verdict::Listed, resultLink, "Café.Notes.v3.2.Multilingual-LZR \u2014 " + nfo);
+        row("another release, the term in its description",
+            rowPage({inRow(pageLink("Download", "https://rel.example/get/2"), 0)},
+                    {{cell("Jot Pad 2.0"), linkCell("Download"), cell("Imports notes made with Café Notes.")}}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+        row("an echo naming the row its other links sit in",
+            rowPage({inRow(pageLink("Café Notes", searchPage), 0), inRow(pageLink("Home", "https://downloads.example/"), 0),
+                     inRow(pageLink("Top downloads", "https://downloads.example/top"), 0)},
+                    {{linkCell("Café Notes"), linkCell("Home"), linkCell("Top downloads")}}),
+            Verdict::NotListed, noneNamed, "3 links on the page");
+        row("the term in a sentence around another product's link",
+            rowPage({inRow(pageLink("Jot Pad", "https://rel.example/app/jot-pad"), 0)},
+                    {{partCell("Café Notes users may like"), linkCell("Jot Pad")}}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+
+        // A picture's alternative text is its entry's name only where the entry has no other.
+        const PageLink thumbnail = with(pageLink("Café Notes", "https://news.example/video/77"), &PageLink::pictured, true);
+        row("thumbnail beside a story's own title",
+            page("Stories", {with(thumbnail, &PageLink::card, QStringLiteral("Inside Lisbon's oldest coffee houses"))}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+        row("picture tile named by its picture", page("Games", {thumbnail}), Verdict::Listed, resultLink,
+            "Café Notes \u2014 https://news.example/video/77");
+
+        // Entries under headings of their own, each followed by its links.
+        const PageLink apk = with(pageLink("download apk", "https://repo.example/repo/cafe.notes_32.apk"), &PageLink::section,
+                                  QStringLiteral("Café Notes"));
+        row("action link under its entry's heading", page("Apps", {apk}), Verdict::Listed, resultLink,
+            "Café Notes \u2014 https://repo.example/repo/cafe.notes_32.apk");
+        row("named link under a heading about the term",
+            page("Articles", {with(pageLink("How to take notes", "https://portal.example/a/1"), &PageLink::section,
+                                   QStringLiteral("Articles about Café Notes"))}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+
+        // The site heading its own page of results, in its words or in quotes.
+        row("search wording as a link", page("Results", {pageLink("Suche: Café Notes (2 Treffer)", entry)}), Verdict::NotListed,
+            noneNamed, "1 link on the page");
+        row("a sentence around the quoted term as a card",
+            page("Store", {with(pageLink("See all programs", "https://store.example/all"), &PageLink::card,
+                                QStringLiteral("Nothing in our shelves answers to \u00abCaf\u00e9 Notes\u00bb yet"))}),
+            Verdict::NotListed, noneNamed, "1 link on the page");
+        row("the quoted term as an entry's whole name", page("Results", {pageLink("\u201cCaf\u00e9 Notes\u201d 3.2", entry)}),
+            Verdict::Listed, resultLink, "\u201cCaf\u00e9 Notes\u201d 3.2 \u2014 " + entry);
+        row("typographic quotes in an empty state",
+            page("Sorry, we didn\u2019t find any apps for \u201cCaf\u00e9 Notes\u201d",
+                 {with(pageLink("Browse all apps", "https://store.example/apps/"), &PageLink::card,
+                       QStringLiteral("Sorry, we didn\u2019t find any apps for \u201cCaf\u00e9 Notes\u201d"))}),
+            Verdict::NotListed, noResultsText, "didn't find any");
 
         // No-results wording counts only where the results would be.
         PageFacts sidebar = page("No results in the forum\nCafé Notes 3.2", {pageLink("Café Notes 3.2", entry)});
@@ -398,6 +625,8 @@ private Q_SLOTS:
         PageFacts gone = page("Page not found\nNo results", {}, 404);
         gone.mainHeading = QStringLiteral("Page not found");
         row("404 that says not found", gone, Verdict::Error, "HTTP 404", "Search - Downloads");
+        row("404 whose search matched nothing", page("Your search for \u201cCaf\u00e9 Notes\u201d matched no programs.", {}, 404),
+            Verdict::NotListed, noResultsText, "matched no");
         PageFacts soft = page("Page not found\nThe page you asked for has moved.", others);
         soft.mainHeading = QStringLiteral("Page not found");
         row("200 that says not found", soft, Verdict::Error, "the page says the address was not found", "page not found");
@@ -470,17 +699,39 @@ private Q_SLOTS:
         const PageFacts facts = factsFromJson(
             "{\"address\":\"http://h/s?q=x\",\"title\":\"T\",\"text\":\"Body\",\"links\":["
             "{\"text\":\"A\",\"address\":\"http://h/a\",\"heading\":\"H\",\"chrome\":true,\"inResults\":false},"
-            "{\"text\":\"B\",\"address\":\"http://h/b\"}]}");
+            "{\"text\":\"B\",\"address\":\"http://h/b\",\"row\":0,\"pictured\":true,\"section\":\"S\"},"
+            "{\"text\":\"C\",\"address\":\"http://h/c\",\"row\":7}],"
+            "\"rows\":[[{\"text\":\"Name\",\"column\":\"Title\"},{\"text\":\"B\",\"link\":true,\"name\":true},"
+            "{\"text\":\"3d\",\"part\":true}]],"
+            "\"challenges\":[{\"shown\":true,\"inDialog\":true,\"formWords\":\"signup\",\"password\":true}],"
+            "\"refreshAfter\":5}");
         QVERIFY(facts.readable);
         QCOMPARE(facts.address, QStringLiteral("http://h/s?q=x"));
         QCOMPARE(facts.title, QStringLiteral("T"));
         QCOMPARE(facts.text, QStringLiteral("Body"));
-        QCOMPARE(facts.links.size(), 2);
+        QCOMPARE(facts.links.size(), 3);
         QCOMPARE(facts.links[0].heading, QStringLiteral("H"));
         QVERIFY(facts.links[0].inPageChrome);
         QVERIFY(!facts.links[0].inResults);
+        QCOMPARE(facts.links[0].row, -1);
         QVERIFY(!facts.links[1].inPageChrome);
         QVERIFY(facts.links[1].inResults);
+        QVERIFY(facts.links[1].pictured);
+        QCOMPARE(facts.links[1].section, QStringLiteral("S"));
+        QCOMPARE(facts.links[1].row, 0);
+        QCOMPARE(facts.links[2].row, -1); // a row the answer does not hold
+        QCOMPARE(facts.rows.size(), 1);
+        const QList<RowCell> &cells = facts.rows[0].cells;
+        QCOMPARE(cells.size(), 3);
+        QCOMPARE(cells[0].column, QStringLiteral("Title"));
+        QVERIFY(cells[1].link && cells[1].name && !cells[1].part);
+        QVERIFY(cells[2].part && !cells[2].link);
+        QCOMPARE(facts.challenges.size(), 1);
+        QVERIFY(facts.challenges[0].shown && facts.challenges[0].inDialog && facts.challenges[0].password);
+        QVERIFY(!facts.challenges[0].textArea);
+        QCOMPARE(facts.challenges[0].formWords, QStringLiteral("signup"));
+        QCOMPARE(facts.refreshAfter, 5);
+        QCOMPARE(factsFromJson("{\"title\":\"T\"}").refreshAfter, -1);
         for (const QByteArray &bad : {QByteArray(), QByteArray("null"), QByteArray("[1]"), QByteArray("{\"text\":")})
             QVERIFY(!factsFromJson(bad).readable);
     }

@@ -202,6 +202,13 @@ private Q_SLOTS:
                          verdictPage(QStringLiteral("no-results-nothing-found.html"))
                              .replace("</body>", "<script>console.error('\\x1b]0;owned\\x07 \\u202e error');"
                                                  "console.warn('\\x1b[2J warning');</script></body>"));
+        m_server.setHandler(QStringLiteral("/members/search"), [](const TestHttpServer::Request &) {
+            TestHttpServer::Reply reply;
+            reply.status = 401;
+            reply.body = verdictPage(QStringLiteral("sign-in.html"));
+            reply.headers = {{"WWW-Authenticate", "Basic realm=\"Members\""}};
+            return reply;
+        });
         m_server.setHandler(QStringLiteral("/never/search"), [](const TestHttpServer::Request &) {
             TestHttpServer::Reply reply;
             reply.stall = true;
@@ -261,6 +268,8 @@ private Q_SLOTS:
              m_server.url(QStringLiteral("/listing/search?controls=1&q=NAKITA")).toString()},
             {7, QStringLiteral("Site that writes to its console"), m_server.url(QStringLiteral("/")).toString(), 1, {},
              m_server.url(QStringLiteral("/console/search?q=NAKITA")).toString()},
+            {8, QStringLiteral("Site signs in"), m_server.url(QStringLiteral("/")).toString(), 1, {},
+             m_server.url(QStringLiteral("/members/search?q=NAKITA")).toString()},
         } + sites);
         // The window's ticks: the two reachable sites.
         settings::save(settings::setting::lstvSelected, QStringList {QStringLiteral("1"), QStringLiteral("2")});
@@ -339,6 +348,18 @@ private Q_SLOTS:
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines.at(1).startsWith("1,Site listing,listed,"));
         QVERIFY(lines.at(2).startsWith("3,Site gone,error,"));
+    }
+
+    // The window's tab calls a sign-in wall blocked; so does the check, which has nobody to ask.
+    void aSignInWallIsBlockedWithItsStatus()
+    {
+        const Outcome outcome = check({QStringLiteral("--check"), term, QStringLiteral("--sites"), QStringLiteral("8")});
+        QVERIFY2(outcome.exitCode == 0 || outcome.exitCode == 3, outcome.err.constData());
+        const QList<QStringList> rows = csvRows(outcome.out);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].mid(0, 5), QStringList({QStringLiteral("8"), QStringLiteral("Site signs in"), QStringLiteral("blocked"),
+                                                 QStringLiteral("0"), QStringLiteral("401")}));
+        QCOMPARE(QUrl(rows[0][5]).path(), QStringLiteral("/members/search"));
     }
 
     // Searched and judged as the maker's sites are, by address and by posted form.
