@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppError.h"
+#include "update/ReplyFormat.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,15 +13,15 @@
 // The text grammar of the update server's replies and the rules for reading it.
 namespace bw::update {
 
-inline const QString envelopeEnd = QStringLiteral("!##~~##!");
-inline const QString envelopeMarker = QStringLiteral("NAKITA IS A DOG");
-inline const QString setDelimiter = QStringLiteral("!!########!!");
-inline const QString recordDelimiter = QStringLiteral("!$$!");
-inline const QString fieldDelimiter = QStringLiteral("!##!");
-inline const QString noUpdate = QStringLiteral("NO UPDATE");
-inline const QString updateAvailable = QStringLiteral("UPDATE_AVAILABLE=");
-inline const QString serverError = QStringLiteral("There was and error because of");
-inline const QString escapedAmpersand = QStringLiteral("&amp;");
+inline const QString envelopeEnd = QString::fromLatin1(reply::envelopeEnd);
+inline const QString envelopeMarker = QString::fromLatin1(reply::envelopeMarker);
+inline const QString setDelimiter = QString::fromLatin1(reply::setDelimiter);
+inline const QString recordDelimiter = QString::fromLatin1(reply::recordDelimiter);
+inline const QString fieldDelimiter = QString::fromLatin1(reply::fieldDelimiter);
+inline const QString noUpdate = QString::fromLatin1(reply::noUpdate);
+inline const QString updateAvailable = QString::fromLatin1(reply::updateAvailable);
+inline const QString serverError = QString::fromLatin1(reply::serverError);
+inline const QString escapedAmpersand = QString::fromLatin1(reply::escapedAmpersand);
 
 // Errors raised by the update steps and by applying their replies.
 inline constexpr qint32 updateErrorNumber = AppError::fromHex(0x80040201);

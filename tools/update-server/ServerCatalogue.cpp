@@ -1,5 +1,7 @@
 #include "ServerCatalogue.h"
 
+#include "update/ReplyFormat.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,13 +15,13 @@ namespace bw::updateserver {
 
 namespace {
 
-const QByteArray envelope = QByteArrayLiteral("NAKITA IS A DOG!##~~##!");
-const QByteArray noUpdate = QByteArrayLiteral("NO UPDATE");
-const QByteArray setDelimiter = QByteArrayLiteral("!!########!!");
-const QByteArray recordDelimiter = QByteArrayLiteral("!$$!");
-const QByteArray fieldDelimiter = QByteArrayLiteral("!##!");
+const QByteArray envelope = QByteArray(update::reply::envelopeMarker) + update::reply::envelopeEnd;
+const QByteArray noUpdate(update::reply::noUpdate);
+const QByteArray setDelimiter(update::reply::setDelimiter);
+const QByteArray recordDelimiter(update::reply::recordDelimiter);
+const QByteArray fieldDelimiter(update::reply::fieldDelimiter);
 const QByteArray missingParameters =
-    envelope + QByteArrayLiteral("There was and error because of missing or invalid parameters.");
+    envelope + update::reply::serverError + QByteArrayLiteral(" missing or invalid parameters.");
 
 using Row = QHash<QString, QString>;
 
@@ -67,7 +69,7 @@ bool newerToTheMinute(const QDateTime &changed, const QDateTime &since)
 // Clients turn "&amp;" back into "&".
 QByteArray escaped(QString field)
 {
-    return field.replace(QLatin1Char('&'), QStringLiteral("&amp;")).toUtf8();
+    return field.replace(QLatin1Char('&'), QLatin1String(update::reply::escapedAmpersand)).toUtf8();
 }
 
 QByteArray joinFields(const QStringList &fields)
@@ -147,7 +149,8 @@ std::shared_ptr<const ServerCatalogue> ServerCatalogue::read(const QString &fold
     catalogue->m_currentVersion =
         QVersionNumber::fromString(settings.value(QStringLiteral("program/version")).toString());
     catalogue->m_updateAvailable =
-        envelope + "UPDATE_AVAILABLE=" + settings.value(QStringLiteral("program/download")).toString().toUtf8();
+        envelope + update::reply::updateAvailable
+        + settings.value(QStringLiteral("program/download")).toString().toUtf8();
     catalogue->m_addressesChanged = isoDate(settings.value(QStringLiteral("addresses/changed")).toString());
     catalogue->m_addresses = envelope
         + joinFields({QStringLiteral("0"), publicUrl + databasePath, publicUrl + imagesPath, publicUrl + sitesPath,
