@@ -1,4 +1,5 @@
 #include "common/OutputFile.h"
+#include "support/FifoReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,10 +11,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace bw;
+using bw::test::FifoReader;
 
 Q_DECLARE_METATYPE(bw::OutputPlan::Way)
 
@@ -78,42 +79,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
-
-// Reads a FIFO to its end on a thread of its own, as a program at its other end would.
-class FifoReader
-{
-public:
-    explicit FifoReader(const QString &path)
-        : m_path(QFile::encodeName(path))
-        , m_thread([this] {
-            const int descriptor = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
-            char buffer[4096];
-            for (ssize_t length; (length = ::read(descriptor, buffer, sizeof buffer)) > 0;)
-                m_bytes.append(buffer, length);
-            ::close(descriptor);
-        })
-    {
-    }
-    ~FifoReader() { bytes(); }
-
-    // What came through; a writer that never came is stood in for by an empty one.
-    QByteArray bytes()
-    {
-        if (m_thread.joinable()) {
-            // Opened and closed at once: a reader still waiting in open() is let go.
-            const int writer = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0)
-                ::close(writer);
-            m_thread.join();
-        }
-        return m_bytes;
-    }
-
-private:
-    QByteArray m_path;
-    QByteArray m_bytes;
-    std::thread m_thread;
-};
 
 // Points standard output somewhere else for as long as it lives.
 class StandardOutputTo

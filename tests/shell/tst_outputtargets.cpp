@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include "support/FifoReader.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -13,10 +14,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace bw;
+using bw::test::FifoReader;
 using bw::test::TestEnvironment;
 using bw::test::TestHttpServer;
 
@@ -65,41 +66,6 @@ bool mountNamespacesAllowed()
     return !QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()
         && QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) == 0;
 }
-
-// Reads a FIFO to its end on a thread of its own, as a program at its other end would.
-class FifoReader
-{
-public:
-    explicit FifoReader(const QString &path)
-        : m_path(QFile::encodeName(path))
-        , m_thread([this] {
-            const int descriptor = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
-            char buffer[4096];
-            for (ssize_t length; (length = ::read(descriptor, buffer, sizeof buffer)) > 0;)
-                m_bytes.append(buffer, length);
-            ::close(descriptor);
-        })
-    {
-    }
-    ~FifoReader() { bytes(); }
-
-    QByteArray bytes()
-    {
-        if (m_thread.joinable()) {
-            // Opened and closed at once: a reader still waiting in open() is let go.
-            const int writer = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0)
-                ::close(writer);
-            m_thread.join();
-        }
-        return m_bytes;
-    }
-
-private:
-    QByteArray m_path;
-    QByteArray m_bytes;
-    std::thread m_thread;
-};
 
 // One output of a run: the name given and where to look afterwards.
 struct Output
