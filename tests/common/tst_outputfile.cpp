@@ -1,5 +1,5 @@
 #include "common/OutputFile.h"
-#include "support/FifoReader.h"
+#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +15,7 @@
 
 using namespace bw;
 using bw::test::FifoReader;
+using bw::test::typeBits;
 
 Q_DECLARE_METATYPE(bw::OutputPlan::Way)
 
@@ -62,15 +63,6 @@ QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-mode_t typeBits(const QString &path, bool followLink = false)
-{
-    struct stat facts {};
-    const QByteArray name = QFile::encodeName(path);
-    if ((followLink ? ::stat(name.constData(), &facts) : ::lstat(name.constData(), &facts)) != 0)
-        return 0;
-    return facts.st_mode & S_IFMT;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

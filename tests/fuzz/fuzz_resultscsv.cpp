@@ -12,6 +12,7 @@
 
 #include "search/ResultsExport.h"
 #include "search/ResultsImport.h"
+#include "support/CsvReading.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -21,6 +22,8 @@
 #include <cstdlib>
 
 using namespace bw::search;
+using bw::test::readBytes;
+using bw::test::Stream;
 
 namespace {
 
@@ -34,61 +37,13 @@ void require(bool holds)
 const QByteArray earlier = "SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence,Term\r\n"
                            "3,Three,listed,1,200,https://s/,T,2025-03-01 10:00:00,result link,,Cafe Notes\r\n";
 
-// Bytes that can be read once, front to back, as from a pipe.
-class Stream : public QIODevice
-{
-public:
-    explicit Stream(const QByteArray &bytes)
-        : m_bytes(bytes)
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *data, qint64 most) override
-    {
-        const qint64 size = std::min<qint64>(most, m_bytes.size() - m_at);
-        std::copy_n(m_bytes.constData() + m_at, size, data);
-        m_at += size;
-        return size;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_at = 0;
-};
-
-std::optional<CsvRefusal> readBytes(ResultsCsvReader &reader, const QByteArray &bytes, const QString &name = {})
-{
-    QBuffer file;
-    file.setData(bytes);
-    file.open(QIODevice::ReadOnly);
-    return reader.read(file, name);
-}
-
 // The runs with their verdicts from the second pass over the files; the pass must
 // take every file.
 QList<RunRecord> runsRead(const ResultsCsvReader &reader, const QList<QByteArray> &files)
 {
-    QList<RunRecord> runs;
-    for (const RunOutline &outline : reader.runs())
-        runs << RunRecord {0, outline.term, outline.started, outline.finished, false, {}};
-    for (qsizetype at = 0; at < files.size(); ++at) {
-        QBuffer file;
-        file.setData(files.at(at));
-        file.open(QIODevice::ReadOnly);
-        require(!reader.replay(at, file, [&](qsizetype run, const SiteResult &result) {
-            require(run >= 0 && run < runs.size());
-            runs[run].results << result;
-        }));
-    }
-    for (RunRecord &run : runs) {
-        std::sort(run.results.begin(), run.results.end(),
-                  [](const SiteResult &a, const SiteResult &b) { return a.searchId < b.searchId; });
-    }
-    return runs;
+    const std::optional<QList<RunRecord>> runs = bw::test::replayedRuns(reader, files);
+    require(runs.has_value());
+    return *runs;
 }
 
 // Each run's verdicts match the outline the first pass made of them.

@@ -1,5 +1,6 @@
 #include "search/ResultsExport.h"
 #include "search/ResultsImport.h"
+#include "support/CsvReading.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,6 +9,8 @@
 
 using namespace bw;
 using namespace bw::search;
+using bw::test::readBytes;
+using bw::test::Stream;
 
 namespace {
 
@@ -36,59 +39,10 @@ QByteArray row(const QByteArray &id, const QByteArray &term = "Cafe Notes")
     return id + ",Site " + id + ",listed,1,200,https://s/,Title,2025-03-01 10:00:00,result link,," + term + "\r\n";
 }
 
-// Bytes that can be read once, front to back, as from a pipe.
-class Stream : public QIODevice
-{
-public:
-    explicit Stream(QByteArray bytes)
-        : m_bytes(std::move(bytes))
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *data, qint64 most) override
-    {
-        const qint64 size = std::min<qint64>(most, m_bytes.size() - m_at);
-        std::copy_n(m_bytes.constData() + m_at, size, data);
-        m_at += size;
-        return size;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_bytes;
-    qint64 m_at = 0;
-};
-
-std::optional<CsvRefusal> readBytes(ResultsCsvReader &reader, const QByteArray &bytes, const QString &name = {})
-{
-    QBuffer file;
-    file.setData(bytes);
-    file.open(QIODevice::ReadOnly);
-    return reader.read(file, name);
-}
-
-// The runs of the files the reader took, with their verdicts as the second pass
-// hands them over, in SearchID order; an empty list when a file is refused then.
+// The runs the second pass hands over; an empty list when it refuses a file.
 QList<RunRecord> runsRead(const ResultsCsvReader &reader, const QList<QByteArray> &files)
 {
-    QList<RunRecord> runs;
-    for (const RunOutline &outline : reader.runs())
-        runs << RunRecord {0, outline.term, outline.started, outline.finished, false, {}};
-    for (qsizetype at = 0; at < files.size(); ++at) {
-        QBuffer file;
-        file.setData(files.at(at));
-        file.open(QIODevice::ReadOnly);
-        if (reader.replay(at, file, [&](qsizetype run, const SiteResult &result) { runs[run].results << result; }))
-            return {};
-    }
-    for (RunRecord &run : runs) {
-        std::sort(run.results.begin(), run.results.end(),
-                  [](const SiteResult &a, const SiteResult &b) { return a.searchId < b.searchId; });
-    }
-    return runs;
+    return test::replayedRuns(reader, files).value_or(QList<RunRecord> {});
 }
 
 } // namespace

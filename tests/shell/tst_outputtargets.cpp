@@ -1,6 +1,6 @@
 #include "SearchFixture.h"
 
-#include "support/FifoReader.h"
+#include "support/SpecialFiles.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -18,6 +18,7 @@
 
 using namespace bw;
 using bw::test::FifoReader;
+using bw::test::typeBits;
 using bw::test::TestEnvironment;
 using bw::test::TestHttpServer;
 
@@ -44,15 +45,6 @@ QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-mode_t typeBits(const QString &path, bool followLink = false)
-{
-    struct stat facts {};
-    const QByteArray name = QFile::encodeName(path);
-    if ((followLink ? ::stat(name.constData(), &facts) : ::lstat(name.constData(), &facts)) != 0)
-        return 0;
-    return facts.st_mode & S_IFMT;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

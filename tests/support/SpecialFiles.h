@@ -5,10 +5,23 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+// Named pipes and file types, for the tests of outputs.
 namespace bw::test {
+
+// The file type bits of path (S_IFREG, S_IFIFO ...), of a link itself unless
+// followLink; 0 when there is nothing there.
+inline mode_t typeBits(const QString &path, bool followLink = false)
+{
+    struct stat facts {};
+    const QByteArray name = QFile::encodeName(path);
+    if ((followLink ? ::stat(name.constData(), &facts) : ::lstat(name.constData(), &facts)) != 0)
+        return 0;
+    return facts.st_mode & S_IFMT;
+}
 
 // Reads a FIFO to its end on a thread of its own, as a program at its other end would.
 class FifoReader
