@@ -1,14 +1,14 @@
+#include "cli/CommandLine.h"
+#include "cli/CsvImport.h"
+#include "cli/HeadlessCheck.h"
+#include "cli/SelfCheck.h"
 #include "common/FileDialogChooser.h"
 #include "common/MessageBoxPrompt.h"
 #include "common/OutputFile.h"
 #include "common/TerminalText.h"
 #include "shell/ApplicationName.h"
-#include "shell/CommandLine.h"
-#include "shell/CsvImport.h"
 #include "shell/DisplayEnvironment.h"
-#include "shell/HeadlessCheck.h"
 #include "shell/RootSandbox.h"
-#include "shell/SelfCheck.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUp.h"
 
@@ -45,31 +45,31 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int at = 0; at < argc; ++at)
         arguments << QString::fromLocal8Bit(argv[at]);
-    const shell::Command command = shell::parseCommandLine(arguments);
+    const cli::Command command = cli::parseCommandLine(arguments);
     switch (command.action) {
-    case shell::Command::Action::Help:
-        return printOut(shell::helpText());
-    case shell::Command::Action::Version:
-        return printOut(shell::versionLine());
-    case shell::Command::Action::Refused:
+    case cli::Command::Action::Help:
+        return printOut(cli::helpText());
+    case cli::Command::Action::Version:
+        return printOut(cli::versionLine());
+    case cli::Command::Action::Refused:
         // The refusal quotes what was given, which may come from a file or a script.
         printLine(stderr, QStringLiteral("brambleworx: ") + terminalText(command.error));
-        printLine(stderr, shell::usageLine());
-        return shell::BadArguments;
-    case shell::Command::Action::ImportCsv:
-        return shell::runImportCsvCommand(command.files, command.force, argc, argv);
-    case shell::Command::Action::Check:
-    case shell::Command::Action::SelfCheck:
-    case shell::Command::Action::Window:
+        printLine(stderr, cli::usageLine());
+        return cli::BadArguments;
+    case cli::Command::Action::ImportCsv:
+        return cli::runImportCsvCommand(command.files, command.force, argc, argv);
+    case cli::Command::Action::Check:
+    case cli::Command::Action::SelfCheck:
+    case cli::Command::Action::Window:
         break;
     }
 
     if (shell::refuseRootWithSandbox(argc, argv))
         return 1;
-    if (command.action == shell::Command::Action::Check)
-        return shell::runCheckCommand(command.check, argc, argv);
-    if (command.action == shell::Command::Action::SelfCheck)
-        return shell::runSelfCheckCommand(command.check, argc, argv);
+    if (command.action == cli::Command::Action::Check)
+        return cli::runCheckCommand(command.check, argc, argv);
+    if (command.action == cli::Command::Action::SelfCheck)
+        return cli::runSelfCheckCommand(command.check, argc, argv);
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!shell::windowCanOpen(environment)) {
         printLine(stderr, shell::noDisplayText());

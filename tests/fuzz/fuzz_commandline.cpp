@@ -3,7 +3,7 @@
 // findings: a check or self-check request, or an import, always reads back as itself when
 // written out again; --force comes only with an import.
 
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "shell/CommandSwitch.h"
 
 #include <QStringList>
@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace bw::shell;
+using namespace bw::cli;
+using bw::shell::commandSwitchFrom;
 
 namespace {
 

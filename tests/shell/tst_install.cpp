@@ -1,7 +1,7 @@
 #include "catalogue/Connection.h"
 #include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -155,8 +155,8 @@ private Q_SLOTS:
         const QStringList actionCommand =
             entry.value(QStringLiteral("Desktop Action search-box/Exec")).toString().split(QLatin1Char(' '));
         QCOMPARE(actionCommand.first(), QStringLiteral("brambleworx"));
-        const shell::Command command = shell::parseCommandLine(actionCommand);
-        QCOMPARE(command.action, shell::Command::Action::Window);
+        const cli::Command command = cli::parseCommandLine(actionCommand);
+        QCOMPARE(command.action, cli::Command::Action::Window);
         QVERIFY(command.onSearchBox);
 
         const QStringList themePaths = QIcon::themeSearchPaths();
@@ -241,9 +241,9 @@ private Q_SLOTS:
         const QString execStart = line.captured(1);
         QVERIFY2(execStart.endsWith(QStringLiteral("/bin/brambleworx")), qPrintable(text));
         // Its arguments are a check the program takes.
-        const shell::Command command =
-            shell::parseCommandLine(QStringList {execStart} + line.captured(2).split(QLatin1Char(' ')));
-        QVERIFY2(command.action == shell::Command::Action::Check, qPrintable(command.error));
+        const cli::Command command =
+            cli::parseCommandLine(QStringList {execStart} + line.captured(2).split(QLatin1Char(' ')));
+        QVERIFY2(command.action == cli::Command::Action::Check, qPrintable(command.error));
         QVERIFY(command.check.titlesFile.endsWith(QStringLiteral("/.config/brambleworx/titles.txt")));
         // The program as installed here, not where the unit will find it.
         QTemporaryDir runtime;

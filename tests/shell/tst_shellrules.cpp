@@ -1,8 +1,8 @@
+#include "cli/CheckTitles.h"
+#include "cli/Shard.h"
 #include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
 #include "common/WebAddress.h"
-#include "shell/CheckTitles.h"
-#include "shell/Shard.h"
 #include "shell/StartPage.h"
 #include "shell/UpdatePrompt.h"
 #include "support/ScopedTestClock.h"
@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace bw;
+using namespace bw::cli;
 using namespace bw::shell;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include "common/ProgramInfo.h"
 #include "search/ResultsImport.h"
@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace bw::shell {
+namespace bw::cli {
 
 namespace {
 
@@ -316,4 +316,4 @@ QString versionLine()
     return programName + QLatin1Char(' ') + program::versionText();
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

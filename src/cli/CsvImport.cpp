@@ -1,9 +1,9 @@
-#include "shell/CsvImport.h"
+#include "cli/CsvImport.h"
 
 #include "search/ResultsImport.h"
 #include "search/ResultsStore.h"
-#include "shell/CheckArguments.h"
-#include "shell/HeadlessSites.h"
+#include "cli/CheckArguments.h"
+#include "cli/HeadlessSites.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace bw::shell {
+namespace bw::cli {
 
 namespace {
 
@@ -130,4 +130,4 @@ int runImportCsvCommand(const QStringList &files, bool force, int argc, char *ar
     return EveryJudged;
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace bw::shell {
+namespace bw::cli {
 
 struct CheckRequest;
 
@@ -17,4 +17,4 @@ struct CheckRequest;
 // BadArguments when the request names no site to check.
 int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[]);
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "shell/CheckArguments.h"
+#include "cli/CheckArguments.h"
 
 #include <QString>
 #include <QStringList>
 
-namespace bw::shell {
+namespace bw::cli {
 
 // What the program's command line asks it to do.
 struct Command
@@ -53,4 +53,4 @@ QString helpText();
 // The program's name and version, for --version.
 QString versionLine();
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "search/HealthCheck.h"
-#include "shell/CheckArguments.h"
+#include "cli/CheckArguments.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +10,7 @@ namespace bw::search {
 class SiteHintsTable;
 }
 
-namespace bw::shell {
+namespace bw::cli {
 
 // The sites a self-check searches, with their searches and known titles.
 struct SelfCheckSites
@@ -26,4 +26,4 @@ struct SelfCheckSites
 // Throws AppError when the catalogue cannot be read.
 SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHintsTable &hints);
 
-} // namespace bw::shell
+} // namespace bw::cli

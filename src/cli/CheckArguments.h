@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Shard.h"
+#include "cli/Shard.h"
 
 #include <QCommandLineOption>
 #include <QList>
@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace bw::shell {
+namespace bw::cli {
 
 // Exit statuses of a headless check and of the self-check.
 enum CheckExit : int {
@@ -63,4 +63,4 @@ struct CheckOption
 // and its lines in the manual page and the shell completions.
 const QList<CheckOption> &checkOptions();
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,4 +1,4 @@
-#include "shell/HeadlessCheck.h"
+#include "cli/HeadlessCheck.h"
 
 #include "catalogue/SearchSite.h"
 #include "common/AppError.h"
@@ -15,10 +15,10 @@
 #include "search/SearchTerm.h"
 #include "search/SiteHints.h"
 #include "search/SiteRecords.h"
-#include "shell/CheckArguments.h"
-#include "shell/CheckTitles.h"
-#include "shell/HeadlessOutput.h"
-#include "shell/HeadlessSites.h"
+#include "cli/CheckArguments.h"
+#include "cli/CheckTitles.h"
+#include "cli/HeadlessOutput.h"
+#include "cli/HeadlessSites.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -30,7 +30,7 @@
 #include <functional>
 #include <unistd.h>
 
-namespace bw::shell {
+namespace bw::cli {
 
 namespace {
 
@@ -202,4 +202,4 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     return changed.isEmpty() ? EveryJudged : SomeChanged;
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

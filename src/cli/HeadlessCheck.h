@@ -1,6 +1,6 @@
 #pragma once
 
-namespace bw::shell {
+namespace bw::cli {
 
 struct CheckRequest;
 
@@ -13,4 +13,4 @@ struct CheckRequest;
 // the application object. Returns the exit status (see CheckExit).
 int runCheckCommand(const CheckRequest &request, int argc, char *argv[]);
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,8 +1,8 @@
-#include "shell/CheckArguments.h"
+#include "cli/CheckArguments.h"
 
 #include <QRegularExpression>
 
-namespace bw::shell {
+namespace bw::cli {
 
 namespace {
 
@@ -150,4 +150,4 @@ const QList<CheckOption> &checkOptions()
     return options;
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,5 +1,5 @@
+#include "cli/CommandLine.h"
 #include "common/ProgramInfo.h"
-#include "shell/CommandLine.h"
 #include "shell/CommandSwitch.h"
 #include "shell/DisplayEnvironment.h"
 #include "support/TestEnvironment.h"
@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace bw;
+using namespace bw::cli;
 using namespace bw::shell;
 using bw::test::TestEnvironment;
 

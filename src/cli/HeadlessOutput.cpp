@@ -1,9 +1,9 @@
-#include "shell/HeadlessOutput.h"
+#include "cli/HeadlessOutput.h"
 
 #include "common/OutputFile.h"
-#include "shell/HeadlessSites.h"
+#include "cli/HeadlessSites.h"
 
-namespace bw::shell {
+namespace bw::cli {
 
 bool writeCommandOutput(const QString &command, const QString &named, const QByteArray &bytes)
 {
@@ -13,4 +13,4 @@ bool writeCommandOutput(const QString &command, const QString &named, const QByt
     return why.isEmpty();
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

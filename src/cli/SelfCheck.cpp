@@ -1,4 +1,4 @@
-#include "shell/SelfCheck.h"
+#include "cli/SelfCheck.h"
 
 #include "common/AppError.h"
 #include "common/Clock.h"
@@ -9,10 +9,10 @@
 #include "search/OffscreenPages.h"
 #include "search/ResultsStore.h"
 #include "search/SiteHints.h"
-#include "shell/CheckArguments.h"
-#include "shell/HeadlessOutput.h"
-#include "shell/HeadlessSites.h"
-#include "shell/SelfCheckSites.h"
+#include "cli/CheckArguments.h"
+#include "cli/HeadlessOutput.h"
+#include "cli/HeadlessSites.h"
+#include "cli/SelfCheckSites.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -24,7 +24,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace bw::shell {
+namespace bw::cli {
 
 namespace {
 
@@ -107,4 +107,4 @@ int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[])
     return allWork && written ? EveryJudged : SomeError;
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,14 +1,14 @@
-#include "shell/SelfCheckSites.h"
+#include "cli/SelfCheckSites.h"
 
 #include "catalogue/MySites.h"
 #include "search/SiteHints.h"
 #include "search/SiteRecords.h"
-#include "shell/HeadlessSites.h"
+#include "cli/HeadlessSites.h"
 
 #include <QHash>
 #include <QUrl>
 
-namespace bw::shell {
+namespace bw::cli {
 
 SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHintsTable &hints)
 {
@@ -41,4 +41,4 @@ SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHin
     return result;
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

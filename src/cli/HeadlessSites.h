@@ -1,13 +1,13 @@
 #pragma once
 
-#include "shell/CheckArguments.h"
+#include "cli/CheckArguments.h"
 
 #include <QList>
 #include <QString>
 
 class QLockFile;
 
-namespace bw::shell {
+namespace bw::cli {
 
 // A catalogue site a headless command works on.
 struct HeadlessSite
@@ -38,4 +38,4 @@ void printLine(const QString &line);
 // One line on standard error from a headless command: "brambleworx <command>: <what>".
 void printFrom(const QString &command, const QString &what);
 
-} // namespace bw::shell
+} // namespace bw::cli

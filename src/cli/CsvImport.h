@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace bw::shell {
+namespace bw::cli {
 
 // `brambleworx --import-csv FILE... [--force]`: reads every file as the check writes
 // its CSV with the Term column and, when all are sound, writes their verdicts into
@@ -15,4 +15,4 @@ namespace bw::shell {
 // exit status (see CheckExit): runs left out are no fault.
 int runImportCsvCommand(const QStringList &files, bool force, int argc, char *argv[]);
 
-} // namespace bw::shell
+} // namespace bw::cli

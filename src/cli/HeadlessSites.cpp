@@ -1,4 +1,4 @@
-#include "shell/HeadlessSites.h"
+#include "cli/HeadlessSites.h"
 
 #include "catalogue/SiteListRows.h"
 #include "common/TerminalText.h"
@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-namespace bw::shell {
+namespace bw::cli {
 
 void printLine(const QString &line)
 {
@@ -25,7 +25,7 @@ void printFrom(const QString &command, const QString &what)
 
 QString checkLockPath()
 {
-    return QFileInfo(SingleInstanceGuard::defaultLockFilePath()).dir().filePath(QStringLiteral("brambleworx-check.lock"));
+    return QFileInfo(shell::SingleInstanceGuard::defaultLockFilePath()).dir().filePath(QStringLiteral("brambleworx-check.lock"));
 }
 
 void waitForOtherChecks(QLockFile &lock, const QString &command)
@@ -77,4 +77,4 @@ QList<HeadlessSite> shardSites(const QList<HeadlessSite> &sites, const CheckRequ
     return inPart;
 }
 
-} // namespace bw::shell
+} // namespace bw::cli
