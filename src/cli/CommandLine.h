@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CheckArguments.h"
+#include "cli/Verbosity.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@ struct Command
     QStringList files;
     // ImportCsv: runs the results history holds already are imported again (--force).
     bool force = false;
+    // Check, SelfCheck and ImportCsv: what they say on standard error (--verbose, --quiet).
+    Verbosity verbosity = Verbosity::Normal;
     // Refused: what is wrong, as one sentence.
     QString error;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "search/HealthCheck.h"
 #include "cli/CheckArguments.h"
+#include "cli/HeadlessSites.h"
+#include "search/HealthCheck.h"
 
 #include <QList>
 #include <QString>
@@ -12,18 +13,22 @@ class SiteHintsTable;
 
 namespace bw::cli {
 
-// The sites a self-check searches, with their searches and known titles.
+// The sites a self-check searches.
 struct SelfCheckSites
 {
-    QList<search::HealthSite> sites;
+    QList<HeadlessSite> sites;
     // Why the request names no site to check (an unknown SearchID, no sites of
     // the user's own); the command ends with BadArguments.
     QString refusal;
 };
 
-// The catalogue's current sites, or those SearchIDs, with the known titles of the
-// hints; the user's own sites for Sites::Mine; of those, the request's shard.
-// Throws AppError when the catalogue cannot be read.
-SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHintsTable &hints);
+// The catalogue's current sites, or those SearchIDs; the user's own sites for
+// Sites::Mine; of those, the request's shard. Throws AppError when the catalogue
+// cannot be read.
+SelfCheckSites selfCheckSites(const CheckRequest &request);
+
+// The sites with their searches as stored and the titles each is known to list:
+// the user's own give theirs, the hints hold the maker's sites'.
+QList<search::HealthSite> healthSites(const QList<HeadlessSite> &sites, const search::SiteHintsTable &hints);
 
 } // namespace bw::cli

@@ -307,8 +307,9 @@ private Q_SLOTS:
                               "COMP_WORDS=(brambleworx --); COMP_CWORD=1; _brambleworx\n"
                               "echo \"${COMPREPLY[*]}\"")
                    .arg(bashCompletion)
-            << QStringLiteral("--sites --csv --report --title --titles --parallel --changes --shard\n"
-                              "--sites --csv --report --shard\n"
+            << QStringLiteral("--sites --csv --format --report --title --titles --parallel --changes --shard --verbose "
+                              "--quiet\n"
+                              "--sites --csv --format --report --shard --verbose --quiet\n"
                               "--help --version --search-box --check --self-check --import-csv\n");
         QTest::newRow("zsh") << QStringLiteral("zsh") << QString()
                              << QStringLiteral("fpath=(%1 $fpath)\n"
@@ -319,8 +320,9 @@ private Q_SLOTS:
         QTest::newRow("fish") << QStringLiteral("fish") << QString()
                               << QStringLiteral("complete -C 'brambleworx --check x --' | string replace -r '\\t.*' ''; "
                                                 "complete -C 'brambleworx --self-check --' | string replace -r '\\t.*' ''")
-                              << QStringLiteral("--changes\n--csv\n--parallel\n--report\n--shard\n--sites\n--title\n"
-                                                "--titles\n--csv\n--report\n--shard\n--sites\n");
+                              << QStringLiteral("--changes\n--csv\n--format\n--parallel\n--quiet\n--report\n--shard\n"
+                                                "--sites\n--title\n--titles\n--verbose\n--csv\n--format\n--quiet\n"
+                                                "--report\n--shard\n--sites\n--verbose\n");
     }
     void shellsCompleteFromThePrefix()
     {
