@@ -14,7 +14,8 @@
 #                        (default: ~/.cache/brambleworx/package-root)
 # BW_PACKAGE_TEST_DIR    this run's root, logs and packages (default: build/package-test)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+self=$(realpath "$0")
+cd "$(dirname "$self")/.."
 source_dir=$PWD
 build_dir=$source_dir/build
 suite=bookworm
@@ -34,7 +35,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # ---------------------------------------------------------------------------------
-# Steps: each runs in a subshell of its own with errexit on, its output in a log, and
+# Steps: each runs as a process of its own (this script with --step), so that errexit
+# holds in it whatever list the step is called from, with its output in a log, and
 # prints one line. After a failed step the steps that need it are skipped.
 
 step_names=()
@@ -47,9 +49,7 @@ run_step() {
   shift
   log=$(printf '%s/%02d-%s.log' "$logs" $((${#step_names[@]} + 1)) "$name")
   printf '%-14s ' "$name"
-  # In the background, so that errexit holds inside the step's functions.
-  (set -e; "$@") >"$log" 2>&1 &
-  wait $! || status=$?
+  "$self" --step "$@" >"$log" 2>&1 </dev/null || status=$?
   step_names+=("$name")
   step_times+=($((SECONDS - begin)))
   if [ "$status" -eq 0 ]; then
@@ -111,15 +111,19 @@ in_root() {
     DEBIAN_FRONTEND=noninteractive "$@"
 }
 
-# A command in the root as the ordinary user, with a runtime folder as a session
-# would give it. The browser engine's sandbox needs a user namespace, which the
-# kernel refuses to a process in a chroot (clone: EPERM), whoever runs it: so the
-# engine runs without it here, as it does for root.
+# The ordinary user's environment, with a runtime folder as a session would give it.
+# The browser engine's sandbox is left on: the kernel refuses a user namespace to a
+# process in a chroot (EPERM), so the engine goes without that layer of it, but keeps
+# its seccomp filter (its renderers run with Seccomp: 2), and works. Only root has to
+# turn the sandbox off (QTWEBENGINE_DISABLE_SANDBOX=1), which this user never does.
+user_environment() {
+  echo PATH=/usr/bin:/bin HOME="/home/$user" USER="$user" LC_ALL=C.UTF-8 \
+    XDG_RUNTIME_DIR="/run/user/$(chroot "$root" id -u "$user")"
+}
+
+# A command in the root as the ordinary user.
 as_user() {
-  local uid
-  uid=$(chroot "$root" id -u "$user")
-  chroot "$root" runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="/home/$user" USER="$user" \
-    LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="/run/user/$uid" QTWEBENGINE_DISABLE_SANDBOX=1 "$@"
+  chroot "$root" runuser -u "$user" -- env -i $(user_environment) "$@"
 }
 
 # A command in a network namespace of its own, with only the loopback interface:
@@ -248,7 +252,7 @@ install_packages() {
   in_root apt-get update
   # Without the recommended packages, so that the Depends alone are shown to be enough.
   in_root sh -c 'cd /tmp/packages && apt-get install -y --no-install-recommends ./brambleworx_*.deb ./brambleworx-update-server_*.deb'
-  in_root dpkg -L brambleworx brambleworx-update-server >"$work/package-files.txt"
+  in_root dpkg -L brambleworx brambleworx-update-server | awk 'NF' >"$work/package-files.txt"
   in_root dpkg-query -W -f='${Conffiles}\n' brambleworx brambleworx-update-server | awk 'NF { print $1 }' >"$work/conffiles.txt"
   echo "installed with $(in_root dpkg-query -W | wc -l) packages in the root"
 }
@@ -308,7 +312,7 @@ check_over_test_site() {
   mkdir -p "$site"
   python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$site" >"$work/site.log" 2>&1 &
   server=$!
-  trap 'kill $server 2>/dev/null || true' EXIT
+  trap "kill $server 2>/dev/null || true" EXIT
   for _ in $(seq 50); do
     port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/site.log")
     [ -z "$port" ] || break
@@ -329,7 +333,7 @@ check_over_test_site() {
   grep -q '^1,listed,' "$work/verdicts-installed.txt"
   grep -q '^2,not listed,' "$work/verdicts-installed.txt"
 
-  # The same check from the build tree, on this machine.
+  # The same check from the build tree, on this machine, as root: so without the sandbox.
   host_home=$work/host-check
   rm -rf "$host_home"
   mkdir -p -m 700 "$host_home/runtime"
@@ -350,39 +354,64 @@ window() {
   cat >"$root/tmp/window-test.sh" <<'EOF'
 set -eu
 export DISPLAY=:99
-Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp -fbdir /tmp >/tmp/xvfb.log 2>&1 &
 xvfb=$!
-trap 'kill $program $xvfb 2>/dev/null || true' EXIT
 program=
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-brambleworx >/tmp/window.log 2>&1 &
+# The screen, as an XWD picture (convert xwd:window.xwd window.png), when the window
+# is found or else when the test ends.
+snapshot() { cp /tmp/Xvfb_screen0 /tmp/window.xwd; }
+trap '[ -e /tmp/window.xwd ] || snapshot; kill $program $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# The desktop's browser, which this root has not: it notes what it is asked to open.
+mkdir -p /tmp/desktop
+printf '#!/bin/sh\necho "$@" >>/tmp/desktop/opened\n' >/tmp/desktop/xdg-open
+chmod +x /tmp/desktop/xdg-open
+PATH=/tmp/desktop:$PATH brambleworx >/tmp/window.log 2>&1 &
 program=$!
+# A window shown by the program, found by its title.
+visible() {
+  for _ in $(seq 120); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -z "$found" ] || { echo "$found"; return; }
+    kill -0 $program || { cat /tmp/window.log >&2; return 1; }
+    sleep 0.5
+  done
+  echo "no window $1" >&2
+  return 1
+}
 # The main window, titled after the start page shipped with the program.
-for _ in $(seq 120); do
-  window=$(xdotool search --name 'Welcome to Brambleworx' 2>/dev/null | head -n 1) || true
-  [ -z "$window" ] || break
-  kill -0 $program || { cat /tmp/window.log; exit 1; }
-  sleep 0.5
-done
-[ -n "$window" ] || { cat /tmp/window.log; exit 1; }
-xwininfo -id "$window" | grep -E 'xwininfo|Width|Height|Map State'
-sleep 3
-kill -0 $program
-kill -TERM $program
-for _ in $(seq 50); do kill -0 $program 2>/dev/null || exit 0; sleep 0.2; done
-echo "the window did not end"; exit 1
+main=$(visible 'Welcome to Brambleworx')
+xwininfo -id "$main" | grep -E 'xwininfo|Width|Height|Map State'
+# A first start asks whether to look for updates: no.
+question=$(visible '^Brambleworx$')
+xdotool windowfocus --sync "$question" key Escape
+sleep 1
+snapshot
+# F1 opens the help document shipped with the program in the desktop's browser.
+xdotool windowfocus --sync "$main" key F1
+for _ in $(seq 50); do [ -s /tmp/desktop/opened ] && break; sleep 0.2; done
+cat /tmp/desktop/opened
+[ "$(cat /tmp/desktop/opened)" = file:///usr/share/brambleworx/help/brambleworx.html ]
+# File > Exit.
+xdotool windowfocus --sync "$main" key alt+f
+sleep 1
+xdotool key x
+for _ in $(seq 100); do kill -0 $program 2>/dev/null || break; sleep 0.2; done
+wait $program
+program=
 EOF
+  local status=0
   install -d -m 1777 "$root/tmp/.X11-unix"
-  offline chroot "$root" runuser -u "$user" -- env -i PATH=/usr/bin:/bin HOME="/home/$user" USER="$user" \
-    LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="/run/user/$(in_root id -u "$user")" QTWEBENGINE_DISABLE_SANDBOX=1 \
-    sh /tmp/window-test.sh
-  echo "the main window showed the start page, and ended"
+  offline chroot "$root" runuser -u "$user" -- env -i $(user_environment) sh /tmp/window-test.sh || status=$?
+  cp "$root/tmp/window.xwd" "$work/window.xwd" || true
+  [ "$status" -eq 0 ]
+  echo "the main window showed the start page, F1 the help, and File > Exit ended it (screen: $work/window.xwd)"
 }
 
 update_server() {
   local catalogue=$root/var/lib/brambleworx-update-server
   # A small catalogue in the unit's folder, readable by all as the README there asks.
-  trap 'find "$catalogue" -mindepth 1 ! -name README -delete' EXIT
+  trap "find '$catalogue' -mindepth 1 ! -name README -delete" EXIT
   mkdir -p "$catalogue/pictures"
   printf '[program]\nversion=9.0.0\ndownload=https://www.thornvale.example/brambleworx/download.html\n[addresses]\nchanged=2026-01-01 00:00:00\n' \
     >"$catalogue/server.ini"
@@ -401,7 +430,7 @@ set -eu
 # user of no rights.
 . /etc/default/brambleworx-update-server
 start=$(sed -n 's/^ExecStart=//p' /lib/systemd/system/brambleworx-update-server.service)
-eval "setpriv --reuid=nobody --regid=nogroup --clear-groups $start" >/tmp/update-server.out 2>/tmp/update-server.err &
+eval "exec setpriv --reuid=nobody --regid=nogroup --clear-groups $start" >/tmp/update-server.out 2>/tmp/update-server.err &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 for _ in $(seq 50); do grep -q Listening /tmp/update-server.out && break; sleep 0.1; done
@@ -450,7 +479,9 @@ remove_packages() {
 }
 
 purge_packages() {
-  in_root apt-get purge -y brambleworx brambleworx-update-server
+  # The program has no conffile, so remove took all of it already.
+  if in_root dpkg-query -W brambleworx; then exit 1; fi
+  in_root apt-get purge -y brambleworx-update-server
   while read -r conffile; do [ ! -e "$root$conffile" ]; done <"$work/conffiles.txt"
   if in_root dpkg-query -W brambleworx brambleworx-update-server 2>/dev/null; then exit 1; fi
   find "$root/etc" "$root/var/lib" -name '*brambleworx*' | tee "$work/leftovers-after-purge.txt"
@@ -459,6 +490,11 @@ purge_packages() {
 }
 
 # ---------------------------------------------------------------------------------
+
+if [ "${1:-}" = --step ]; then
+  "$2"
+  exit
+fi
 
 started=$SECONDS
 mkdir -p "$cache" "$work"
