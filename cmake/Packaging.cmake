@@ -27,6 +27,12 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The program, with everything installed without a component.
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME brambleworx)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_SECTION web)
+# Besides the libraries dpkg-shlibdeps finds (the browser engine's process, resources
+# and locales come with its library's package), what the program reads at run time:
+# the certificates libcurl verifies the update server's with (without them every
+# https request fails), and the desktop's opener of help pages and outside links.
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_DEPENDS ca-certificates)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION
   "search many software download sites at once for a product title
 Brambleworx is for software authors who want to know where their products are

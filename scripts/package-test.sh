@@ -250,10 +250,17 @@ install_packages() {
   mkdir -p "$root/tmp/packages"
   cp "$packages"/*.deb "$root/tmp/packages/"
   in_root apt-get update
+  # The update server alone brings neither the program nor a window or browser engine.
+  in_root sh -c 'cd /tmp/packages && apt-get install -s --no-install-recommends ./brambleworx-update-server_*.deb' \
+    | awk '$1 == "Inst" { print $2 }' >"$work/update-server-alone.txt"
+  if grep -E '^(brambleworx|libqt6webengine.*|libqt6gui6|libqt6widgets6)$' "$work/update-server-alone.txt"; then exit 1; fi
+  echo "the update server alone installs $(wc -l <"$work/update-server-alone.txt") packages"
   # Without the recommended packages, so that the Depends alone are shown to be enough.
   in_root sh -c 'cd /tmp/packages && apt-get install -y --no-install-recommends ./brambleworx_*.deb ./brambleworx-update-server_*.deb'
   in_root dpkg -L brambleworx brambleworx-update-server | awk 'NF' >"$work/package-files.txt"
   in_root dpkg-query -W -f='${Conffiles}\n' brambleworx brambleworx-update-server | awk 'NF { print $1 }' >"$work/conffiles.txt"
+  # What libcurl verifies https servers with, in no library's dependencies.
+  [ -s "$root/etc/ssl/certs/ca-certificates.crt" ]
   echo "installed with $(in_root dpkg-query -W | wc -l) packages in the root"
 }
 
