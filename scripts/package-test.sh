@@ -90,17 +90,20 @@ summary() {
 # ---------------------------------------------------------------------------------
 # The root and what runs in it.
 
-# Everything mounted below the root, deepest first.
-root_mounts() {
-  awk -v root="$root" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo | sort -r
+# Everything mounted below a folder, deepest first.
+mounts_below() {
+  awk -v folder="$1" '$5 == folder || index($5, folder "/") == 1 { print $5 }' /proc/self/mountinfo | sort -r
 }
 
+# Unmounts what the run mounted in the root; the root of a run that passed goes too,
+# that of one that failed stays to be looked into.
 cleanup() {
   local mount
-  if [ -d "$root" ]; then
-    for mount in $(root_mounts); do
-      umount -l "$mount" || true
-    done
+  for mount in $(mounts_below "$root"); do
+    umount -l "$mount" || true
+  done
+  if [ "$failed" -eq 0 ] && [ -z "$(mounts_below "$root")" ]; then
+    rm -rf --one-file-system "$root"
   fi
   summary
 }
@@ -198,7 +201,8 @@ make_packages() {
 }
 
 run_lintian() {
-  lintian --fail-on error --no-tag-display-limit "$packages"/*.deb | tee "$work/lintian.txt"
+  # As a user of no rights: lintian unpacks what it checks.
+  runuser -u nobody -- lintian --fail-on error --tag-display-limit 0 "$packages"/*.deb | tee "$work/lintian.txt"
   echo "lintian: $(grep -c '^E:' "$work/lintian.txt" || true) errors, $(grep -c '^W:' "$work/lintian.txt" || true) warnings"
 }
 
@@ -209,7 +213,9 @@ base_root() {
   fi
   local uri fresh=$cache/debootstrap.partial
   uri=$(archive_uri)
-  rm -rf "$fresh"
+  # An interrupted debootstrap may have left its mounts there.
+  [ -z "$(mounts_below "$fresh")" ]
+  rm -rf --one-file-system "$fresh"
   mkdir -p "$fresh"
   debootstrap --variant=minbase "$suite" "$fresh" "$uri"
   tar --numeric-owner -C "$fresh" -cf "$base_tarball.partial" .
@@ -220,7 +226,7 @@ base_root() {
 
 fresh_root() {
   # Never through a mount: /dev, or the cache of packages.
-  [ -z "$(root_mounts)" ]
+  [ -z "$(mounts_below "$root")" ]
   rm -rf --one-file-system "$root"
   mkdir -p "$root" "$cache/archives"
   tar --numeric-owner -C "$root" -xf "$base_tarball"
@@ -505,13 +511,11 @@ fi
 
 started=$SECONDS
 mkdir -p "$cache" "$work"
-if [ -d "$root" ]; then
-  for mount in $(root_mounts); do umount -l "$mount"; done
-fi
+for mount in $(mounts_below "$root"); do umount -l "$mount"; done
 rm -rf "$logs"
 mkdir -p "$logs"
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'failed=1; exit 130' INT TERM
 
 run_step host-tools host_tools &&
   run_step build build &&
