@@ -5,12 +5,13 @@
 # scripts/package-test.sh builds both, installs them on a clean Debian 12 and tries them.
 # What the packages say about themselves is all set here.
 
-set(BW_MAINTAINER "Thornvale Ltd <support@thornvale.example>")
+set(BW_VENDOR "Thornvale Ltd")
+set(BW_MAINTAINER "${BW_VENDOR} <support@thornvale.example>")
 set(BW_HOMEPAGE "https://www.thornvale.example/")
 
 set(CPACK_PACKAGE_NAME brambleworx)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Thornvale Ltd")
+set(CPACK_PACKAGE_VENDOR ${BW_VENDOR})
 set(CPACK_PACKAGE_CONTACT ${BW_MAINTAINER})
 set(CPACK_PACKAGE_HOMEPAGE_URL ${BW_HOMEPAGE})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -59,20 +60,25 @@ set(CPACK_DEBIAN_UPDATE-SERVER_PACKAGE_CONTROL_EXTRA
   ${CMAKE_SOURCE_DIR}/packaging/deb/update-server/postrm)
 
 # Each package's copyright and changelog, where Debian looks for them. The
-# changelog's one entry is this version's release in the metainfo.
+# changelog's one entry is this version's release in the metainfo, whose year the
+# copyright names.
 file(READ ${CMAKE_SOURCE_DIR}/packaging/${BW_APP_ID}.metainfo.xml metainfo)
 if(NOT metainfo MATCHES "<release version=\"${PROJECT_VERSION}\" date=\"([0-9-]+)\"")
   message(FATAL_ERROR "The metainfo names no release of version ${PROJECT_VERSION}")
 endif()
-execute_process(COMMAND date --utc --rfc-email --date ${CMAKE_MATCH_1}
+set(release_day ${CMAKE_MATCH_1})
+string(SUBSTRING ${release_day} 0 4 BW_RELEASE_YEAR)
+execute_process(COMMAND date --utc --rfc-email --date ${release_day}
                 OUTPUT_VARIABLE BW_RELEASE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+
+configure_file(${CMAKE_SOURCE_DIR}/packaging/deb/copyright.in ${CMAKE_BINARY_DIR}/packaging/deb/copyright @ONLY)
 
 # bw_install_package_docs(<package> [install() arguments for the package's component])
 function(bw_install_package_docs BW_PACKAGE)
   set(changelog ${CMAKE_BINARY_DIR}/packaging/deb/${BW_PACKAGE}/changelog)
   configure_file(${CMAKE_SOURCE_DIR}/packaging/deb/changelog.in ${changelog} @ONLY)
   execute_process(COMMAND gzip --best --no-name --force ${changelog} COMMAND_ERROR_IS_FATAL ANY)
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/deb/copyright ${changelog}.gz
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/deb/copyright ${changelog}.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${BW_PACKAGE} ${ARGN})
 endfunction()
 bw_install_package_docs(brambleworx)

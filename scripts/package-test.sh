@@ -230,8 +230,8 @@ fresh_root() {
   rm -rf --one-file-system "$root"
   mkdir -p "$root" "$cache/archives"
   tar --numeric-owner -C "$root" -xf "$base_tarball"
-  # apt as set up here: its sources (and their keys) and the settings that let it
-  # read the archive's indexes, such as Check-Valid-Until.
+  # apt as set up here: its sources (and their keys), the settings that let it read
+  # the archive's indexes, such as Check-Valid-Until, and the indexes it leaves out.
   rm -f "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/*
   cp /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list "$root/etc/apt/sources.list.d/" 2>/dev/null || true
   [ ! -f /etc/apt/sources.list ] || cp /etc/apt/sources.list "$root/etc/apt/"
@@ -239,7 +239,7 @@ fresh_root() {
   for key in $(sed -n 's/^Signed-By: *\(\/.*\)/\1/p' "$root"/etc/apt/sources.list.d/*.sources 2>/dev/null); do
     [ -e "$root$key" ] || { mkdir -p "$(dirname "$root$key")"; cp "$key" "$root$key"; }
   done
-  for setting in $(grep -l -E 'Check-Valid-Until|Check-Date|::Proxy' /etc/apt/apt.conf.d/* 2>/dev/null); do
+  for setting in $(grep -l -E 'Check-Valid-Until|Check-Date|::Proxy|Acquire::Languages' /etc/apt/apt.conf.d/* 2>/dev/null); do
     cp "$setting" "$root/etc/apt/apt.conf.d/"
   done
   cp /etc/resolv.conf /etc/hosts "$root/etc/"
