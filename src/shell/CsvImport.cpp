@@ -1,7 +1,7 @@
 #include "shell/CsvImport.h"
 
-#include "search/ResultsImport.h"
-#include "search/ResultsStore.h"
+#include "results/ResultsImport.h"
+#include "results/ResultsStore.h"
 #include "shell/CheckArguments.h"
 #include "shell/HeadlessSites.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 const QString commandName = QStringLiteral("--import-csv");
 
-void tellRefusal(const QString &path, const search::CsvRefusal &refusal)
+void tellRefusal(const QString &path, const results::CsvRefusal &refusal)
 {
     printFrom(commandName, refusal.line > 0
                   ? QStringLiteral("%1:%2: %3").arg(path, QString::number(refusal.line), refusal.reason)
@@ -40,7 +40,7 @@ int runImportCsvCommand(const QStringList &files, bool force, int argc, char *ar
 
     // Every file is read before anything is written, and every fault told. A pipe
     // cannot be read twice: what it brings is kept in a temporary file for the writing.
-    search::ResultsCsvReader reader;
+    results::ResultsCsvReader reader;
     std::vector<std::unique_ptr<QTemporaryFile>> keptAside;
     bool sound = true;
     for (const QString &path : files) {
@@ -52,7 +52,7 @@ int runImportCsvCommand(const QStringList &files, bool force, int argc, char *ar
         } else if (file.isSequential() && !(copy = std::make_unique<QTemporaryFile>())->open()) {
             tellRefusal(path, {0, QStringLiteral("could not be kept aside to be read again: %1").arg(copy->errorString())});
             sound = false;
-        } else if (const std::optional<search::CsvRefusal> refusal = reader.read(file, path, copy.get())) {
+        } else if (const std::optional<results::CsvRefusal> refusal = reader.read(file, path, copy.get())) {
             tellRefusal(path, *refusal);
             sound = false;
         }
@@ -62,7 +62,7 @@ int runImportCsvCommand(const QStringList &files, bool force, int argc, char *ar
         printFrom(commandName, QStringLiteral("nothing was imported"));
         return SomeError;
     }
-    const QList<search::RunOutline> runs = reader.runs();
+    const QList<results::RunOutline> runs = reader.runs();
     if (runs.isEmpty()) {
         printFrom(commandName, QStringLiteral("the files hold no verdicts; nothing was imported"));
         return EveryJudged;
@@ -72,12 +72,12 @@ int runImportCsvCommand(const QStringList &files, bool force, int argc, char *ar
     // the import a busy file.
     QLockFile lock(checkLockPath());
     waitForOtherChecks(lock, commandName);
-    search::ResultsStore store;
+    results::ResultsStore store;
     // A run results.db holds already (the same title, sites and times) is not
     // imported again unless asked: importing the same files twice changes nothing.
-    QList<search::RunOutline> imported;
+    QList<results::RunOutline> imported;
     QList<qsizetype> placeOfRun;
-    for (const search::RunOutline &run : runs) {
+    for (const results::RunOutline &run : runs) {
         const std::optional<qint64> stored = force ? std::nullopt : store.sameRun(run);
         placeOfRun << (stored ? -1 : imported.size());
         if (!stored) {
@@ -91,8 +91,8 @@ int runImportCsvCommand(const QStringList &files, bool force, int argc, char *ar
     if (imported.isEmpty())
         return EveryJudged;
 
-    std::optional<std::pair<QString, search::CsvRefusal>> changed;
-    const std::optional<QList<qint64>> runIds = store.importRuns(imported, [&](const search::VerdictSink &sink) {
+    std::optional<std::pair<QString, results::CsvRefusal>> changed;
+    const std::optional<QList<qint64>> runIds = store.importRuns(imported, [&](const results::VerdictSink &sink) {
         for (qsizetype at = 0; at < files.size(); ++at) {
             QFile original(files.at(at));
             QIODevice &file = keptAside[at] ? *keptAside[at] : static_cast<QIODevice &>(original);
@@ -100,8 +100,8 @@ int runImportCsvCommand(const QStringList &files, bool force, int argc, char *ar
                 changed = {files.at(at), {0, QStringLiteral("cannot be read again: %1").arg(file.errorString())}};
                 return false;
             }
-            const std::optional<search::CsvRefusal> refusal =
-                reader.replay(at, file, [&](qsizetype run, const search::SiteResult &result) {
+            const std::optional<results::CsvRefusal> refusal =
+                reader.replay(at, file, [&](qsizetype run, const results::SiteResult &result) {
                     if (placeOfRun.at(run) >= 0)
                         sink(placeOfRun.at(run), result);
                 });
@@ -119,7 +119,7 @@ int runImportCsvCommand(const QStringList &files, bool force, int argc, char *ar
     }
     if (!runIds) {
         printFrom(commandName, QStringLiteral("the verdicts could not be stored in %1: %2; nothing was imported")
-                                   .arg(search::resultsPath(), store.lastError()));
+                                   .arg(results::resultsPath(), store.lastError()));
         return SomeError;
     }
     for (qsizetype at = 0; at < imported.size(); ++at) {

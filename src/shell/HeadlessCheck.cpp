@@ -6,14 +6,14 @@
 #include "search/HostPoliteness.h"
 #include "search/OffscreenPages.h"
 #include "search/PageTimeout.h"
-#include "search/ResultsExport.h"
-#include "search/ResultsReport.h"
-#include "search/ResultsStore.h"
-#include "search/RunSummary.h"
+#include "results/ResultsExport.h"
+#include "results/ResultsReport.h"
+#include "results/ResultsStore.h"
+#include "results/RunSummary.h"
 #include "search/SearchRequest.h"
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"
-#include "search/SiteHints.h"
+#include "verdicts/SiteHints.h"
 #include "search/SiteRecords.h"
 #include "shell/CheckArguments.h"
 #include "shell/CheckTitles.h"
@@ -58,7 +58,7 @@ QList<search::RunSite> runSites(const QList<HeadlessSite> &sites, const QString 
 // each site as it is judged or passed over.
 struct TitleOutcome
 {
-    search::RunRecord run;
+    results::RunRecord run;
     bool storeFailed = false;
 };
 
@@ -75,9 +75,9 @@ TitleOutcome checkTitle(const QString &title, const QList<HeadlessSite> &sites, 
             progress(site.name, QStringLiteral("not searched (no search request)"));
     });
     QObject::connect(&searchRun, &search::SearchRun::verdictDecided,
-                     [&](const search::RunSite &site, const search::PageVerdict &verdict) {
-                         outcome.run.results << search::SiteResult {site.searchId, site.name, verdict};
-                         progress(site.name, search::verdictWord(verdict.verdict));
+                     [&](const search::RunSite &site, const verdicts::PageVerdict &verdict) {
+                         outcome.run.results << results::SiteResult {site.searchId, site.name, verdict};
+                         progress(site.name, results::verdictWord(verdict.verdict));
                      });
     QEventLoop allJudged;
     QObject::connect(&searchRun, &search::SearchRun::finished, &allJudged, &QEventLoop::quit);
@@ -86,23 +86,23 @@ TitleOutcome checkTitle(const QString &title, const QList<HeadlessSite> &sites, 
     outcome.run.runId = searchRun.runId();
     outcome.storeFailed = searchRun.storeFailed();
     std::sort(outcome.run.results.begin(), outcome.run.results.end(),
-              [](const search::SiteResult &a, const search::SiteResult &b) { return a.searchId < b.searchId; });
+              [](const results::SiteResult &a, const results::SiteResult &b) { return a.searchId < b.searchId; });
     return outcome;
 }
 
 // The sites of the run whose verdict changed since the run before, in SearchID order.
-QList<search::SiteResult> changedSites(const search::RunRecord &run, const std::optional<search::RunRecord> &previous)
+QList<results::SiteResult> changedSites(const results::RunRecord &run, const std::optional<results::RunRecord> &previous)
 {
     if (!previous)
         return {};
-    const search::RunChanges changes = search::compareRuns(run, *previous);
+    const results::RunChanges changes = results::compareRuns(run, *previous);
     QSet<qint64> changedIds;
-    for (const QList<search::SiteResult> *group : {&changes.newlyListed, &changes.noLongerListed, &changes.newlyBlocked}) {
-        for (const search::SiteResult &site : *group)
+    for (const QList<results::SiteResult> *group : {&changes.newlyListed, &changes.noLongerListed, &changes.newlyBlocked}) {
+        for (const results::SiteResult &site : *group)
             changedIds.insert(site.searchId);
     }
-    QList<search::SiteResult> changed;
-    for (const search::SiteResult &site : run.results) {
+    QList<results::SiteResult> changed;
+    for (const results::SiteResult &site : run.results) {
         if (changedIds.contains(site.searchId))
             changed << site;
     }
@@ -147,8 +147,8 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     QLockFile lock(checkLockPath());
     waitForOtherChecks(lock, commandName);
 
-    search::ResultsStore store;
-    const search::SiteHintsTable hints = search::SiteHintsTable::load();
+    results::ResultsStore store;
+    const verdicts::SiteHintsTable hints = verdicts::SiteHintsTable::load();
     QWebEngineProfile profile; // off the record: a check leaves no cookies behind
     search::OffscreenPages pages(&profile);
     // The hosts are cared for across the titles: one that asked to wait is left alone for all of them.
@@ -158,9 +158,9 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     const bool showProgress = isatty(fileno(stderr)) == 1;
     const qsizetype total = sites.size() * titles->size();
     qsizetype reported = 0;
-    QList<search::RunRecord> runs;
+    QList<results::RunRecord> runs;
     QList<qint64> runIds;
-    QList<search::SiteResult> changed;
+    QList<results::SiteResult> changed;
     bool storeFailed = false;
     bool anyError = false;
     for (const QString &title : *titles) {
@@ -175,11 +175,11 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
         storeFailed = storeFailed || outcome.storeFailed;
         anyError = anyError
             || std::any_of(outcome.run.results.cbegin(), outcome.run.results.cend(),
-                           [](const search::SiteResult &result) { return result.page.verdict == search::Verdict::Error; });
-        const QList<search::SiteResult> changedHere = changedSites(outcome.run, store.previousRun(outcome.run));
+                           [](const results::SiteResult &result) { return result.page.verdict == verdicts::Verdict::Error; });
+        const QList<results::SiteResult> changedHere = changedSites(outcome.run, store.previousRun(outcome.run));
         changed << changedHere;
         runIds << outcome.run.runId;
-        search::RunRecord written = outcome.run;
+        results::RunRecord written = outcome.run;
         if (request.changesOnly)
             written.results = changedHere;
         runs << written;
@@ -187,15 +187,15 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
 
     // The Term column names each line's title where there are several, and in a
     // shard's file, whose lines are merged with other shards' by title.
-    const QByteArray csv = search::resultsCsv(runs, titles->size() > 1 || request.shard.has_value());
+    const QByteArray csv = results::resultsCsv(runs, titles->size() > 1 || request.shard.has_value());
     // Each output is tried, and each failure told, whatever became of the other.
     const bool csvWritten =
         writeCommandOutput(commandName, request.csvFile.isEmpty() ? QStringLiteral("-") : request.csvFile, csv);
     const bool reportWritten = request.reportFile.isEmpty()
-        || writeCommandOutput(commandName, request.reportFile, search::checkReportHtml(runIds, store).toUtf8());
+        || writeCommandOutput(commandName, request.reportFile, results::checkReportHtml(runIds, store).toUtf8());
     if (storeFailed) {
         printFrom(commandName, QStringLiteral("the verdicts could not be stored in %1: %2")
-                      .arg(search::resultsPath(), store.lastError()));
+                      .arg(results::resultsPath(), store.lastError()));
     }
     if (!csvWritten || !reportWritten || storeFailed || anyError)
         return SomeError;

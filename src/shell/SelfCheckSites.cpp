@@ -1,7 +1,7 @@
 #include "shell/SelfCheckSites.h"
 
 #include "catalogue/MySites.h"
-#include "search/SiteHints.h"
+#include "verdicts/SiteHints.h"
 #include "search/SiteRecords.h"
 #include "shell/HeadlessSites.h"
 
@@ -10,7 +10,7 @@
 
 namespace bw::shell {
 
-SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHintsTable &hints)
+SelfCheckSites selfCheckSites(const CheckRequest &request, const verdicts::SiteHintsTable &hints)
 {
     QString unknown;
     const QList<HeadlessSite> named = catalogueSites(request, unknown);
@@ -31,7 +31,7 @@ SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHin
         ownTitles.insert(mine.searchId, mine.knownTitles);
     SelfCheckSites result;
     for (const HeadlessSite &site : chosen) {
-        search::HealthSite healthSite {site.searchId, site.name, records.site(site.searchId), {}};
+        health::HealthSite healthSite {site.searchId, site.name, records.site(site.searchId), {}};
         if (const auto own = ownTitles.constFind(site.searchId); own != ownTitles.cend())
             healthSite.knownTitles = *own;
         else if (healthSite.record)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "search/HealthCheck.h"
+#include "health/HealthCheck.h"
 #include "shell/CheckArguments.h"
 
 #include <QList>
 #include <QString>
 
-namespace bw::search {
+namespace bw::verdicts {
 class SiteHintsTable;
 }
 
@@ -15,7 +15,7 @@ namespace bw::shell {
 // The sites a self-check searches, with their searches and known titles.
 struct SelfCheckSites
 {
-    QList<search::HealthSite> sites;
+    QList<health::HealthSite> sites;
     // Why the request names no site to check (an unknown SearchID, no sites of
     // the user's own); the command ends with BadArguments.
     QString refusal;
@@ -24,6 +24,6 @@ struct SelfCheckSites
 // The catalogue's current sites, or those SearchIDs, with the known titles of the
 // hints; the user's own sites for Sites::Mine; of those, the request's shard.
 // Throws AppError when the catalogue cannot be read.
-SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHintsTable &hints);
+SelfCheckSites selfCheckSites(const CheckRequest &request, const verdicts::SiteHintsTable &hints);
 
 } // namespace bw::shell
