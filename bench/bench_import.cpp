@@ -7,7 +7,7 @@
 //   bench_import [RUNS] [MB]     three runs of a 100 MB file by default
 
 #include "ProcessMemory.h"
-#include "search/ResultsExport.h"
+#include "results/ResultsExport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,13 +42,13 @@ qint64 writeShard(const QString &path, qint64 bytes, int &titles)
     const QDateTime morning(QDate(2025, 3, 1), QTime(7, 30, 0));
     qint64 lines = 0;
     for (titles = 0; titles == 0 || file.size() < bytes; ++titles) {
-        search::RunRecord run;
+        results::RunRecord run;
         run.term = QStringLiteral("Product Title %1").arg(titles);
         const int sites = bytes > 0 ? sitesPerTitle : 1;
         for (int site = 1; site <= sites; ++site) {
             const QString host = QStringLiteral("downloads-%1.example.org").arg(site);
-            search::PageVerdict page;
-            page.verdict = site % 3 == 0 ? search::Verdict::Listed : search::Verdict::NotListed;
+            verdicts::PageVerdict page;
+            page.verdict = site % 3 == 0 ? verdicts::Verdict::Listed : verdicts::Verdict::NotListed;
             page.matches = site % 3 == 0 ? 2 : 0;
             page.httpStatus = 200;
             page.address = QStringLiteral("https://%1/search?q=Product+Title+%2").arg(host).arg(titles);
@@ -58,9 +58,9 @@ qint64 writeShard(const QString &path, qint64 bytes, int &titles)
             page.evidence = site % 3 == 0
                 ? QStringLiteral("Product Title %1 3.2 \u2014 https://%2/software/product-title-%1/").arg(titles).arg(host)
                 : QStringLiteral("Sorry, nothing matched your search");
-            run.results << search::SiteResult {site, QStringLiteral("Downloads %1").arg(site), page};
+            run.results << results::SiteResult {site, QStringLiteral("Downloads %1").arg(site), page};
         }
-        QByteArray csv = search::resultsCsv({run}, true);
+        QByteArray csv = results::resultsCsv({run}, true);
         if (titles > 0)
             csv = csv.mid(csv.indexOf('\n') + 1);
         file.write(csv);

@@ -67,7 +67,7 @@ QByteArray loadAverage()
 
 struct Outcome
 {
-    search::PageVerdict verdict;
+    verdicts::PageVerdict verdict;
     qint64 ms = 0;
     qint64 peakKiB = 0;
     qint64 readMs = 0;     // one more run of the page script on the loaded page
@@ -139,7 +139,7 @@ int main(int argc, char **argv)
             const Outcome outcome = probe(profile, server.url(QStringLiteral("/%1/search?q=Caf%C3%A9+Notes").arg(QLatin1String(kind))));
             std::printf("run %d, %-8s: %s (%s) in %lld ms; tree peak %lld MiB PSS (+%lld over rest); "
                         "a read %lld ms, %.1f MB; load %s\n", run,
-                        kind, qPrintable(search::verdictName(outcome.verdict.verdict)), qPrintable(outcome.verdict.reason),
+                        kind, qPrintable(verdicts::verdictName(outcome.verdict.verdict)), qPrintable(outcome.verdict.reason),
                         static_cast<long long>(outcome.ms), static_cast<long long>(outcome.peakKiB / 1024),
                         static_cast<long long>((outcome.peakKiB - baseline) / 1024),
                         static_cast<long long>(outcome.readMs), outcome.answerBytes / 1048576.0, loadAverage().constData());

@@ -46,9 +46,9 @@ bool readCsvFile(const QString &value, CheckRequest &request)
 bool readFormat(const QString &value, CheckRequest &request)
 {
     if (value == QLatin1String("csv"))
-        request.format = search::TableFormat::Csv;
+        request.format = results::TableFormat::Csv;
     else if (value == QLatin1String("json"))
-        request.format = search::TableFormat::JsonLines;
+        request.format = results::TableFormat::JsonLines;
     else
         return false;
     return true;

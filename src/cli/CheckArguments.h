@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/Shard.h"
-#include "search/ResultsExport.h"
+#include "results/ResultsExport.h"
 
 #include <QCommandLineOption>
 #include <QList>
@@ -42,7 +42,7 @@ struct CheckRequest
     Sites sites = Sites::Checked;
     QList<qint64> ids;
     QString csvFile;    // "-" is standard output; empty: standard output for the check, none for the self-check
-    search::TableFormat format = search::TableFormat::Csv; // of the verdicts written to csvFile
+    results::TableFormat format = results::TableFormat::Csv; // of the verdicts written to csvFile
     QString reportFile; // the HTML report; empty: none
     std::optional<Shard> shard; // only the chosen sites that fall in it
 };

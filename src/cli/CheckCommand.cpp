@@ -5,10 +5,10 @@
 #include "cli/ProgressText.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
-#include "search/ResultsExport.h"
-#include "search/ResultsReport.h"
-#include "search/ResultsStore.h"
-#include "search/RunSummary.h"
+#include "results/ResultsExport.h"
+#include "results/ResultsReport.h"
+#include "results/ResultsStore.h"
+#include "results/RunSummary.h"
 #include "search/SearchRequest.h"
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"
@@ -48,12 +48,12 @@ QList<search::RunSite> runSites(const QList<HeadlessSite> &sites, const QString 
 
 struct TitleOutcome
 {
-    search::RunRecord run;
+    results::RunRecord run;
     bool storeFailed = false;
 };
 
 // Told of each site as it is judged (with its verdict) or passed over (without).
-using SiteDone = std::function<void(const search::RunSite &site, const search::PageVerdict *verdict)>;
+using SiteDone = std::function<void(const search::RunSite &site, const verdicts::PageVerdict *verdict)>;
 
 // One title's search over the sites, as a run of its own.
 TitleOutcome checkTitle(const QString &title, const QList<HeadlessSite> &sites, const search::RunServices &services,
@@ -69,8 +69,8 @@ TitleOutcome checkTitle(const QString &title, const QList<HeadlessSite> &sites, 
             siteDone(site, nullptr);
     });
     QObject::connect(&searchRun, &search::SearchRun::verdictDecided,
-                     [&](const search::RunSite &site, const search::PageVerdict &verdict) {
-                         outcome.run.results << search::SiteResult {site.searchId, site.name, verdict};
+                     [&](const search::RunSite &site, const verdicts::PageVerdict &verdict) {
+                         outcome.run.results << results::SiteResult {site.searchId, site.name, verdict};
                          siteDone(site, &verdict);
                      });
     QEventLoop allJudged;
@@ -80,23 +80,23 @@ TitleOutcome checkTitle(const QString &title, const QList<HeadlessSite> &sites, 
     outcome.run.runId = searchRun.runId();
     outcome.storeFailed = searchRun.storeFailed();
     std::sort(outcome.run.results.begin(), outcome.run.results.end(),
-              [](const search::SiteResult &a, const search::SiteResult &b) { return a.searchId < b.searchId; });
+              [](const results::SiteResult &a, const results::SiteResult &b) { return a.searchId < b.searchId; });
     return outcome;
 }
 
 // The sites of the run whose verdict changed since the run before, in SearchID order.
-QList<search::SiteResult> changedSites(const search::RunRecord &run, const std::optional<search::RunRecord> &previous)
+QList<results::SiteResult> changedSites(const results::RunRecord &run, const std::optional<results::RunRecord> &previous)
 {
     if (!previous)
         return {};
-    const search::RunChanges changes = search::compareRuns(run, *previous);
+    const results::RunChanges changes = results::compareRuns(run, *previous);
     QSet<qint64> changedIds;
-    for (const QList<search::SiteResult> *group : {&changes.newlyListed, &changes.noLongerListed, &changes.newlyBlocked}) {
-        for (const search::SiteResult &site : *group)
+    for (const QList<results::SiteResult> *group : {&changes.newlyListed, &changes.noLongerListed, &changes.newlyBlocked}) {
+        for (const results::SiteResult &site : *group)
             changedIds.insert(site.searchId);
     }
-    QList<search::SiteResult> changed;
-    for (const search::SiteResult &site : run.results) {
+    QList<results::SiteResult> changed;
+    for (const results::SiteResult &site : run.results) {
         if (changedIds.contains(site.searchId))
             changed << site;
     }
@@ -104,12 +104,12 @@ QList<search::SiteResult> changedSites(const search::RunRecord &run, const std::
 }
 
 // A title's summary: "“Cafe Notes”: Listed 7, Not listed 3, Blocked 1, Error 1".
-QString titleSummary(const search::RunRecord &run, qsizetype changed)
+QString titleSummary(const results::RunRecord &run, qsizetype changed)
 {
-    QList<search::Verdict> verdicts;
-    for (const search::SiteResult &result : run.results)
+    QList<verdicts::Verdict> verdicts;
+    for (const results::SiteResult &result : run.results)
         verdicts << result.page.verdict;
-    const QString counts = verdicts.isEmpty() ? QStringLiteral("no site judged") : search::runSummaryText(verdicts);
+    const QString counts = verdicts.isEmpty() ? QStringLiteral("no site judged") : results::runSummaryText(verdicts);
     QString summary = QStringLiteral("\u201c%1\u201d: %2").arg(run.term, counts);
     if (changed > 0)
         summary += QStringLiteral("; %1 changed since its previous run").arg(changed);
@@ -159,9 +159,9 @@ int CheckCommand::work(const search::RunServices &services)
     qsizetype doneInAll = 0;
     QElapsedTimer clock;
     clock.start();
-    QList<search::RunRecord> runs;
+    QList<results::RunRecord> runs;
     QList<qint64> runIds;
-    QList<search::SiteResult> changed;
+    QList<results::SiteResult> changed;
     bool storeFailed = false;
     bool anyError = false;
     for (qsizetype at = 0; at < m_titles.size(); ++at) {
@@ -180,24 +180,24 @@ int CheckCommand::work(const search::RunServices &services)
         showProgress();
         const TitleOutcome outcome = checkTitle(
             title, m_sites, services, m_request.parallelPages,
-            [&](const search::RunSite &site, const search::PageVerdict *verdict) {
+            [&](const search::RunSite &site, const verdicts::PageVerdict *verdict) {
                 ++doneHere;
                 ++doneInAll;
                 if (!verdict)
                     log().tell(onSite(site.name) + QStringLiteral(": not searched (no search request)"));
-                else if (verdict->verdict == search::Verdict::Error)
+                else if (verdict->verdict == verdicts::Verdict::Error)
                     log().fail(onSite(site.name) + QStringLiteral(": error (%1)").arg(verdict->reason));
                 showProgress();
             });
         storeFailed = storeFailed || outcome.storeFailed;
         anyError = anyError
             || std::any_of(outcome.run.results.cbegin(), outcome.run.results.cend(),
-                           [](const search::SiteResult &result) { return result.page.verdict == search::Verdict::Error; });
-        const QList<search::SiteResult> changedHere = changedSites(outcome.run, services.store->previousRun(outcome.run));
+                           [](const results::SiteResult &result) { return result.page.verdict == verdicts::Verdict::Error; });
+        const QList<results::SiteResult> changedHere = changedSites(outcome.run, services.store->previousRun(outcome.run));
         log().tell(titleSummary(outcome.run, changedHere.size()));
         changed << changedHere;
         runIds << outcome.run.runId;
-        search::RunRecord written = outcome.run;
+        results::RunRecord written = outcome.run;
         if (m_request.changesOnly)
             written.results = changedHere;
         runs << written;
@@ -207,14 +207,14 @@ int CheckCommand::work(const search::RunServices &services)
     // The Term column names each line's title where there are several, and in a
     // shard's file, whose lines are merged with other shards' by title.
     const QByteArray verdicts =
-        search::tableBytes(search::resultsTable(runs, severalTitles || m_request.shard.has_value()), m_request.format);
+        results::tableBytes(results::resultsTable(runs, severalTitles || m_request.shard.has_value()), m_request.format);
     // Each output is tried, and each failure told, whatever became of the other.
     const bool verdictsWritten = writeOutput(m_request.csvFile.isEmpty() ? QStringLiteral("-") : m_request.csvFile, verdicts);
     const bool reportWritten = m_request.reportFile.isEmpty()
-        || writeOutput(m_request.reportFile, search::checkReportHtml(runIds, *services.store).toUtf8());
+        || writeOutput(m_request.reportFile, results::checkReportHtml(runIds, *services.store).toUtf8());
     if (storeFailed) {
         log().fail(QStringLiteral("the verdicts could not be stored in %1: %2")
-                       .arg(search::resultsPath(), services.store->lastError()));
+                       .arg(results::resultsPath(), services.store->lastError()));
     }
     if (!verdictsWritten || !reportWritten || storeFailed || anyError)
         return SomeError;

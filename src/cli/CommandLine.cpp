@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "common/ProgramInfo.h"
-#include "search/ResultsImport.h"
+#include "results/ResultsImport.h"
 
 #include <QCommandLineParser>
 
@@ -34,7 +34,7 @@ const QCommandLineOption importCsvOption(
     QStringLiteral("Merge the CSV files of checks run with --shard or several titles into the results history, "
                    "one run per title; the files follow it. A file over %1 is refused, and a run the history "
                    "holds already (the same title, sites and times) is left out.")
-        .arg(search::mebibytes(search::largestImportFile)),
+        .arg(results::mebibytes(results::largestImportFile)),
     QStringLiteral("FILE"));
 const QCommandLineOption forceOption(
     QStringLiteral("force"),

@@ -8,9 +8,9 @@
 #include "search/HostPoliteness.h"
 #include "search/OffscreenPages.h"
 #include "search/PageTimeout.h"
-#include "search/ResultsStore.h"
+#include "results/ResultsStore.h"
 #include "search/SearchRun.h"
-#include "search/SiteHints.h"
+#include "verdicts/SiteHints.h"
 
 #include <QGuiApplication>
 #include <QLockFile>
@@ -109,14 +109,14 @@ int HeadlessCommand::run(int argc, char **argv)
         lock.lock();
     }
 
-    search::ResultsStore store;
+    results::ResultsStore store;
     if (m_engine == Engine::None) {
         search::RunServices storeOnly;
         storeOnly.store = &store;
         return work(storeOnly);
     }
     // What the command's runs share: one that asked a host to wait is heard by all.
-    const search::SiteHintsTable hints = search::SiteHintsTable::load();
+    const verdicts::SiteHintsTable hints = verdicts::SiteHintsTable::load();
     QWebEngineProfile profile; // off the record: a check leaves no cookies behind
     search::OffscreenPages pages(&profile);
     search::HostPoliteness hosts;

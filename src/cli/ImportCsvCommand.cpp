@@ -1,7 +1,7 @@
 #include "cli/ImportCsvCommand.h"
 
 #include "cli/CheckArguments.h"
-#include "search/ResultsStore.h"
+#include "results/ResultsStore.h"
 #include "search/SearchRun.h"
 
 #include <QFile>
@@ -24,7 +24,7 @@ ImportCsvCommand::ImportCsvCommand(QStringList files, bool force, Verbosity verb
 {
 }
 
-void ImportCsvCommand::tellRefusal(const QString &path, const search::CsvRefusal &refusal)
+void ImportCsvCommand::tellRefusal(const QString &path, const results::CsvRefusal &refusal)
 {
     log().fail(refusal.line > 0 ? QStringLiteral("%1:%2: %3").arg(path, QString::number(refusal.line), refusal.reason)
                                 : QStringLiteral("%1: %2").arg(path, refusal.reason));
@@ -42,7 +42,7 @@ std::optional<int> ImportCsvCommand::prepare()
         } else if (file.isSequential() && !(copy = std::make_unique<QTemporaryFile>())->open()) {
             tellRefusal(path, {0, QStringLiteral("could not be kept aside to be read again: %1").arg(copy->errorString())});
             sound = false;
-        } else if (const std::optional<search::CsvRefusal> refusal = m_reader.read(file, path, copy.get())) {
+        } else if (const std::optional<results::CsvRefusal> refusal = m_reader.read(file, path, copy.get())) {
             tellRefusal(path, *refusal);
             sound = false;
         }
@@ -61,12 +61,12 @@ std::optional<int> ImportCsvCommand::prepare()
 
 int ImportCsvCommand::work(const search::RunServices &services)
 {
-    search::ResultsStore &store = *services.store;
+    results::ResultsStore &store = *services.store;
     // A run results.db holds already (the same title, sites and times) is not
     // imported again unless asked: importing the same files twice changes nothing.
-    QList<search::RunOutline> imported;
+    QList<results::RunOutline> imported;
     QList<qsizetype> placeOfRun;
-    for (const search::RunOutline &run : m_reader.runs()) {
+    for (const results::RunOutline &run : m_reader.runs()) {
         const std::optional<qint64> stored = m_force ? std::nullopt : store.sameRun(run);
         placeOfRun << (stored ? -1 : imported.size());
         if (!stored) {
@@ -80,8 +80,8 @@ int ImportCsvCommand::work(const search::RunServices &services)
     if (imported.isEmpty())
         return EveryJudged;
 
-    std::optional<std::pair<QString, search::CsvRefusal>> changed;
-    const std::optional<QList<qint64>> runIds = store.importRuns(imported, [&](const search::VerdictSink &sink) {
+    std::optional<std::pair<QString, results::CsvRefusal>> changed;
+    const std::optional<QList<qint64>> runIds = store.importRuns(imported, [&](const results::VerdictSink &sink) {
         for (qsizetype at = 0; at < m_files.size(); ++at) {
             QFile original(m_files.at(at));
             QTemporaryFile *keptAside = m_keptAside[size_t(at)].get();
@@ -90,8 +90,8 @@ int ImportCsvCommand::work(const search::RunServices &services)
                 changed = {m_files.at(at), {0, QStringLiteral("cannot be read again: %1").arg(file.errorString())}};
                 return false;
             }
-            const std::optional<search::CsvRefusal> refusal =
-                m_reader.replay(at, file, [&](qsizetype run, const search::SiteResult &result) {
+            const std::optional<results::CsvRefusal> refusal =
+                m_reader.replay(at, file, [&](qsizetype run, const results::SiteResult &result) {
                     if (placeOfRun.at(run) >= 0)
                         sink(placeOfRun.at(run), result);
                 });
@@ -109,7 +109,7 @@ int ImportCsvCommand::work(const search::RunServices &services)
     }
     if (!runIds) {
         log().fail(QStringLiteral("the verdicts could not be stored in %1: %2; nothing was imported")
-                       .arg(search::resultsPath(), store.lastError()));
+                       .arg(results::resultsPath(), store.lastError()));
         return SomeError;
     }
     for (qsizetype at = 0; at < imported.size(); ++at) {

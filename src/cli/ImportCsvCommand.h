@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/HeadlessCommand.h"
-#include "search/ResultsImport.h"
+#include "results/ResultsImport.h"
 
 #include <QStringList>
 #include <QTemporaryFile>
@@ -30,11 +30,11 @@ private:
     std::optional<int> prepare() override;
     int work(const search::RunServices &services) override;
 
-    void tellRefusal(const QString &path, const search::CsvRefusal &refusal);
+    void tellRefusal(const QString &path, const results::CsvRefusal &refusal);
 
     QStringList m_files;
     bool m_force;
-    search::ResultsCsvReader m_reader;
+    results::ResultsCsvReader m_reader;
     // A pipe cannot be read twice: what it brought, kept for the writing; nothing
     // for a file, in the order of the files.
     std::vector<std::unique_ptr<QTemporaryFile>> m_keptAside;

@@ -5,10 +5,10 @@
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/OutputFile.h"
-#include "search/HealthCheck.h"
-#include "search/HealthReport.h"
-#include "search/ResultsStore.h"
-#include "search/SiteHints.h"
+#include "health/HealthCheck.h"
+#include "health/HealthReport.h"
+#include "results/ResultsStore.h"
+#include "verdicts/SiteHints.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -56,55 +56,55 @@ std::optional<int> SelfCheckCommand::prepare()
 
 int SelfCheckCommand::work(const search::RunServices &services)
 {
-    const QList<search::HealthSite> sites = healthSites(m_sites, *services.hints);
+    const QList<health::HealthSite> sites = healthSites(m_sites, *services.hints);
     // A term fresh for every run, so that no site can learn to list it.
     QRandomGenerator random = QRandomGenerator::securelySeeded();
-    search::HealthCheck check(sites, search::madeUpTerm(random), services);
+    health::HealthCheck check(sites, health::madeUpTerm(random), services);
 
     // Each site is searched for the made-up term and for each of its known titles.
     qsizetype total = 0;
-    for (const search::HealthSite &site : sites)
+    for (const health::HealthSite &site : sites)
         total += 1 + site.knownTitles.size();
     qsizetype done = 0;
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(&check, &search::HealthCheck::searched,
-                     [&](const search::RunSite &, const QString &term, const search::PageVerdict &) {
+    QObject::connect(&check, &health::HealthCheck::searched,
+                     [&](const search::RunSite &, const QString &term, const verdicts::PageVerdict &) {
                          ++done;
                          const auto elapsed = std::chrono::milliseconds(clock.elapsed());
                          log().progress(progressText(
                              {term, {}, done, total, QStringLiteral("searches"), timeLeft(elapsed, done, total)}));
                      });
-    search::HealthRun run;
+    health::HealthRun run;
     run.started = Clock::now();
     QEventLoop allChecked;
-    QObject::connect(&check, &search::HealthCheck::finished, &allChecked, &QEventLoop::quit);
+    QObject::connect(&check, &health::HealthCheck::finished, &allChecked, &QEventLoop::quit);
     check.start();
     allChecked.exec();
     log().endProgress();
 
     run.sites = check.results();
     std::sort(run.sites.begin(), run.sites.end(),
-              [](const search::SiteCheck &a, const search::SiteCheck &b) { return a.searchId < b.searchId; });
-    run.networkFaults = search::networkFaults(run.sites);
+              [](const health::SiteCheck &a, const health::SiteCheck &b) { return a.searchId < b.searchId; });
+    run.networkFaults = health::networkFaults(run.sites);
 
-    const QString summary = search::healthSummary(run);
+    const QString summary = health::healthSummary(run);
     bool written = true;
     if (onStandardOutput(m_request.csvFile) || onStandardOutput(m_request.reportFile))
         log().tellLines(summary);
     else
         written = writeOutput(QStringLiteral("-"), (summary + QLatin1Char('\n')).toUtf8());
     if (!m_request.csvFile.isEmpty())
-        written = writeOutput(m_request.csvFile, search::tableBytes(search::healthTable(run), m_request.format)) && written;
+        written = writeOutput(m_request.csvFile, results::tableBytes(health::healthTable(run), m_request.format)) && written;
     if (!m_request.reportFile.isEmpty())
-        written = writeOutput(m_request.reportFile, search::healthReportHtml(run).toUtf8()) && written;
+        written = writeOutput(m_request.reportFile, health::healthReportHtml(run).toUtf8()) && written;
     if (check.storeFailed()) {
         log().fail(QStringLiteral("the verdicts could not be stored in %1: %2")
-                       .arg(search::resultsPath(), services.store->lastError()));
+                       .arg(results::resultsPath(), services.store->lastError()));
         written = false;
     }
-    const bool allWork = std::all_of(run.sites.cbegin(), run.sites.cend(), [](const search::SiteCheck &site) {
-        return site.health.group == search::HealthGroup::Works;
+    const bool allWork = std::all_of(run.sites.cbegin(), run.sites.cend(), [](const health::SiteCheck &site) {
+        return site.health.group == health::HealthGroup::Works;
     });
     return allWork && written ? EveryJudged : SomeError;
 }

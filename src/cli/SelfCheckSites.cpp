@@ -1,7 +1,7 @@
 #include "cli/SelfCheckSites.h"
 
 #include "catalogue/MySites.h"
-#include "search/SiteHints.h"
+#include "verdicts/SiteHints.h"
 #include "search/SiteRecords.h"
 
 #include <QHash>
@@ -22,7 +22,7 @@ SelfCheckSites selfCheckSites(const CheckRequest &request)
     return {shardSites(named, request), {}};
 }
 
-QList<search::HealthSite> healthSites(const QList<HeadlessSite> &sites, const search::SiteHintsTable &hints)
+QList<health::HealthSite> healthSites(const QList<HeadlessSite> &sites, const verdicts::SiteHintsTable &hints)
 {
     QList<qint64> searchIds;
     for (const HeadlessSite &site : sites)
@@ -31,9 +31,9 @@ QList<search::HealthSite> healthSites(const QList<HeadlessSite> &sites, const se
     QHash<qint64, QStringList> ownTitles;
     for (const catalogue::MySite &mine : catalogue::MySitesStore::all())
         ownTitles.insert(mine.searchId, mine.knownTitles);
-    QList<search::HealthSite> healthSites;
+    QList<health::HealthSite> healthSites;
     for (const HeadlessSite &site : sites) {
-        search::HealthSite healthSite {site.searchId, site.name, records.site(site.searchId), {}};
+        health::HealthSite healthSite {site.searchId, site.name, records.site(site.searchId), {}};
         if (const auto own = ownTitles.constFind(site.searchId); own != ownTitles.cend())
             healthSite.knownTitles = *own;
         else if (healthSite.record)

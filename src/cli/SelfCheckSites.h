@@ -2,12 +2,12 @@
 
 #include "cli/CheckArguments.h"
 #include "cli/HeadlessSites.h"
-#include "search/HealthCheck.h"
+#include "health/HealthCheck.h"
 
 #include <QList>
 #include <QString>
 
-namespace bw::search {
+namespace bw::verdicts {
 class SiteHintsTable;
 }
 
@@ -29,6 +29,6 @@ SelfCheckSites selfCheckSites(const CheckRequest &request);
 
 // The sites with their searches as stored and the titles each is known to list:
 // the user's own give theirs, the hints hold the maker's sites'.
-QList<search::HealthSite> healthSites(const QList<HeadlessSite> &sites, const search::SiteHintsTable &hints);
+QList<health::HealthSite> healthSites(const QList<HeadlessSite> &sites, const verdicts::SiteHintsTable &hints);
 
 } // namespace bw::cli

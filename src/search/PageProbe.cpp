@@ -18,25 +18,25 @@ namespace {
 // was handed over as a download.
 constexpr int abortedLoad = -3;
 
-LoadError loadErrorOf(const QWebEngineLoadingInfo &info)
+verdicts::LoadError loadErrorOf(const QWebEngineLoadingInfo &info)
 {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        return LoadError::None;
+        return verdicts::LoadError::None;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
-        return LoadError::Aborted;
+        return verdicts::LoadError::Aborted;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         break;
     }
     switch (info.errorDomain()) {
     case QWebEngineLoadingInfo::HttpStatusCodeDomain:
         // A reply with an error status; the status speaks for it.
-        return LoadError::None;
+        return verdicts::LoadError::None;
     case QWebEngineLoadingInfo::CertificateErrorDomain:
-        return LoadError::Certificate;
+        return verdicts::LoadError::Certificate;
     default:
-        return info.errorCode() == abortedLoad ? LoadError::Aborted : LoadError::Network;
+        return info.errorCode() == abortedLoad ? verdicts::LoadError::Aborted : verdicts::LoadError::Network;
     }
 }
 
@@ -47,14 +47,14 @@ bool isPieceCount(const QVariant &answer)
     return type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong;
 }
 
-bool sameReport(const PageVerdict &a, const PageVerdict &b)
+bool sameReport(const verdicts::PageVerdict &a, const verdicts::PageVerdict &b)
 {
     return a.verdict == b.verdict && a.matches == b.matches;
 }
 
 } // namespace
 
-PageProbe::PageProbe(QWebEnginePage *page, const QString &term, const SiteHints &hints, const ProbeTimings &timings,
+PageProbe::PageProbe(QWebEnginePage *page, const QString &term, const verdicts::SiteHints &hints, const ProbeTimings &timings,
                      QObject *parent)
     : QObject(parent)
     , m_page(page)
@@ -98,12 +98,12 @@ void PageProbe::onLoadingChanged(const QWebEngineLoadingInfo &info)
         m_loading = true;
         m_reading = false;
         m_httpStatus = 0;
-        m_loadError = LoadError::None;
+        m_loadError = verdicts::LoadError::None;
         m_waitTimer.stop();
         m_readTimer.stop();
         ++m_readGeneration;
         m_loadTimer.start(m_timings.loadLimit);
-        PageVerdict pending;
+        verdicts::PageVerdict pending;
         pending.address = info.url().toString();
         publish(pending);
         return;
@@ -111,7 +111,7 @@ void PageProbe::onLoadingChanged(const QWebEngineLoadingInfo &info)
     m_loading = false;
     m_loadTimer.stop();
     m_httpStatus = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ? info.errorCode() : 0;
-    m_loadError = m_fileAnswer ? LoadError::File : loadErrorOf(info);
+    m_loadError = m_fileAnswer ? verdicts::LoadError::File : loadErrorOf(info);
     m_drawDeadline = QDeadlineTimer(m_timings.drawLimit);
     read();
 }
@@ -121,14 +121,14 @@ void PageProbe::onFileAnswer()
     if (m_finished)
         return;
     m_fileAnswer = true;
-    m_loadError = LoadError::File;
+    m_loadError = verdicts::LoadError::File;
     m_finishAfterRead = true;
     read();
 }
 
 void PageProbe::onLoadLimit()
 {
-    m_loadError = LoadError::Timeout;
+    m_loadError = verdicts::LoadError::Timeout;
     m_finishAfterRead = true;
     read();
 }
@@ -136,7 +136,7 @@ void PageProbe::onLoadLimit()
 void PageProbe::onGiveUp()
 {
     if (m_loading)
-        m_loadError = LoadError::Timeout;
+        m_loadError = verdicts::LoadError::Timeout;
     m_finishAfterRead = true;
     // A reading under way ends with its next piece, on the links read so far:
     // starting it over would only lose them.
@@ -177,23 +177,23 @@ void PageProbe::onRead(const QByteArray &json, bool answered)
         return;
     m_readTimer.stop();
     m_reading = false;
-    PageFacts facts = factsFromJson(json);
+    verdicts::PageFacts facts = verdicts::factsFromJson(json);
     facts.httpStatus = m_httpStatus;
     facts.loadError = m_loadError;
     facts.searchAddress = m_searchAddress;
     facts.reloads = m_reloads;
-    const Decision decision = decide(facts, m_term, m_hints);
+    const verdicts::Decision decision = decide(facts, m_term, m_hints);
 
-    PageVerdict verdict {decision.verdict, decision.matches, facts.httpStatus, facts.address, facts.title,
+    verdicts::PageVerdict verdict {decision.verdict, decision.matches, facts.httpStatus, facts.address, facts.title,
                          decision.reason, Clock::now(), decision.evidence};
     if (verdict.address.isEmpty() && m_page)
         verdict.address = m_page->url().toString();
     publish(verdict);
 
     // A renderer that did not answer will not answer the next look either.
-    const bool settled = m_finishAfterRead || !answered || facts.loadError == LoadError::Network
-        || facts.loadError == LoadError::Certificate || facts.loadError == LoadError::Timeout
-        || facts.loadError == LoadError::File;
+    const bool settled = m_finishAfterRead || !answered || facts.loadError == verdicts::LoadError::Network
+        || facts.loadError == verdicts::LoadError::Certificate || facts.loadError == verdicts::LoadError::Timeout
+        || facts.loadError == verdicts::LoadError::File;
     if (settled || (facts.httpStatus >= 400 && !decision.challenge)) {
         finish();
         return;
@@ -201,7 +201,7 @@ void PageProbe::onRead(const QByteArray &json, bool answered)
     carryOn(facts, decision);
 }
 
-void PageProbe::carryOn(const PageFacts &facts, const Decision &decision)
+void PageProbe::carryOn(const verdicts::PageFacts &facts, const verdicts::Decision &decision)
 {
     using std::chrono::milliseconds;
     if (decision.challenge) {
@@ -221,7 +221,7 @@ void PageProbe::carryOn(const PageFacts &facts, const Decision &decision)
     // A listing does not go away as the page draws on; anything else may still change.
     // A page that could not be read (torn down, between documents) gets another look.
     const bool quiet = facts.readable && (facts.quietFor < 0 || milliseconds(facts.quietFor) >= m_timings.quiet);
-    if (decision.verdict == Verdict::Listed || (quiet && !decision.placeholder) || m_drawDeadline.hasExpired()) {
+    if (decision.verdict == verdicts::Verdict::Listed || (quiet && !decision.placeholder) || m_drawDeadline.hasExpired()) {
         finish();
         return;
     }
@@ -229,7 +229,7 @@ void PageProbe::carryOn(const PageFacts &facts, const Decision &decision)
     m_waitTimer.start(std::max(m_timings.look, untilQuiet));
 }
 
-void PageProbe::publish(const PageVerdict &verdict)
+void PageProbe::publish(const verdicts::PageVerdict &verdict)
 {
     const bool changed = !sameReport(verdict, m_verdict);
     m_verdict = verdict;
@@ -249,8 +249,8 @@ void PageProbe::finish()
     stopTimers();
     if (m_page)
         disconnect(m_page, nullptr, this, nullptr);
-    if (m_verdict.verdict == Verdict::Pending) {
-        m_verdict.verdict = Verdict::Unknown;
+    if (m_verdict.verdict == verdicts::Verdict::Pending) {
+        m_verdict.verdict = verdicts::Verdict::Unknown;
         m_verdict.reason = QStringLiteral("no decision was reached");
     }
     Q_EMIT finished(m_verdict);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "search/PageFacts.h"
+#include "verdicts/PageFacts.h"
 #include "search/PageScript.h"
-#include "search/SiteHints.h"
-#include "search/Verdict.h"
-#include "search/VerdictRules.h"
+#include "verdicts/SiteHints.h"
+#include "verdicts/Verdict.h"
+#include "verdicts/VerdictRules.h"
 
 #include <QDeadlineTimer>
 #include <QObject>
@@ -57,17 +57,17 @@ class PageProbe : public QObject
     Q_OBJECT
 
 public:
-    PageProbe(QWebEnginePage *page, const QString &term, const SiteHints &hints, const ProbeTimings &timings = {},
+    PageProbe(QWebEnginePage *page, const QString &term, const verdicts::SiteHints &hints, const ProbeTimings &timings = {},
               QObject *parent = nullptr);
 
-    const PageVerdict &verdict() const { return m_verdict; }
+    const verdicts::PageVerdict &verdict() const { return m_verdict; }
     bool isFinished() const { return m_finished; }
 
 Q_SIGNALS:
     // The verdict or its match count changed; Pending again while a new load runs.
-    void verdictChanged(const bw::search::PageVerdict &verdict);
+    void verdictChanged(const bw::verdicts::PageVerdict &verdict);
     // The final verdict: never Pending.
-    void finished(const bw::search::PageVerdict &verdict);
+    void finished(const bw::verdicts::PageVerdict &verdict);
 
 private:
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
@@ -77,14 +77,14 @@ private:
     void read();
     void readPiece(ReadStep step);
     void onRead(const QByteArray &json, bool answered);
-    void carryOn(const PageFacts &facts, const Decision &decision);
-    void publish(const PageVerdict &verdict);
+    void carryOn(const verdicts::PageFacts &facts, const verdicts::Decision &decision);
+    void publish(const verdicts::PageVerdict &verdict);
     void stopTimers();
     void finish();
 
     QPointer<QWebEnginePage> m_page;
     QString m_term;
-    SiteHints m_hints;
+    verdicts::SiteHints m_hints;
     ProbeTimings m_timings;
     QTimer m_loadTimer;
     QTimer m_waitTimer;
@@ -95,7 +95,7 @@ private:
     bool m_gaveUp = false;
     bool m_loading = false;
     int m_httpStatus = 0;
-    LoadError m_loadError = LoadError::None;
+    verdicts::LoadError m_loadError = verdicts::LoadError::None;
     QString m_searchAddress;
     QSet<QUrl> m_loaded;
     int m_reloads = 0;
@@ -103,7 +103,7 @@ private:
     QDeadlineTimer m_drawDeadline;
     bool m_finishAfterRead = false;
     std::optional<QDeadlineTimer> m_challengeDeadline;
-    PageVerdict m_verdict;
+    verdicts::PageVerdict m_verdict;
     bool m_finished = false;
 };
 

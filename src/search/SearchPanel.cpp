@@ -13,7 +13,7 @@ SearchPanel::SearchPanel(const SearchControls &controls, settings::UserOptions &
     : QObject(parent)
     , m_controls(controls)
     , m_options(options)
-    , m_hints(SiteHintsTable::load())
+    , m_hints(verdicts::SiteHintsTable::load())
     , m_pageHost(new SearchTabs(*controls.tabs, this))
     , m_siteSearch(controls, m_flags, {m_pageHost, &m_store, &m_hints, configuredProbeTimings(), &m_hosts})
     , m_siteList(controls, options, m_siteSearch)

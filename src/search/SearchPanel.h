@@ -2,11 +2,11 @@
 
 #include "search/BatchSearch.h"
 #include "search/HostPoliteness.h"
-#include "search/ResultsStore.h"
+#include "results/ResultsStore.h"
 #include "search/SearchControls.h"
 #include "search/SearchTabs.h"
 #include "search/SiteListControl.h"
-#include "search/SiteHints.h"
+#include "verdicts/SiteHints.h"
 #include "search/SiteSearch.h"
 #include "settings/UserOptions.h"
 #include "settings/WindowSettings.h"
@@ -30,7 +30,7 @@ public:
     SiteSearch &siteSearch() { return m_siteSearch; }
     SearchFlags &flags() { return m_flags; }
     // The results history every search of the window writes.
-    ResultsStore &store() { return m_store; }
+    results::ResultsStore &store() { return m_store; }
 
     // The parts of the window that the window settings save and load.
     settings::MainWindowSettings windowSettings();
@@ -42,8 +42,8 @@ private:
     SearchControls m_controls;
     settings::UserOptions &m_options;
     SearchFlags m_flags;
-    ResultsStore m_store;
-    SiteHintsTable m_hints;
+    results::ResultsStore m_store;
+    verdicts::SiteHintsTable m_hints;
     // The window's care of the hosts lasts as long as the window.
     HostPoliteness m_hosts;
     SearchTabs *m_pageHost;

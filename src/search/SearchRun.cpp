@@ -4,8 +4,8 @@
 #include "common/WebAddress.h"
 #include "search/BatchPace.h"
 #include "search/HostWaitQuery.h"
-#include "search/ResultsStore.h"
-#include "search/SiteHints.h"
+#include "results/ResultsStore.h"
+#include "verdicts/SiteHints.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -35,9 +35,9 @@ QString hostOfSite(const RunSite &site)
 // Whether the answer says the host wants no more requests for now: a refusal or
 // a bot wall, which the others on it would only get too. A sign-in asked for
 // (401) is the site's own rule, not a wish to be left alone.
-bool asksToBeLeftAlone(const PageVerdict &verdict)
+bool asksToBeLeftAlone(const verdicts::PageVerdict &verdict)
 {
-    return verdict.verdict == Verdict::Blocked && verdict.httpStatus != 401;
+    return verdict.verdict == verdicts::Verdict::Blocked && verdict.httpStatus != 401;
 }
 
 // A load that ended with an answer the host may want to be left alone after is
@@ -50,7 +50,7 @@ bool endedWithoutRefusal(const QWebEngineLoadingInfo &info)
 }
 
 // Hosts that say how long to wait say it with these.
-bool mayNameItsWait(const PageVerdict &verdict)
+bool mayNameItsWait(const verdicts::PageVerdict &verdict)
 {
     return verdict.httpStatus == 429 || verdict.httpStatus == 503;
 }
@@ -179,8 +179,8 @@ void SearchRun::openPage(const Waiting &waiting)
         connect(page, &QWebEnginePage::loadingChanged, this,
                 [this, page](const QWebEngineLoadingInfo &info) { onLoadingChanged(page, info); });
     } else if (!isWebAddress(site.request->address)) {
-        PageVerdict refused;
-        refused.verdict = Verdict::Error;
+        verdicts::PageVerdict refused;
+        refused.verdict = verdicts::Verdict::Error;
         refused.address = site.request->address;
         refused.reason = QStringLiteral("the search address is not a web address");
         refused.checked = Clock::now();
@@ -190,17 +190,17 @@ void SearchRun::openPage(const Waiting &waiting)
 
 void SearchRun::reportHeld(const Waiting &waiting, const HostPoliteness::Readiness &readiness)
 {
-    PageVerdict held;
-    held.verdict = Verdict::Blocked;
+    verdicts::PageVerdict held;
+    held.verdict = verdicts::Verdict::Blocked;
     held.address = waiting.site.request->address;
     held.checked = Clock::now();
     held.reason = QStringLiteral("host asked to wait until %1")
-                      .arg(held.checked.addMSecs(readiness.waitMs).toString(resultDateFormat));
+                      .arg(held.checked.addMSecs(readiness.waitMs).toString(results::resultDateFormat));
     held.evidence = waiting.host;
     judgedWithoutPage(waiting.site, held);
 }
 
-void SearchRun::judgedWithoutPage(const RunSite &site, const PageVerdict &verdict)
+void SearchRun::judgedWithoutPage(const RunSite &site, const verdicts::PageVerdict &verdict)
 {
     Q_EMIT verdictChanged(site.searchId, nullptr, verdict);
     store(site, verdict);
@@ -223,10 +223,10 @@ void SearchRun::onRequestStarting(QWebEnginePage *page)
     const QUrl address = QUrl::fromUserInput(site.request->address);
     auto *probe = new PageProbe(page, m_term, m_services.hints->forAddress(address), m_services.timings, page);
     connect(probe, &PageProbe::verdictChanged, this,
-            [this, site, page](const PageVerdict &verdict) { Q_EMIT verdictChanged(site.searchId, page, verdict); });
+            [this, site, page](const verdicts::PageVerdict &verdict) { Q_EMIT verdictChanged(site.searchId, page, verdict); });
     connect(probe, &PageProbe::finished, this,
-            [this, site, page](const PageVerdict &verdict) { decide(site, page, verdict); });
-    Q_EMIT verdictChanged(site.searchId, page, PageVerdict {});
+            [this, site, page](const verdicts::PageVerdict &verdict) { decide(site, page, verdict); });
+    Q_EMIT verdictChanged(site.searchId, page, verdicts::PageVerdict {});
 
     m_lastRequestMs = steadyMs();
     m_services.hosts->requestSent(watched->host, m_lastRequestMs);
@@ -270,7 +270,7 @@ void SearchRun::onPageGone(QObject *object)
     finishWhenDone();
 }
 
-void SearchRun::decide(const RunSite &site, QWebEnginePage *page, const PageVerdict &verdict)
+void SearchRun::decide(const RunSite &site, QWebEnginePage *page, const verdicts::PageVerdict &verdict)
 {
     disconnect(page, &QObject::destroyed, this, &SearchRun::onPageGone);
     disconnect(page, &QWebEnginePage::loadingChanged, this, nullptr);
@@ -284,7 +284,7 @@ void SearchRun::decide(const RunSite &site, QWebEnginePage *page, const PageVerd
     finishWhenDone();
 }
 
-void SearchRun::release(Watched watched, const PageVerdict &verdict, const QByteArray &userAgent)
+void SearchRun::release(Watched watched, const verdicts::PageVerdict &verdict, const QByteArray &userAgent)
 {
     if (!asksToBeLeftAlone(verdict)) {
         releaseHost(watched);
@@ -312,7 +312,7 @@ void SearchRun::release(Watched watched, const PageVerdict &verdict, const QByte
     });
 }
 
-void SearchRun::store(const RunSite &site, const PageVerdict &verdict)
+void SearchRun::store(const RunSite &site, const verdicts::PageVerdict &verdict)
 {
     if (!m_services.store->record(m_runId, {site.searchId, site.name, verdict}) && !m_storeFailed) {
         m_storeFailed = true;

@@ -3,7 +3,7 @@
 #include "search/HostPoliteness.h"
 #include "search/PageHost.h"
 #include "search/PageProbe.h"
-#include "search/Verdict.h"
+#include "verdicts/Verdict.h"
 
 #include <QHash>
 #include <QList>
@@ -14,17 +14,20 @@
 
 #include <functional>
 
-namespace bw::search {
-
+namespace bw::results {
 class ResultsStore;
+}
+namespace bw::verdicts {
 class SiteHintsTable;
+}
+namespace bw::search {
 
 // What a search run works with; each must outlive the runs made with it.
 struct RunServices
 {
     PageHost *host = nullptr;
-    ResultsStore *store = nullptr;
-    const SiteHintsTable *hints = nullptr;
+    results::ResultsStore *store = nullptr;
+    const verdicts::SiteHintsTable *hints = nullptr;
     ProbeTimings timings;
     // The care taken of the hosts, shared by the runs that ask the same hosts;
     // nullptr: the run takes care of them on its own.
@@ -76,9 +79,9 @@ Q_SIGNALS:
     void siteSent(const bw::search::RunSite &site);
     // A site's verdict while its page loads and is looked at; page is nullptr for
     // a site judged without one (its host asked to wait, or it has no web address).
-    void verdictChanged(qint64 searchId, QWebEnginePage *page, const bw::search::PageVerdict &verdict);
+    void verdictChanged(qint64 searchId, QWebEnginePage *page, const bw::verdicts::PageVerdict &verdict);
     // A site's final verdict, after it was stored.
-    void verdictDecided(const bw::search::RunSite &site, const bw::search::PageVerdict &verdict);
+    void verdictDecided(const bw::search::RunSite &site, const bw::verdicts::PageVerdict &verdict);
     // A verdict could not be stored, with the reason; once per run.
     void storeFailure(const QString &why);
     // Every site was sent, or the run was cancelled.
@@ -110,17 +113,17 @@ private:
     void send(const Waiting &waiting, const HostPoliteness::Readiness &readiness);
     void openPage(const Waiting &waiting);
     void reportHeld(const Waiting &waiting, const HostPoliteness::Readiness &readiness);
-    void judgedWithoutPage(const RunSite &site, const PageVerdict &verdict);
+    void judgedWithoutPage(const RunSite &site, const verdicts::PageVerdict &verdict);
     HostPoliteness::Readiness readinessOf(const Waiting &waiting) const;
     void waitFor(qint64 ms);
     void onRequestStarting(QWebEnginePage *page);
     void onLoadingChanged(QWebEnginePage *page, const QWebEngineLoadingInfo &info);
     void releaseHost(Watched &watched);
     void onPageGone(QObject *page);
-    void decide(const RunSite &site, QWebEnginePage *page, const PageVerdict &verdict);
+    void decide(const RunSite &site, QWebEnginePage *page, const verdicts::PageVerdict &verdict);
     // The host's page is judged: it may be asked again, after the wait it asked for if any.
-    void release(Watched watched, const PageVerdict &verdict, const QByteArray &userAgent);
-    void store(const RunSite &site, const PageVerdict &verdict);
+    void release(Watched watched, const verdicts::PageVerdict &verdict, const QByteArray &userAgent);
+    void store(const RunSite &site, const verdicts::PageVerdict &verdict);
     void endDispatch();
     void finishWhenDone();
 

@@ -3,11 +3,11 @@
 #include "browser/TabbedBrowser.h"
 #include "catalogue/SiteList.h"
 #include "common/OutsideText.h"
-#include "search/RunSummary.h"
+#include "results/RunSummary.h"
 #include "search/SearchRun.h"
 #include "search/SearchTabs.h"
-#include "search/TermMatch.h"
-#include "search/VerdictIcon.h"
+#include "verdicts/TermMatch.h"
+#include "verdicts/VerdictIcon.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -23,7 +23,7 @@ SearchVerdicts::SearchVerdicts(const Controls &controls, QObject *parent)
 void SearchVerdicts::watch(SearchRun &run)
 {
     connect(&run, &SearchRun::verdictChanged, this,
-            [this, &run](qint64 searchId, QWebEnginePage *page, const PageVerdict &verdict) {
+            [this, &run](qint64 searchId, QWebEnginePage *page, const verdicts::PageVerdict &verdict) {
                 show(run, searchId, page, verdict);
             });
     connect(&run, &SearchRun::storeFailure, this, [this, &run] {
@@ -54,13 +54,13 @@ bool SearchVerdicts::isShown(const SearchRun &run) const
 {
     // Without a writable history the run still changes with the term.
     return run.runId() == m_shownRunId
-        && (run.runId() != 0 || normaliseText(run.term()) == normaliseText(m_shownTerm));
+        && (run.runId() != 0 || verdicts::normaliseText(run.term()) == verdicts::normaliseText(m_shownTerm));
 }
 
-void SearchVerdicts::show(const SearchRun &run, qint64 searchId, QWebEnginePage *page, const PageVerdict &verdict)
+void SearchVerdicts::show(const SearchRun &run, qint64 searchId, QWebEnginePage *page, const verdicts::PageVerdict &verdict)
 {
     if (browser::BrowserTab *tab = m_controls.tabs->tabOf(page))
-        m_controls.tabs->browser().showVerdict(tab, verdictIcon(verdict.verdict), verdictNote(verdict));
+        m_controls.tabs->browser().showVerdict(tab, verdicts::verdictIcon(verdict.verdict), results::verdictNote(verdict));
     // A tab of an earlier run keeps its icon but no longer speaks for the list.
     if (!isShown(run))
         return;
@@ -69,21 +69,21 @@ void SearchVerdicts::show(const SearchRun &run, qint64 searchId, QWebEnginePage 
     showSummary();
 }
 
-void SearchVerdicts::showInList(qint64 searchId, const PageVerdict &verdict)
+void SearchVerdicts::showInList(qint64 searchId, const verdicts::PageVerdict &verdict)
 {
     QTreeWidgetItem *item = catalogue::findSiteItem(m_controls.lstvSearch, catalogue::siteKey(searchId));
     if (!item)
         return;
-    item->setText(verdictColumn, verdictWord(verdict.verdict));
-    item->setIcon(verdictColumn, verdictIcon(verdict.verdict));
-    item->setToolTip(verdictColumn, toolTipText(verdictNote(verdict)));
+    item->setText(verdictColumn, results::verdictWord(verdict.verdict));
+    item->setIcon(verdictColumn, verdicts::verdictIcon(verdict.verdict));
+    item->setToolTip(verdictColumn, toolTipText(results::verdictNote(verdict)));
 }
 
 void SearchVerdicts::showSummary()
 {
-    QString summary = runSummaryText(m_runVerdicts.values());
+    QString summary = results::runSummaryText(m_runVerdicts.values());
     if (m_storeFailed)
-        summary += (summary.isEmpty() ? QString() : QStringLiteral(" ")) + verdictsNotStoredNotice;
+        summary += (summary.isEmpty() ? QString() : QStringLiteral(" ")) + results::verdictsNotStoredNotice;
     m_controls.summaryPanel->setText(summary);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/Verdict.h"
+#include "verdicts/Verdict.h"
 
 #include <QMap>
 #include <QObject>
@@ -40,8 +40,8 @@ public:
 
 private:
     bool isShown(const SearchRun &run) const;
-    void show(const SearchRun &run, qint64 searchId, QWebEnginePage *page, const PageVerdict &verdict);
-    void showInList(qint64 searchId, const PageVerdict &verdict);
+    void show(const SearchRun &run, qint64 searchId, QWebEnginePage *page, const verdicts::PageVerdict &verdict);
+    void showInList(qint64 searchId, const verdicts::PageVerdict &verdict);
     void showSummary();
 
     Controls m_controls;
@@ -50,7 +50,7 @@ private:
     QString m_shownTerm;
     bool m_storeFailed = false;
     // The latest verdict of every site searched in the shown run.
-    QMap<qint64, Verdict> m_runVerdicts;
+    QMap<qint64, verdicts::Verdict> m_runVerdicts;
 };
 
 } // namespace bw::search

@@ -8,7 +8,7 @@
 #include "common/SlotGuard.h"
 #include "search/SiteAddress.h"
 #include "search/SiteSearch.h"
-#include "search/TrySiteDialog.h"
+#include "health/TrySiteDialog.h"
 #include "settings/SettingsTable.h"
 
 #include <QAction>
@@ -135,7 +135,7 @@ void SiteListControl::TrySite()
     const std::optional<qint64> searchId = catalogue::siteIdFromKey(catalogue::siteKeyOf(item));
     if (!searchId)
         return;
-    auto *dialog = new TrySiteDialog(*searchId, item->text(0), m_controls.tabs->profile(), m_controls.window);
+    auto *dialog = new health::TrySiteDialog(*searchId, item->text(0), m_controls.tabs->profile(), m_controls.window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -1,6 +1,6 @@
 #include "shell/MainLayout.h"
 
-#include "search/RunSummary.h"
+#include "results/RunSummary.h"
 #include "search/SearchVerdicts.h"
 #include "shell/WindowTwips.h"
 
@@ -28,10 +28,10 @@ void fitVerdictColumn(QTreeWidget &list)
     const int icon = list.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &list);
     item.decorationSize = list.iconSize().isValid() ? list.iconSize() : QSize(icon, icon);
     QSize widest;
-    for (const search::Verdict verdict : {search::Verdict::Pending, search::Verdict::Listed,
-                                          search::Verdict::NotListed, search::Verdict::Blocked,
-                                          search::Verdict::Error, search::Verdict::Unknown}) {
-        item.text = search::verdictWord(verdict);
+    for (const verdicts::Verdict verdict : {verdicts::Verdict::Pending, verdicts::Verdict::Listed,
+                                          verdicts::Verdict::NotListed, verdicts::Verdict::Blocked,
+                                          verdicts::Verdict::Error, verdicts::Verdict::Unknown}) {
+        item.text = results::verdictWord(verdict);
         widest = widest.expandedTo(list.style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), &list));
     }
     list.headerItem()->setSizeHint(search::verdictColumn, widest);

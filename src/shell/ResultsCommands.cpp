@@ -7,9 +7,9 @@
 #include "common/OutputFile.h"
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
-#include "search/ResultsExport.h"
-#include "search/ResultsReport.h"
-#include "search/ResultsStore.h"
+#include "results/ResultsExport.h"
+#include "results/ResultsReport.h"
+#include "results/ResultsStore.h"
 #include "search/SiteListControl.h"
 #include "shell/MainMenus.h"
 
@@ -20,7 +20,7 @@
 namespace bw::shell {
 
 ResultsCommands::ResultsCommands(QWidget &window, const MainMenus &menus, browser::TabbedBrowser &browser,
-                                 search::ResultsStore &store)
+                                 results::ResultsStore &store)
     : QObject(&window)
     , m_window(window)
     , m_browser(browser)
@@ -32,12 +32,12 @@ ResultsCommands::ResultsCommands(QWidget &window, const MainMenus &menus, browse
 
 void ResultsCommands::mnuResultsReport_Click()
 {
-    const std::optional<search::RunRecord> run = m_store.lastRun();
+    const std::optional<results::RunRecord> run = m_store.lastRun();
     if (!run) {
         showMessage(noResultsMessage, program::productName);
         return;
     }
-    const QString html = search::resultsReportHtml(*run, m_store.history(*run));
+    const QString html = results::resultsReportHtml(*run, m_store.history(*run));
     const qint32 position = m_browser.Add_Remove_Tab(browser::TabAction::Add, browser::NewTabKind::BlankPage);
     browser::BrowserTab *tab = m_browser.tab(position);
     if (!tab)
@@ -50,7 +50,7 @@ void ResultsCommands::mnuResultsReport_Click()
 
 void ResultsCommands::mnuExportResults_Click()
 {
-    const std::optional<search::RunRecord> run = m_store.lastRun();
+    const std::optional<results::RunRecord> run = m_store.lastRun();
     if (!run) {
         showMessage(noResultsMessage, program::productName);
         return;
@@ -66,7 +66,7 @@ void ResultsCommands::mnuExportResults_Click()
     const QString path = dialog.Action();
     if (path.isEmpty())
         return;
-    if (const QString why = writeOutput(path, search::resultsCsv(*run)); !why.isEmpty())
+    if (const QString why = writeOutput(path, results::resultsCsv(*run)); !why.isEmpty())
         showMessage(QStringLiteral("The results could not be written to %1: %2.").arg(QDir::toNativeSeparators(path), why),
                     program::productName);
 }

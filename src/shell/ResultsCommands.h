@@ -8,7 +8,7 @@ namespace bw::browser {
 class TabbedBrowser;
 }
 
-namespace bw::search {
+namespace bw::results {
 class ResultsStore;
 }
 
@@ -24,7 +24,7 @@ class ResultsCommands : public QObject
 {
 public:
     ResultsCommands(QWidget &window, const MainMenus &menus, browser::TabbedBrowser &browser,
-                    search::ResultsStore &store);
+                    results::ResultsStore &store);
 
     void mnuResultsReport_Click();
     void mnuExportResults_Click();
@@ -32,7 +32,7 @@ public:
 private:
     QWidget &m_window;
     browser::TabbedBrowser &m_browser;
-    search::ResultsStore &m_store;
+    results::ResultsStore &m_store;
 };
 
 } // namespace bw::shell

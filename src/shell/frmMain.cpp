@@ -124,6 +124,35 @@ void frmMain::createControls(QWebEngineProfile *profile)
     client->installEventFilter(this);
     setCentralWidget(client);
 
+    createTopStrip(client);
+    createSiteList();
+
+    m_browser = new browser::TabbedBrowser(*this, profile);
+    m_browser->setObjectName(QStringLiteral("TabbedBrowser"));
+
+    m_splitter = new QSplitter(Qt::Horizontal, client);
+    m_splitter->setObjectName(QStringLiteral("picSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(std::max(1, toPixels(*this, layout::dividerWidthTwips)));
+    m_splitter->addWidget(m_lstvSearch);
+    m_splitter->addWidget(m_browser);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->handle(1)->setObjectName(QStringLiteral("SlidingDivider"));
+
+    auto *clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(toPixels(*this, listGapTwips, true));
+    clientLayout->addWidget(m_topStrip);
+    clientLayout->addWidget(m_splitter, 1);
+
+    m_layout = new MainLayout({this, m_topStrip, m_splitter, m_lstvSearch, m_imgLogo, m_picBack, m_picBanner,
+                               m_cmdSearch, m_txtSearch});
+}
+
+// The strip above the list and the tabs: the toolbars, the search box and its
+// buttons, the batch choice, the maker's logo and the banner.
+void frmMain::createTopStrip(QWidget *client)
+{
     m_topStrip = new QWidget(client);
     m_topStrip->setObjectName(QStringLiteral("picTopStrip"));
     m_topStrip->setMouseTracking(true);
@@ -160,6 +189,9 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_picBack->hide();
     m_picBanner = new LinkLabel(m_topStrip);
     m_picBanner->setObjectName(QStringLiteral("picBanner"));
+    connect(m_imgLogo, &LinkLabel::clicked, this, &frmMain::imgLogo_Click);
+    connect(m_picBanner, &LinkLabel::clicked, this, &frmMain::picBanner_Click);
+    connect(m_picBanner, &LinkLabel::hovered, m_picBack, &QWidget::setVisible);
 
     auto *toolbarRow = new QHBoxLayout;
     toolbarRow->setSpacing(toPixels(*this, toolbarGapTwips));
@@ -187,7 +219,10 @@ void frmMain::createControls(QWebEngineProfile *profile)
     stripLayout->addLayout(selectRow);
     m_cmbSearchParam->setFixedWidth(m_txtSearch->width() + m_cmdSearch->sizeHint().width()
                                     + searchRow->spacing());
+}
 
+void frmMain::createSiteList()
+{
     m_lstvSearch = new QTreeWidget;
     m_lstvSearch->setObjectName(QStringLiteral("lstvSearch"));
     m_lstvSearch->setRootIsDecorated(false);
@@ -205,31 +240,6 @@ void frmMain::createControls(QWebEngineProfile *profile)
     m_lstvSearch->setColumnHidden(1, true);
     // The divider's own limits decide how narrow the list may get, not the list's.
     m_lstvSearch->setMinimumWidth(1);
-
-    m_browser = new browser::TabbedBrowser(*this, profile);
-    m_browser->setObjectName(QStringLiteral("TabbedBrowser"));
-
-    m_splitter = new QSplitter(Qt::Horizontal, client);
-    m_splitter->setObjectName(QStringLiteral("picSplitter"));
-    m_splitter->setChildrenCollapsible(false);
-    m_splitter->setHandleWidth(std::max(1, toPixels(*this, layout::dividerWidthTwips)));
-    m_splitter->addWidget(m_lstvSearch);
-    m_splitter->addWidget(m_browser);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->handle(1)->setObjectName(QStringLiteral("SlidingDivider"));
-
-    auto *clientLayout = new QVBoxLayout(client);
-    clientLayout->setContentsMargins(0, 0, 0, 0);
-    clientLayout->setSpacing(toPixels(*this, listGapTwips, true));
-    clientLayout->addWidget(m_topStrip);
-    clientLayout->addWidget(m_splitter, 1);
-
-    connect(m_imgLogo, &LinkLabel::clicked, this, &frmMain::imgLogo_Click);
-    connect(m_picBanner, &LinkLabel::clicked, this, &frmMain::picBanner_Click);
-    connect(m_picBanner, &LinkLabel::hovered, m_picBack, &QWidget::setVisible);
-
-    m_layout = new MainLayout({this, m_topStrip, m_splitter, m_lstvSearch, m_imgLogo, m_picBack, m_picBanner,
-                               m_cmdSearch, m_txtSearch});
 }
 
 void frmMain::Form_Initialize()

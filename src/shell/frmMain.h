@@ -93,6 +93,8 @@ protected:
 
 private:
     void createControls(QWebEngineProfile *profile);
+    void createTopStrip(QWidget *client);
+    void createSiteList();
     void createSearch();
     // The browser, File, Useful links and Help commands.
     void createCommands(QWebEngineProfile *profile);

@@ -4,8 +4,8 @@
 #include "catalogue/MySites.h"
 #include "common/AppError.h"
 #include "common/OutputFile.h"
-#include "search/ResultsExport.h"
-#include "search/ResultsStore.h"
+#include "results/ResultsExport.h"
+#include "results/ResultsStore.h"
 #include "settings/SettingsTable.h"
 #include "support/CsvReading.h"
 #include "support/PseudoTerminal.h"
@@ -173,7 +173,7 @@ class TestCheckCommand : public QObject
     // The verdicts results.db holds for its last run, by SearchID, read as another program would.
     QMap<qint64, QString> lastRunVerdicts(bool *finished = nullptr) const
     try {
-        catalogue::Connection file(m_env.path(search::resultsFileName), QString());
+        catalogue::Connection file(m_env.path(results::resultsFileName), QString());
         catalogue::Statement run =
             file.prepare(QStringLiteral("SELECT RunID, Finished IS NOT NULL FROM runs ORDER BY RunID DESC LIMIT 1"));
         if (!run.next())
@@ -192,7 +192,7 @@ class TestCheckCommand : public QObject
 
     qint64 runCount() const
     {
-        catalogue::Connection file(m_env.path(search::resultsFileName), QString());
+        catalogue::Connection file(m_env.path(results::resultsFileName), QString());
         catalogue::Statement runs = file.prepare(QStringLiteral("SELECT COUNT(*) FROM runs"));
         runs.next();
         return runs.integer(0);
@@ -327,8 +327,8 @@ private Q_SLOTS:
         // The empty site is searched by posted form, as in the window.
         QCOMPARE(m_server.requestsFor(QStringLiteral("/empty/search")).last().method, QByteArray("POST"));
 
-        search::ResultsStore store(m_env.path(search::resultsFileName));
-        const std::optional<search::RunRecord> run = store.lastRun();
+        results::ResultsStore store(m_env.path(results::resultsFileName));
+        const std::optional<results::RunRecord> run = store.lastRun();
         QVERIFY(run);
         QCOMPARE(run->term, term);
         QCOMPARE(run->results.size(), 2);
@@ -562,7 +562,7 @@ private Q_SLOTS:
                 ::kill(pid_t(process.processId()), SIGKILL);
             };
         };
-        const qint64 runsBefore = QFileInfo::exists(m_env.path(search::resultsFileName)) ? runCount() : 0;
+        const qint64 runsBefore = QFileInfo::exists(m_env.path(results::resultsFileName)) ? runCount() : 0;
         const Outcome judged = check({QStringLiteral("--check"), term, QStringLiteral("--sites"),
                                       QStringLiteral("1,2,4,5")},
                                      killWhen([this] { return lastRunVerdicts().size() == 3; }));
@@ -574,7 +574,7 @@ private Q_SLOTS:
                                                {4, QStringLiteral("listed")}}));
         QVERIFY(!finished);
         {
-            catalogue::Connection file(m_env.path(search::resultsFileName), QString());
+            catalogue::Connection file(m_env.path(results::resultsFileName), QString());
             catalogue::Statement integrity = file.prepare(QStringLiteral("PRAGMA integrity_check"));
             QVERIFY(integrity.next());
             QCOMPARE(integrity.text(0), QStringLiteral("ok"));
@@ -589,10 +589,10 @@ private Q_SLOTS:
 
         const Outcome whole = check({QStringLiteral("--check"), term, QStringLiteral("--sites"), QStringLiteral("1")});
         QCOMPARE(whole.exitCode, 0);
-        search::ResultsStore store(m_env.path(search::resultsFileName));
-        const std::optional<search::RunRecord> last = store.lastRun();
+        results::ResultsStore store(m_env.path(results::resultsFileName));
+        const std::optional<results::RunRecord> last = store.lastRun();
         QVERIFY(last && last->finished.isValid());
-        const std::optional<search::RunRecord> previous = store.previousRun(*last);
+        const std::optional<results::RunRecord> previous = store.previousRun(*last);
         QVERIFY(previous);
         QCOMPARE(previous->runId, cutRun);
     }
@@ -666,15 +666,15 @@ private Q_SLOTS:
         QCOMPARE(imported.exitCode, 0);
         QCOMPARE(imported.out, QByteArray());
         QCOMPARE(runCount(), runsBefore + 2);
-        search::ResultsStore store(m_env.path(search::resultsFileName));
-        const std::optional<search::RunRecord> importedSecond = store.lastRun();
+        results::ResultsStore store(m_env.path(results::resultsFileName));
+        const std::optional<results::RunRecord> importedSecond = store.lastRun();
         QVERIFY(importedSecond);
-        const std::optional<search::RunRecord> importedFirst = store.run(importedSecond->runId - 1);
+        const std::optional<results::RunRecord> importedFirst = store.run(importedSecond->runId - 1);
         QVERIFY(importedFirst && importedFirst->term == term && importedSecond->term == second);
         QVERIFY(importedFirst->finished.isValid() && !importedFirst->cancelled);
         QVERIFY2(imported.err.contains(u"\u201c%1\u201d: 4 sites, run %2\n"_qs.arg(term).arg(importedFirst->runId).toUtf8()),
                  imported.err.constData());
-        QByteArray written = search::resultsCsv({*importedFirst, *importedSecond}, true);
+        QByteArray written = results::resultsCsv({*importedFirst, *importedSecond}, true);
         QByteArray expected;
         for (const QString &title : {term, second}) {
             for (const qint64 searchId : {2, 31, 32, 33})
@@ -686,7 +686,7 @@ private Q_SLOTS:
         const Outcome again = check(QStringList {QStringLiteral("--import-csv")} + files);
         QCOMPARE(again.exitCode, 0);
         QCOMPARE(runCount(), runsBefore + 2);
-        for (const search::RunRecord &run : {*importedFirst, *importedSecond}) {
+        for (const results::RunRecord &run : {*importedFirst, *importedSecond}) {
             QVERIFY2(again.err.contains(u"\u201c%1\u201d: 4 sites, already in results.db as run %2; not imported again "
                                         u"(--force imports it)\n"_qs.arg(run.term).arg(run.runId).toUtf8()),
                      again.err.constData());
@@ -727,20 +727,20 @@ private Q_SLOTS:
         QCOMPARE(endless.err, QByteArray("brambleworx --import-csv: /dev/zero: larger than 256 MiB, the most an "
                                          "import reads of one file\nbrambleworx --import-csv: nothing was imported\n"));
 
-        search::PageVerdict page;
-        page.verdict = search::Verdict::Listed;
+        verdicts::PageVerdict page;
+        page.verdict = verdicts::Verdict::Listed;
         page.checked = QDateTime(QDate(2025, 4, 1), QTime(9, 30, 0));
-        const search::RunRecord piped {0, QStringLiteral("Piped Title"), page.checked, page.checked, false,
+        const results::RunRecord piped {0, QStringLiteral("Piped Title"), page.checked, page.checked, false,
                                        {{7, QStringLiteral("Site 7"), page}, {8, QStringLiteral("Site 8"), page}}};
-        const qint64 runsBefore = QFileInfo::exists(m_env.path(search::resultsFileName)) ? runCount() : 0;
+        const qint64 runsBefore = QFileInfo::exists(m_env.path(results::resultsFileName)) ? runCount() : 0;
         const Outcome imported = check({QStringLiteral("--import-csv"), QStringLiteral("/dev/stdin")}, [&](QProcess &process) {
-            process.write(search::resultsCsv({piped}, true));
+            process.write(results::resultsCsv({piped}, true));
             process.closeWriteChannel();
         });
         QVERIFY2(imported.exitCode == 0, imported.err.constData());
         QCOMPARE(runCount(), runsBefore + 1);
-        search::ResultsStore store(m_env.path(search::resultsFileName));
-        std::optional<search::RunRecord> stored = store.lastRun();
+        results::ResultsStore store(m_env.path(results::resultsFileName));
+        std::optional<results::RunRecord> stored = store.lastRun();
         QVERIFY(stored);
         stored->runId = 0;
         QCOMPARE(*stored, piped);
@@ -774,12 +774,12 @@ private Q_SLOTS:
         QVERIFY(outcome.out.contains(("\r\n6," + nameWithControls + ",").toUtf8()));
         QVERIFY(outcome.out.contains(("," + titleWithControls + "\r\n").toUtf8()));
 
-        search::PageVerdict page;
-        page.verdict = search::Verdict::Listed;
+        verdicts::PageVerdict page;
+        page.verdict = verdicts::Verdict::Listed;
         page.address = QStringLiteral("https://site.example/?q=x");
         page.checked = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
         const QByteArray shard =
-            search::resultsCsv({{0, titleWithControls, {}, {}, false, {{6, nameWithControls, page}}}}, true);
+            results::resultsCsv({{0, titleWithControls, {}, {}, false, {{6, nameWithControls, page}}}}, true);
         const QString shardPath = m_workingFolder.filePath(QStringLiteral("controls\x1b[31m.csv"));
         QFile shardFile(shardPath);
         QVERIFY(shardFile.open(QIODevice::WriteOnly) && shardFile.write(shard) == shard.size());
@@ -827,14 +827,14 @@ private Q_SLOTS:
         const QString csvFile = m_workingFolder.filePath(QStringLiteral("verdicts.csv"));
         const Outcome asCsv = check(arguments + QStringList {QStringLiteral("--csv"), csvFile});
         QCOMPARE(asCsv.exitCode, 1); // site 3 cannot be reached
-        search::ResultsCsvReader reader;
+        results::ResultsCsvReader reader;
         QFile csv(csvFile);
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QByteArray csvBytes = csv.readAll();
         QCOMPARE(test::readBytes(reader, csvBytes), std::nullopt);
-        const std::optional<QList<search::RunRecord>> csvRuns = test::replayedRuns(reader, {csvBytes});
+        const std::optional<QList<results::RunRecord>> csvRuns = test::replayedRuns(reader, {csvBytes});
         QVERIFY(csvRuns && csvRuns->size() == 1);
-        const QList<search::SiteResult> &fromCsv = csvRuns->constFirst().results;
+        const QList<results::SiteResult> &fromCsv = csvRuns->constFirst().results;
         QCOMPARE(fromCsv.size(), 5);
 
         const Outcome asJson = check(arguments + QStringList {QStringLiteral("--format"), QStringLiteral("json")});
@@ -844,21 +844,21 @@ private Q_SLOTS:
         const QList<QByteArray> lines = asJson.out.split('\n');
         QCOMPARE(lines.size(), fromCsv.size() + 1);
         QVERIFY(lines.constLast().isEmpty());
-        search::ResultsStore store(m_env.path(search::resultsFileName));
-        const std::optional<search::RunRecord> jsonRun = store.lastRun();
+        results::ResultsStore store(m_env.path(results::resultsFileName));
+        const std::optional<results::RunRecord> jsonRun = store.lastRun();
         QVERIFY(jsonRun && jsonRun->results.size() == fromCsv.size());
-        QStringList columns = search::resultsCsvColumns;
+        QStringList columns = results::resultsCsvColumns;
         columns.sort();
         for (qsizetype at = 0; at < fromCsv.size(); ++at) {
             QJsonParseError error;
             const QJsonObject object = QJsonDocument::fromJson(lines.at(at), &error).object();
             QVERIFY2(error.error == QJsonParseError::NoError, lines.at(at).constData());
             QCOMPARE(object.keys(), columns);
-            const search::SiteResult &site = fromCsv.at(at);
-            const search::PageVerdict &page = site.page;
+            const results::SiteResult &site = fromCsv.at(at);
+            const verdicts::PageVerdict &page = site.page;
             QCOMPARE(object.value(u"SearchID"_qs).toInteger(), site.searchId);
             QCOMPARE(object.value(u"Site"_qs).toString(), site.siteName);
-            QCOMPARE(object.value(u"Verdict"_qs).toString(), search::verdictName(page.verdict));
+            QCOMPARE(object.value(u"Verdict"_qs).toString(), verdicts::verdictName(page.verdict));
             QCOMPARE(object.value(u"Matches"_qs).toInt(), page.matches);
             QCOMPARE(object.value(u"HttpStatus"_qs),
                      page.httpStatus > 0 ? QJsonValue(page.httpStatus) : QJsonValue(QJsonValue::Null));
@@ -869,9 +869,9 @@ private Q_SLOTS:
             QCOMPARE(object.value(u"Term"_qs).toString(), term);
             // When it was judged, as the CSV writes the time: the JSON's own check's.
             const auto stored = std::find_if(jsonRun->results.cbegin(), jsonRun->results.cend(),
-                                             [&](const search::SiteResult &result) { return result.searchId == site.searchId; });
+                                             [&](const results::SiteResult &result) { return result.searchId == site.searchId; });
             QVERIFY(stored != jsonRun->results.cend());
-            QCOMPARE(object.value(u"Checked"_qs).toString(), stored->page.checked.toString(search::resultDateFormat));
+            QCOMPARE(object.value(u"Checked"_qs).toString(), stored->page.checked.toString(results::resultDateFormat));
         }
         QCOMPARE(fromCsv.at(4).siteName, formulaName);
         QVERIFY(csvBytes.contains(("\r\n9,\"'" + formulaName.toUtf8().replace("\"", "\"\"") + "\",")));
@@ -882,42 +882,42 @@ private Q_SLOTS:
     void importMergesPerTitleOrNotAtAll()
     {
         const QDateTime morning(QDate(2025, 3, 1), QTime(10, 0, 0));
-        const auto verdict = [&](qint64 searchId, search::Verdict verdict, int seconds) {
-            search::PageVerdict page;
+        const auto verdict = [&](qint64 searchId, verdicts::Verdict verdict, int seconds) {
+            verdicts::PageVerdict page;
             page.verdict = verdict;
             page.address = QStringLiteral("https://site.example/?q=x");
             page.checked = morning.addSecs(seconds);
-            return search::SiteResult {searchId, QStringLiteral("Site %1").arg(searchId), page};
+            return results::SiteResult {searchId, QStringLiteral("Site %1").arg(searchId), page};
         };
-        search::RunRecord notes {0, term, {}, {}, false, {verdict(1, search::Verdict::Listed, 20)}};
-        search::RunRecord other {0, QStringLiteral("Other Title"), {}, {}, false,
-                                 {verdict(2, search::Verdict::Blocked, 5)}};
+        results::RunRecord notes {0, term, {}, {}, false, {verdict(1, verdicts::Verdict::Listed, 20)}};
+        results::RunRecord other {0, QStringLiteral("Other Title"), {}, {}, false,
+                                 {verdict(2, verdicts::Verdict::Blocked, 5)}};
         const QString first = m_workingFolder.filePath(QStringLiteral("first.csv"));
         const QString second = m_workingFolder.filePath(QStringLiteral("second.csv"));
-        QCOMPARE(writeOutput(first, search::resultsCsv({notes, other}, true)), QString());
-        notes.results = {verdict(4, search::Verdict::NotListed, 0)};
-        other.results = {verdict(5, search::Verdict::Listed, 50)};
-        const QByteArray secondBytes = search::resultsCsv({notes, other}, true);
+        QCOMPARE(writeOutput(first, results::resultsCsv({notes, other}, true)), QString());
+        notes.results = {verdict(4, verdicts::Verdict::NotListed, 0)};
+        other.results = {verdict(5, verdicts::Verdict::Listed, 50)};
+        const QByteArray secondBytes = results::resultsCsv({notes, other}, true);
 
         QCOMPARE(writeOutput(second, secondBytes.chopped(2)), QString());
-        const qint64 runsBefore = QFileInfo::exists(m_env.path(search::resultsFileName)) ? runCount() : 0;
+        const qint64 runsBefore = QFileInfo::exists(m_env.path(results::resultsFileName)) ? runCount() : 0;
         const Outcome refused = check({QStringLiteral("--import-csv"), first, second});
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.startsWith(u"brambleworx --import-csv: %1:3: the file is cut short"_qs.arg(second).toUtf8()),
                  refused.err.constData());
-        QCOMPARE(QFileInfo::exists(m_env.path(search::resultsFileName)) ? runCount() : 0, runsBefore);
+        QCOMPARE(QFileInfo::exists(m_env.path(results::resultsFileName)) ? runCount() : 0, runsBefore);
 
         QCOMPARE(writeOutput(second, secondBytes), QString());
         const Outcome imported = check({QStringLiteral("--import-csv"), first, second});
         QCOMPARE(imported.exitCode, 0);
-        search::ResultsStore store(m_env.path(search::resultsFileName));
-        const std::optional<search::RunRecord> otherRun = store.lastRun();
+        results::ResultsStore store(m_env.path(results::resultsFileName));
+        const std::optional<results::RunRecord> otherRun = store.lastRun();
         QVERIFY(otherRun);
-        const std::optional<search::RunRecord> notesRun = store.run(otherRun->runId - 1);
+        const std::optional<results::RunRecord> notesRun = store.run(otherRun->runId - 1);
         QVERIFY(notesRun);
         QCOMPARE(notesRun->term, term);
-        QCOMPARE(notesRun->results, (QList<search::SiteResult> {verdict(1, search::Verdict::Listed, 20),
-                                                                verdict(4, search::Verdict::NotListed, 0)}));
+        QCOMPARE(notesRun->results, (QList<results::SiteResult> {verdict(1, verdicts::Verdict::Listed, 20),
+                                                                verdict(4, verdicts::Verdict::NotListed, 0)}));
         QCOMPARE(notesRun->started, morning);
         QCOMPARE(notesRun->finished, morning.addSecs(20));
         QCOMPARE(otherRun->term, QStringLiteral("Other Title"));

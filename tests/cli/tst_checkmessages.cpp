@@ -1,6 +1,6 @@
 #include "SearchFixture.h"
 
-#include "search/ResultsExport.h"
+#include "results/ResultsExport.h"
 #include "support/CsvReading.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestEnvironment.h"
@@ -228,10 +228,10 @@ private Q_SLOTS:
         // A shard of one: the CSV then carries the Term column that the import's strict reader takes.
         const Outcome outcome = check({QStringLiteral("--shard"), QStringLiteral("1/1")}, &terminal);
         QCOMPARE(outcome.exitCode, 1);
-        QVERIFY(outcome.out.startsWith(search::resultsCsvColumns.join(QLatin1Char(',')).toUtf8() + "\r\n"));
-        search::ResultsCsvReader reader;
+        QVERIFY(outcome.out.startsWith(results::resultsCsvColumns.join(QLatin1Char(',')).toUtf8() + "\r\n"));
+        results::ResultsCsvReader reader;
         QCOMPARE(test::readBytes(reader, outcome.out), std::nullopt);
-        const std::optional<QList<search::RunRecord>> runs = test::replayedRuns(reader, {outcome.out});
+        const std::optional<QList<results::RunRecord>> runs = test::replayedRuns(reader, {outcome.out});
         QVERIFY(runs && runs->size() == 1);
         QCOMPARE(runs->constFirst().results.size(), m_names.size());
         QCOMPARE(outcome.out.count("\r\n"), 1 + m_names.size());

@@ -23,7 +23,7 @@ QString manner(const Command &command)
     QString said;
     if (command.verbosity != Verbosity::Normal)
         said += command.verbosity == Verbosity::Verbose ? u" verbose"_qs : u" quiet"_qs;
-    if (command.check.format == search::TableFormat::JsonLines)
+    if (command.check.format == results::TableFormat::JsonLines)
         said += u" as JSON"_qs;
     return said;
 }

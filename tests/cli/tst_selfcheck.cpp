@@ -1,6 +1,6 @@
 #include "SearchFixture.h"
 
-#include "search/HealthReport.h"
+#include "health/HealthReport.h"
 
 #include "support/PseudoTerminal.h"
 #include "support/TestEnvironment.h"
@@ -226,7 +226,7 @@ private Q_SLOTS:
             QJsonParseError error;
             searches << QJsonDocument::fromJson(line.toUtf8(), &error).object();
             QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(line));
-            QCOMPARE(searches.constLast().keys().size(), search::healthCsvColumns.size());
+            QCOMPARE(searches.constLast().keys().size(), health::healthCsvColumns.size());
         }
         QCOMPARE(searches.size(), 3); // the made-up term for each, the known title for the one that has it
         QVERIFY(searches.contains(QJsonObject {

@@ -10,10 +10,10 @@
 #include "common/MessageBoxPrompt.h"
 #include "common/OutsideText.h"
 #include "common/ProgramInfo.h"
-#include "search/ResultsStore.h"
-#include "search/RunSummary.h"
+#include "results/ResultsStore.h"
+#include "results/RunSummary.h"
 #include "search/SearchVerdicts.h"
-#include "search/TrySiteDialog.h"
+#include "health/TrySiteDialog.h"
 #include "search/frmWaitSearch.h"
 #include "settings/RegistryStore.h"
 #include "shell/UpdatePrompt.h"
@@ -216,9 +216,9 @@ private Q_SLOTS:
         verifyDrawn(waitText, waitFormat, m_siteName);
 
         QTRY_COMPARE_WITH_TIMEOUT(mySiteItem()->text(search::verdictColumn), QStringLiteral("Listed"), 60000);
-        search::ResultsStore store(m_main.env.path(search::resultsFileName));
-        QTRY_COMPARE(store.lastRun().value_or(search::RunRecord {}).results.size(), 1);
-        const QString note = search::verdictNote(store.lastRun()->results.constFirst().page);
+        results::ResultsStore store(m_main.env.path(results::resultsFileName));
+        QTRY_COMPARE(store.lastRun().value_or(results::RunRecord {}).results.size(), 1);
+        const QString note = results::verdictNote(store.lastRun()->results.constFirst().page);
         QVERIFY2(note.contains(QStringLiteral("<img src=")), qPrintable(note)); // the evidence quotes the link's markup
 
         // The Verdict column's tooltip, as set and as Qt shows it.
@@ -306,7 +306,7 @@ private Q_SLOTS:
     {
         m_main.window->lstvSearch()->setCurrentItem(mySiteItem());
         m_main.window->findChild<QAction *>(QStringLiteral("mnuTrySite"))->trigger();
-        auto *dialog = m_main.window->findChild<search::TrySiteDialog *>(QStringLiteral("frmTrySite"));
+        auto *dialog = m_main.window->findChild<health::TrySiteDialog *>(QStringLiteral("frmTrySite"));
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QCOMPARE(dialog->windowHandle()->title(), QStringLiteral("Try a site: ") + m_siteName);

@@ -4,8 +4,8 @@
 #include "browser/BrowserTab.h"
 #include "browser/TabbedBrowser.h"
 #include "catalogue/SiteList.h"
-#include "search/ResultsStore.h"
-#include "search/RunSummary.h"
+#include "results/ResultsStore.h"
+#include "results/RunSummary.h"
 #include "search/SearchVerdicts.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
@@ -103,8 +103,8 @@ class TestSearchRun : public QObject
     // Every verdict of the run is in, and the run is marked finished.
     bool runJudged(qsizetype sites) const
     {
-        search::ResultsStore store;
-        const std::optional<search::RunRecord> run = store.lastRun();
+        results::ResultsStore store;
+        const std::optional<results::RunRecord> run = store.lastRun();
         return run && run->results.size() == sites && run->finished.isValid();
     }
 
@@ -151,13 +151,13 @@ private Q_SLOTS:
     // in the error log; the next run, with the file writable again, is stored.
     void verdictsThatCannotBeStoredAreSaid()
     {
-        const QString blocker = m_main.env.path(search::resultsFileName);
+        const QString blocker = m_main.env.path(results::resultsFileName);
         QVERIFY(QDir().mkpath(blocker));
         tick({1, 2});
         searchAll();
         QTRY_COMPARE_WITH_TIMEOUT(
             m_main.panel(QStringLiteral("Verdicts"))->text(),
-            QStringLiteral("Listed 0, Not listed 2, Blocked 0, Error 0 ") + search::verdictsNotStoredNotice,
+            QStringLiteral("Listed 0, Not listed 2, Blocked 0, Error 0 ") + results::verdictsNotStoredNotice,
             judgedWaitMs);
         const QStringList log = m_main.env.errorLogLines().filter(QStringLiteral("ResultsStore"));
         QCOMPARE(log.size(), 1);
@@ -185,8 +185,8 @@ private Q_SLOTS:
         QList<int> asked = sitesAsked();
         std::sort(asked.begin(), asked.end());
         QCOMPARE(asked, (QList<int> {1, 2, 3, 4, 5}));
-        const std::optional<search::RunRecord> run = search::ResultsStore().lastRun();
-        for (const search::SiteResult &result : run->results) {
+        const std::optional<results::RunRecord> run = results::ResultsStore().lastRun();
+        for (const results::SiteResult &result : run->results) {
             QCOMPARE(result.siteName, siteName(int(result.searchId)));
             QVERIFY2(result.page.address.contains(QStringLiteral("site=%1&").arg(result.searchId)),
                      qPrintable(result.page.address));
@@ -234,7 +234,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(sitesAsked(), QList<int> {11}, judgedWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(runJudged(1), judgedWaitMs);
-        const std::optional<search::RunRecord> run = search::ResultsStore().lastRun();
+        const std::optional<results::RunRecord> run = results::ResultsStore().lastRun();
         QCOMPARE(run->results.constFirst().searchId, 11);
         QVERIFY(run->results.constFirst().page.address.contains(QStringLiteral("site=11&")));
     }

@@ -4,8 +4,8 @@
 #include "browser/BrowserTab.h"
 #include "browser/TabbedBrowser.h"
 #include "common/CDialog.h"
-#include "search/ResultsStore.h"
-#include "search/RunSummary.h"
+#include "results/ResultsStore.h"
+#include "results/RunSummary.h"
 #include "search/SearchVerdicts.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
@@ -128,13 +128,13 @@ private Q_SLOTS:
 
         // The final verdicts are in the history under one run of the term, each
         // with its reason and evidence, which the tooltips show.
-        search::ResultsStore store(m_main.env.path(search::resultsFileName));
-        QTRY_COMPARE(store.lastRun().value_or(search::RunRecord {}).results.size(), 3);
-        const std::optional<search::RunRecord> run = store.lastRun();
+        results::ResultsStore store(m_main.env.path(results::resultsFileName));
+        QTRY_COMPARE(store.lastRun().value_or(results::RunRecord {}).results.size(), 3);
+        const std::optional<results::RunRecord> run = store.lastRun();
         QCOMPARE(run->term, term);
-        for (const search::SiteResult &result : run->results) {
+        for (const results::SiteResult &result : run->results) {
             QVERIFY2(!result.page.reason.isEmpty() && !result.page.evidence.isEmpty(), qPrintable(result.siteName));
-            const QString note = search::verdictNote(result.page);
+            const QString note = results::verdictNote(result.page);
             QCOMPARE(list->findItems(result.siteName, Qt::MatchExactly).value(0)->toolTip(search::verdictColumn), note);
             // Each tab knows its site, whatever order the list is in.
             int tab = firstSearchTab;
@@ -169,8 +169,8 @@ private Q_SLOTS:
                 .replace(QLatin1Char('<'), QStringLiteral("&lt;"))
                 .replace(QLatin1Char('>'), QStringLiteral("&gt;"));
         };
-        const std::optional<search::RunRecord> run = search::ResultsStore(m_main.env.path(search::resultsFileName)).lastRun();
-        for (const search::SiteResult &result : run->results)
+        const std::optional<results::RunRecord> run = results::ResultsStore(m_main.env.path(results::resultsFileName)).lastRun();
+        for (const results::SiteResult &result : run->results)
             expected << asText(result.page.reason) << asText(result.page.evidence);
         for (const QString &text : std::as_const(expected))
             QVERIFY2(html->contains(text), qPrintable(text));
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(lines.at(2).startsWith("2,Site empty,not listed,0,200,"));
         QVERIFY(lines.at(3).startsWith("3,Site denied,blocked,0,403,"));
         // The reason follows the eight first fields.
-        const std::optional<search::RunRecord> run = search::ResultsStore(m_main.env.path(search::resultsFileName)).lastRun();
+        const std::optional<results::RunRecord> run = results::ResultsStore(m_main.env.path(results::resultsFileName)).lastRun();
         for (int row = 1; row <= 3; ++row) {
             const QString line = QString::fromUtf8(lines.at(row));
             const QString reason = run->results.at(row - 1).page.reason;

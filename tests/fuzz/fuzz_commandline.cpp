@@ -72,7 +72,7 @@ QStringList written(const CheckRequest &request, bool selfCheck, Verbosity verbo
         arguments << QStringLiteral("--report=") + request.reportFile;
     if (request.shard)
         arguments << QStringLiteral("--shard=%1/%2").arg(request.shard->index).arg(request.shard->count);
-    arguments << (request.format == bw::search::TableFormat::JsonLines ? QStringLiteral("--format=json")
+    arguments << (request.format == bw::results::TableFormat::JsonLines ? QStringLiteral("--format=json")
                                                                        : QStringLiteral("--format=csv"));
     return arguments + verbosityWritten(verbosity);
 }

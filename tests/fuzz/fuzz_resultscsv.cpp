@@ -10,8 +10,8 @@
 // - the runs of an accepted file, written back with the Term column and read
 //   again, are the same runs.
 
-#include "search/ResultsExport.h"
-#include "search/ResultsImport.h"
+#include "results/ResultsExport.h"
+#include "results/ResultsImport.h"
 #include "support/CsvReading.h"
 
 #include <QBuffer>
@@ -21,7 +21,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace bw::search;
+using namespace bw::results;
+using namespace bw::verdicts;
 using bw::test::readBytes;
 using bw::test::Stream;
 

@@ -24,13 +24,13 @@
 // flags byte (shown, in a dialog, a password field, a text area; 0x40 free) and
 // the words of its form.
 
-#include "search/ChallengeWidgets.h"
-#include "search/LinkTargets.h"
-#include "search/PageFacts.h"
-#include "search/ResultRows.h"
-#include "search/TermMatch.h"
-#include "search/VerdictPhrases.h"
-#include "search/VerdictRules.h"
+#include "verdicts/ChallengeWidgets.h"
+#include "verdicts/LinkTargets.h"
+#include "verdicts/PageFacts.h"
+#include "verdicts/ResultRows.h"
+#include "verdicts/TermMatch.h"
+#include "verdicts/VerdictPhrases.h"
+#include "verdicts/VerdictRules.h"
 
 #include <QByteArrayList>
 #include <QSet>
@@ -41,7 +41,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace bw::search;
+using namespace bw::verdicts;
 
 namespace {
 

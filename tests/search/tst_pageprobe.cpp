@@ -17,6 +17,7 @@
 #include <memory>
 
 using namespace bw::search;
+using namespace bw::verdicts;
 using bw::test::RawServer;
 using bw::test::TestEnvironment;
 using bw::test::TestHttpServer;

@@ -1,7 +1,7 @@
 #include "search/BatchPace.h"
 #include "search/HostPoliteness.h"
 #include "search/RetryAfter.h"
-#include "search/RunSummary.h"
+#include "results/RunSummary.h"
 #include "search/SearchCycle.h"
 #include "search/SearchParamList.h"
 #include "search/SearchTerm.h"
@@ -11,7 +11,9 @@
 #include <QTimeZone>
 #include <QUrlQuery>
 
+using namespace bw::results;
 using namespace bw::search;
+using namespace bw::verdicts;
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "common/AppPaths.h"
 #include "common/Hyperlink.h"
 #include "common/MakerAddresses.h"
-#include "search/RunSummary.h"
+#include "results/RunSummary.h"
 #include "search/SearchVerdicts.h"
-#include "search/VerdictIcon.h"
+#include "verdicts/VerdictIcon.h"
 #include "settings/LayoutRules.h"
 #include "settings/RegistryStore.h"
 #include "shell/UpdatePrompt.h"
@@ -441,13 +441,13 @@ private Q_SLOTS:
         // It is as wide as the widest verdict with its icon: fitting it to verdicts
         // in every row leaves it as it is.
         const int verdictWidth = header->sectionSize(search::verdictColumn);
-        const QList<search::Verdict> verdicts {search::Verdict::Pending,  search::Verdict::Listed,
-                                              search::Verdict::NotListed, search::Verdict::Blocked,
-                                              search::Verdict::Error,    search::Verdict::Unknown};
+        const QList<verdicts::Verdict> verdicts {verdicts::Verdict::Pending,  verdicts::Verdict::Listed,
+                                              verdicts::Verdict::NotListed, verdicts::Verdict::Blocked,
+                                              verdicts::Verdict::Error,    verdicts::Verdict::Unknown};
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
-            const search::Verdict verdict = verdicts[row % verdicts.size()];
-            list->topLevelItem(row)->setText(search::verdictColumn, search::verdictWord(verdict));
-            list->topLevelItem(row)->setIcon(search::verdictColumn, search::verdictIcon(verdict));
+            const verdicts::Verdict verdict = verdicts[row % verdicts.size()];
+            list->topLevelItem(row)->setText(search::verdictColumn, results::verdictWord(verdict));
+            list->topLevelItem(row)->setIcon(search::verdictColumn, verdicts::verdictIcon(verdict));
         }
         list->resizeColumnToContents(search::verdictColumn);
         QCOMPARE(header->sectionSize(search::verdictColumn), verdictWidth);

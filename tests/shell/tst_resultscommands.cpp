@@ -2,7 +2,7 @@
 #include "browser/BrowserTab.h"
 #include "browser/TabbedBrowser.h"
 #include "common/Clock.h"
-#include "search/ResultsStore.h"
+#include "results/ResultsStore.h"
 #include "settings/RegistryStore.h"
 #include "shell/UpdatePrompt.h"
 #include "shell/frmMain.h"
@@ -15,7 +15,8 @@
 #include <QWebEngineView>
 
 using namespace bw;
-using namespace bw::search;
+using namespace bw::results;
+using namespace bw::verdicts;
 
 namespace {
 

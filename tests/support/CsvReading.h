@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/ResultsImport.h"
+#include "results/ResultsImport.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -39,7 +39,7 @@ private:
     qint64 m_at = 0;
 };
 
-inline std::optional<search::CsvRefusal> readBytes(search::ResultsCsvReader &reader, const QByteArray &bytes,
+inline std::optional<results::CsvRefusal> readBytes(results::ResultsCsvReader &reader, const QByteArray &bytes,
                                                    const QString &name = {})
 {
     QBuffer file;
@@ -51,18 +51,18 @@ inline std::optional<search::CsvRefusal> readBytes(search::ResultsCsvReader &rea
 // The runs of the files the reader took, with their verdicts as the second pass
 // hands them over, in SearchID order; nothing when the pass refuses a file or
 // hands over a run the first pass did not outline.
-inline std::optional<QList<search::RunRecord>> replayedRuns(const search::ResultsCsvReader &reader,
+inline std::optional<QList<results::RunRecord>> replayedRuns(const results::ResultsCsvReader &reader,
                                                             const QList<QByteArray> &files)
 {
-    QList<search::RunRecord> runs;
-    for (const search::RunOutline &outline : reader.runs())
-        runs << search::RunRecord {0, outline.term, outline.started, outline.finished, false, {}};
+    QList<results::RunRecord> runs;
+    for (const results::RunOutline &outline : reader.runs())
+        runs << results::RunRecord {0, outline.term, outline.started, outline.finished, false, {}};
     bool outlined = true;
     for (qsizetype at = 0; at < files.size(); ++at) {
         QBuffer file;
         file.setData(files.at(at));
         file.open(QIODevice::ReadOnly);
-        const auto refusal = reader.replay(at, file, [&](qsizetype run, const search::SiteResult &result) {
+        const auto refusal = reader.replay(at, file, [&](qsizetype run, const results::SiteResult &result) {
             if (run >= 0 && run < runs.size())
                 runs[run].results << result;
             else
@@ -71,9 +71,9 @@ inline std::optional<QList<search::RunRecord>> replayedRuns(const search::Result
         if (refusal || !outlined)
             return std::nullopt;
     }
-    for (search::RunRecord &run : runs) {
+    for (results::RunRecord &run : runs) {
         std::sort(run.results.begin(), run.results.end(),
-                  [](const search::SiteResult &a, const search::SiteResult &b) { return a.searchId < b.searchId; });
+                  [](const results::SiteResult &a, const results::SiteResult &b) { return a.searchId < b.searchId; });
     }
     return runs;
 }
