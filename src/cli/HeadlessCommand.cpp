@@ -5,10 +5,10 @@
 #include "cli/EngineFlags.h"
 #include "common/AppPaths.h"
 #include "common/OutputFile.h"
+#include "results/ResultsStore.h"
 #include "search/HostPoliteness.h"
 #include "search/OffscreenPages.h"
 #include "search/PageTimeout.h"
-#include "results/ResultsStore.h"
 #include "search/SearchRun.h"
 #include "verdicts/SiteHints.h"
 

@@ -1,8 +1,8 @@
 #include "cli/SelfCheckSites.h"
 
 #include "catalogue/MySites.h"
-#include "verdicts/SiteHints.h"
 #include "search/SiteRecords.h"
+#include "verdicts/SiteHints.h"
 
 #include <QHash>
 #include <QUrl>
