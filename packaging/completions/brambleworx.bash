@@ -4,9 +4,9 @@ _brambleworx()
 {
     # The window's options, then the check's, the self-check's and the import's: a new option is a word in one list.
     local window_options='--help -h --version -v --search-box --check --self-check --import-csv'
-    local check_options='--sites --csv --report --title --titles --parallel --changes --shard'
-    local self_check_options='--sites --csv --report --shard'
-    local import_options='--force'
+    local check_options='--sites --csv --format --report --title --titles --parallel --changes --shard --verbose --quiet'
+    local self_check_options='--sites --csv --format --report --shard --verbose --quiet'
+    local import_options='--force --verbose --quiet'
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
 
     case $prev in
@@ -17,6 +17,9 @@ _brambleworx()
             return ;;
         --sites)
             mapfile -t COMPREPLY < <(compgen -W 'checked all mine' -- "$cur")
+            return ;;
+        --format)
+            mapfile -t COMPREPLY < <(compgen -W 'csv json' -- "$cur")
             return ;;
         --shard)
             return ;; # K/N: nothing to offer

@@ -28,7 +28,8 @@ complete -c brambleworx -n 'not __brambleworx_headless' -a true -d 'The start-up
 
 complete -c brambleworx -n __brambleworx_checking -l sites -x -a 'checked all' -d 'The sites to search'
 complete -c brambleworx -n __brambleworx_self_checking -l sites -x -a 'all mine' -d 'The sites to check'
-complete -c brambleworx -n __brambleworx_headless -l csv -r -F -d 'Write the CSV to FILE (- is standard output)'
+complete -c brambleworx -n __brambleworx_headless -l csv -r -F -d 'Write the verdicts to FILE (- is standard output)'
+complete -c brambleworx -n '__brambleworx_checking; or __brambleworx_self_checking' -l format -x -a 'csv json' -d 'Write the verdicts as CSV or as JSON lines'
 complete -c brambleworx -n __brambleworx_headless -l report -r -F -d 'Write the HTML report to FILE'
 complete -c brambleworx -n __brambleworx_checking -l title -x -d 'One more title to search for'
 complete -c brambleworx -n __brambleworx_checking -l titles -r -F -d 'Search for each title in FILE, one a line'
@@ -37,3 +38,5 @@ complete -c brambleworx -n __brambleworx_checking -l changes -d 'Write only the 
 complete -c brambleworx -n '__brambleworx_checking; or __brambleworx_self_checking' -l shard -x -d 'Take only the K-th of N parts of the sites (K/N)'
 complete -c brambleworx -n __brambleworx_importing -F
 complete -c brambleworx -n __brambleworx_importing -l force -d 'Import the runs the results history holds already once more'
+complete -c brambleworx -n __brambleworx_headless -l verbose -d "Print the browser engine's messages on standard error too"
+complete -c brambleworx -n __brambleworx_headless -l quiet -d 'Print nothing on standard error but errors'

@@ -51,6 +51,14 @@ QString inProgramFolder(const QString &name)
     return programFolder() + QLatin1Char('/') + name;
 }
 
+QString inRuntimeFolder(const QString &name)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QLatin1Char('/') + name;
+}
+
 QString settingsFile()
 {
     const QString configured = qEnvironmentVariable("BRAMBLEWORX_CONFIG");

@@ -16,6 +16,10 @@ QString programFolder();
 // programFolder() + "/" + name.
 QString inProgramFolder(const QString &name);
 
+// name in the user's runtime folder (the temporary folder when there is none),
+// where the program keeps its locks.
+QString inRuntimeFolder(const QString &name);
+
 // The settings file: $BRAMBLEWORX_CONFIG when set, otherwise settings.json in the
 // user's configuration folder.
 QString settingsFile();

@@ -58,24 +58,22 @@ QString siteEntry(const SiteCheck &site)
              searchItems(site));
 }
 
-QString csvLine(const SiteCheck &site, const QString &search, const TitleVerdict &title)
+QVariantList searchRow(const SiteCheck &site, const QString &search, const TitleVerdict &title)
 {
     const verdicts::PageVerdict &page = title.page;
-    return QStringList {
-               QString::number(site.searchId),
-               results::csvCell(site.name),
-               results::csvCell(healthGroupName(site.health.group)),
-               site.health.partlyChecked ? QStringLiteral("yes") : QStringLiteral("no"),
-               search,
-               results::csvCell(title.term),
-               results::csvCell(verdicts::verdictName(page.verdict)),
-               page.httpStatus > 0 ? QString::number(page.httpStatus) : QString(),
-               results::csvCell(page.address),
-               results::csvCell(page.reason),
-               results::csvCell(page.evidence),
-           }
-               .join(QLatin1Char(','))
-        + QStringLiteral("\r\n");
+    return {
+        site.searchId,
+        site.name,
+        healthGroupName(site.health.group),
+        site.health.partlyChecked ? QStringLiteral("yes") : QStringLiteral("no"),
+        search,
+        title.term,
+        verdicts::verdictName(page.verdict),
+        page.httpStatus > 0 ? QVariant(page.httpStatus) : QVariant(),
+        page.address,
+        page.reason,
+        page.evidence,
+    };
 }
 
 QList<const SiteCheck *> inGroup(const HealthRun &run, HealthGroup group)
@@ -96,16 +94,20 @@ QString networkLine(const HealthRun &run)
 
 } // namespace
 
-QByteArray healthCsv(const HealthRun &run)
+results::ExportTable healthTable(const HealthRun &run)
 {
-    QString csv = QStringLiteral("SearchID,Site,Group,PartlyChecked,Search,Term,Verdict,HttpStatus,Address,Reason,"
-                                 "Evidence\r\n");
+    results::ExportTable table {healthCsvColumns, {}};
     for (const SiteCheck &site : run.sites) {
         for (const TitleVerdict &known : site.known)
-            csv += csvLine(site, QStringLiteral("known title"), known);
-        csv += csvLine(site, QStringLiteral("made-up term"), site.madeUp);
+            table.rows << searchRow(site, QStringLiteral("known title"), known);
+        table.rows << searchRow(site, QStringLiteral("made-up term"), site.madeUp);
     }
-    return csv.toUtf8();
+    return table;
+}
+
+QByteArray healthCsv(const HealthRun &run)
+{
+    return results::tableBytes(healthTable(run), results::TableFormat::Csv);
 }
 
 QString healthReportHtml(const HealthRun &run)

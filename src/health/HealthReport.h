@@ -1,6 +1,7 @@
 #pragma once
 
 #include "health/SiteHealth.h"
+#include "results/ResultsExport.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,9 +19,18 @@ struct HealthRun
     QStringList networkFaults; // see networkFaults()
 };
 
-// The run as CSV: one line per site and search, with the header
-// SearchID,Site,Group,PartlyChecked,Search,Term,Verdict,HttpStatus,Address,Reason,Evidence;
-// fields written as resultsCsv writes them.
+// The columns of healthTable in order.
+inline const QStringList healthCsvColumns {
+    QStringLiteral("SearchID"), QStringLiteral("Site"),       QStringLiteral("Group"),
+    QStringLiteral("PartlyChecked"), QStringLiteral("Search"), QStringLiteral("Term"),
+    QStringLiteral("Verdict"),  QStringLiteral("HttpStatus"), QStringLiteral("Address"),
+    QStringLiteral("Reason"),   QStringLiteral("Evidence"),
+};
+
+// The run's searches, one row per site and search, in the columns of healthCsvColumns.
+results::ExportTable healthTable(const HealthRun &run);
+
+// The run as CSV (see results::tableBytes), fields written as resultsCsv writes them.
 QByteArray healthCsv(const HealthRun &run);
 
 // The report page: the network line when the failures look like the network's,

@@ -1,6 +1,8 @@
 #include "results/ResultsExport.h"
 
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace bw::results {
@@ -52,31 +54,69 @@ RunChanges compareRuns(const RunRecord &current, const RunRecord &previous)
     return changes;
 }
 
-QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm)
+namespace {
+
+QByteArray csvOf(const ExportTable &table)
 {
-    const QStringList columns = withTerm ? resultsCsvColumns : resultsCsvColumns.first(resultsCsvColumns.size() - 1);
-    QString csv = columns.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    QString csv = table.columns.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (const QVariantList &row : table.rows) {
+        QStringList fields;
+        for (const QVariant &value : row)
+            fields << (value.typeId() == QMetaType::QString ? csvCell(value.toString()) : value.toString());
+        csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return csv.toUtf8();
+}
+
+// The JSON writer escapes what must be: a text from outside never breaks a line.
+QByteArray jsonLinesOf(const ExportTable &table)
+{
+    QByteArray lines;
+    for (const QVariantList &row : table.rows) {
+        QJsonObject object;
+        for (qsizetype at = 0; at < table.columns.size() && at < row.size(); ++at)
+            object.insert(table.columns.at(at), QJsonValue::fromVariant(row.at(at)));
+        lines += QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    }
+    return lines;
+}
+
+} // namespace
+
+QByteArray tableBytes(const ExportTable &table, TableFormat format)
+{
+    return format == TableFormat::JsonLines ? jsonLinesOf(table) : csvOf(table);
+}
+
+ExportTable resultsTable(const QList<RunRecord> &runs, bool withTerm)
+{
+    ExportTable table {withTerm ? resultsCsvColumns : resultsCsvColumns.first(resultsCsvColumns.size() - 1), {}};
     for (const RunRecord &run : runs) {
         for (const SiteResult &site : run.results) {
             const verdicts::PageVerdict &page = site.page;
-            QStringList fields {
-                QString::number(site.searchId),
-                csvCell(site.siteName),
-                csvCell(verdicts::verdictName(page.verdict)),
-                QString::number(page.matches),
-                page.httpStatus > 0 ? QString::number(page.httpStatus) : QString(),
-                csvCell(page.address),
-                csvCell(page.title),
+            QVariantList row {
+                site.searchId,
+                site.siteName,
+                verdicts::verdictName(page.verdict),
+                page.matches,
+                page.httpStatus > 0 ? QVariant(page.httpStatus) : QVariant(),
+                page.address,
+                page.title,
                 page.checked.toString(resultDateFormat),
-                csvCell(page.reason),
-                csvCell(page.evidence),
+                page.reason,
+                page.evidence,
             };
             if (withTerm)
-                fields << csvCell(run.term);
-            csv += fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+                row << run.term;
+            table.rows << row;
         }
     }
-    return csv.toUtf8();
+    return table;
+}
+
+QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm)
+{
+    return tableBytes(resultsTable(runs, withTerm), TableFormat::Csv);
 }
 
 QByteArray resultsCsv(const RunRecord &run)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace bw::results {
 
@@ -26,12 +27,31 @@ inline const QStringList resultsCsvColumns {
     QStringLiteral("Reason"),   QStringLiteral("Evidence"), QStringLiteral("Term"),
 };
 
-// The runs as CSV, one after the other: UTF-8, lines ended by CR LF, the header
+// Verdicts to write out: the names of the columns, and each row's values in their
+// order, each a number, a text, or nothing (a null QVariant).
+struct ExportTable
+{
+    QStringList columns;
+    QList<QVariantList> rows;
+};
+
+// How a table is written.
+enum class TableFormat {
+    Csv,       // UTF-8, lines ended by CR LF, the header first; fields as csvCell writes them
+    JsonLines, // one compact JSON object a line, the column names its keys: numbers, texts, null
+};
+
+QByteArray tableBytes(const ExportTable &table, TableFormat format);
+
+// The runs' verdicts, one after the other, in the columns of resultsCsvColumns;
+// withTerm adds the Term column at the end, so that a file holding several terms,
+// or a shard to merge with others, says which run each line belongs to.
+ExportTable resultsTable(const QList<RunRecord> &runs, bool withTerm);
+
+// The runs as CSV: UTF-8, lines ended by CR LF, the header
 // SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence, and fields
 // quoted as RFC 4180 says. Texts from outside that a spreadsheet would take for a
-// formula get a leading apostrophe. withTerm adds the Term column at the end, so
-// that a file holding several terms, or a shard to merge with others, says which
-// run each line belongs to.
+// formula get a leading apostrophe.
 QByteArray resultsCsv(const QList<RunRecord> &runs, bool withTerm);
 // One run without the Term column.
 QByteArray resultsCsv(const RunRecord &run);

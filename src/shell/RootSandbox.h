@@ -1,26 +1,11 @@
 #pragma once
 
-#include <QProcessEnvironment>
-#include <QString>
-#include <QStringList>
-
 namespace bw::shell {
 
-inline const QString disableSandboxVariable = QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX");
-
-// Whether the browser engine would refuse to start and end the program without a
-// word: it does for the user id 0 (root) while its sandbox is on, that is unless
-// QTWEBENGINE_DISABLE_SANDBOX is set or --no-sandbox is among the engine's flags
-// (QTWEBENGINE_CHROMIUM_FLAGS, or the program's arguments after --webEngineArgs,
-// the only place the command line accepts it).
-bool engineRefusesRoot(uint userId, const QProcessEnvironment &environment, const QStringList &arguments);
-
-// What the program says when it does not start for that reason.
-QString rootRefusalText();
-
 // Run first in main(), before anything starts the engine. When the engine would
-// refuse, says why on standard error and, with a display, in a message box, and
-// returns true: the program then ends with a failure status.
+// refuse to run as root (see browser::engineRefusesRoot), says why on standard
+// error and, with a display, in a message box, and returns true: the program then
+// ends with a failure status.
 bool refuseRootWithSandbox(int &argc, char **argv);
 
 } // namespace bw::shell

@@ -1,7 +1,6 @@
 #include "shell/SingleInstanceGuard.h"
 
-#include <QDir>
-#include <QStandardPaths>
+#include "common/AppPaths.h"
 
 namespace bw::shell {
 
@@ -22,10 +21,7 @@ bool SingleInstanceGuard::tryAcquire()
 
 QString SingleInstanceGuard::defaultLockFilePath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/brambleworx.lock");
+    return paths::inRuntimeFolder(QStringLiteral("brambleworx.lock"));
 }
 
 } // namespace bw::shell

@@ -18,8 +18,7 @@ public:
     // only when another running instance holds it.
     bool tryAcquire();
 
-    // brambleworx.lock in the user's runtime folder (the temporary folder when
-    // there is none).
+    // brambleworx.lock in the user's runtime folder.
     static QString defaultLockFilePath();
 
 private:

@@ -1,14 +1,10 @@
+#include "cli/RunCommand.h"
 #include "common/FileDialogChooser.h"
 #include "common/MessageBoxPrompt.h"
-#include "common/OutputFile.h"
 #include "common/TerminalText.h"
 #include "shell/ApplicationName.h"
-#include "shell/CommandLine.h"
-#include "shell/CsvImport.h"
 #include "shell/DisplayEnvironment.h"
-#include "shell/HeadlessCheck.h"
 #include "shell/RootSandbox.h"
-#include "shell/SelfCheck.h"
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUp.h"
 
@@ -20,19 +16,9 @@ using namespace bw;
 
 namespace {
 
-void printLine(std::FILE *stream, const QString &text)
+void printError(const QString &text)
 {
-    std::fputs(qPrintable(text + QLatin1Char('\n')), stream);
-}
-
-// Prints the text on standard output, checked as every output is; 1 when it could not.
-int printOut(const QString &text)
-{
-    const QString why = writeOutput(QStringLiteral("-"), (text + QLatin1Char('\n')).toLocal8Bit());
-    if (why.isEmpty())
-        return 0;
-    printLine(stderr, QStringLiteral("brambleworx: could not write standard output: ") + why);
-    return 1;
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
 }
 
 } // namespace
@@ -40,43 +26,24 @@ int printOut(const QString &text)
 int main(int argc, char *argv[])
 {
     printLogMessagesEscaped();
-    // Read before anything needs a display, so that help, version and mistakes
-    // are answered from a cron job or an ssh session too.
+    // Read before anything needs a display, so that help, version, mistakes and
+    // the headless commands are answered from a cron job or an ssh session too.
     QStringList arguments;
     for (int at = 0; at < argc; ++at)
         arguments << QString::fromLocal8Bit(argv[at]);
-    const shell::Command command = shell::parseCommandLine(arguments);
-    switch (command.action) {
-    case shell::Command::Action::Help:
-        return printOut(shell::helpText());
-    case shell::Command::Action::Version:
-        return printOut(shell::versionLine());
-    case shell::Command::Action::Refused:
-        // The refusal quotes what was given, which may come from a file or a script.
-        printLine(stderr, QStringLiteral("brambleworx: ") + terminalText(command.error));
-        printLine(stderr, shell::usageLine());
-        return shell::BadArguments;
-    case shell::Command::Action::ImportCsv:
-        return shell::runImportCsvCommand(command.files, command.force, argc, argv);
-    case shell::Command::Action::Check:
-    case shell::Command::Action::SelfCheck:
-    case shell::Command::Action::Window:
-        break;
-    }
+    const cli::Command command = cli::parseCommandLine(arguments);
+    if (const std::optional<int> status = cli::runCommand(command, argc, argv))
+        return *status;
 
     if (shell::refuseRootWithSandbox(argc, argv))
         return 1;
-    if (command.action == shell::Command::Action::Check)
-        return shell::runCheckCommand(command.check, argc, argv);
-    if (command.action == shell::Command::Action::SelfCheck)
-        return shell::runSelfCheckCommand(command.check, argc, argv);
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!shell::windowCanOpen(environment)) {
-        printLine(stderr, shell::noDisplayText());
+        printError(shell::noDisplayText());
         return 1;
     }
     if (const std::optional<QString> display = shell::unreachableDisplay(environment)) {
-        printLine(stderr, shell::unreachableDisplayText(*display));
+        printError(shell::unreachableDisplayText(*display));
         return 1;
     }
 

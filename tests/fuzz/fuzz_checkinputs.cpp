@@ -6,8 +6,8 @@
 // - every title read is one line of the file, trimmed, neither blank nor a
 //   comment, and given once; a refusal names a line the file has.
 
+#include "cli/CheckTitles.h"
 #include "search/RetryAfter.h"
-#include "shell/CheckTitles.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -45,7 +45,7 @@ void readRetryAfter(const QByteArray &bytes)
 void readTitles(const QByteArray &bytes)
 {
     QString why;
-    const std::optional<QStringList> titles = shell::titlesFromText(bytes, why);
+    const std::optional<QStringList> titles = cli::titlesFromText(bytes, why);
     const qsizetype lines = bytes.count('\n') + 1;
     if (!titles) {
         require(why.startsWith(QStringLiteral("line ")));

@@ -1,9 +1,10 @@
 // libFuzzer target: any bytes as the program's arguments (split at NUL bytes), read
 // the way main() reads them. Crashes, sanitizer reports and broken invariants are
 // findings: a check or self-check request, or an import, always reads back as itself when
-// written out again; --force comes only with an import.
+// written out again, its format and verbosity too; --force comes only with an import, and
+// a verbosity other than the usual only with a headless command.
 
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "shell/CommandSwitch.h"
 
 #include <QStringList>
@@ -11,7 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-using namespace bw::shell;
+using namespace bw::cli;
+using bw::shell::commandSwitchFrom;
 
 namespace {
 
@@ -29,8 +31,22 @@ QStringList argumentsOf(const QByteArray &bytes)
     return arguments;
 }
 
+// The verbosity as the option that asks for it; none for the usual one.
+QStringList verbosityWritten(Verbosity verbosity)
+{
+    switch (verbosity) {
+    case Verbosity::Quiet:
+        return {QStringLiteral("--quiet")};
+    case Verbosity::Verbose:
+        return {QStringLiteral("--verbose")};
+    case Verbosity::Normal:
+        break;
+    }
+    return {};
+}
+
 // The request as a command line, in the --option=value form.
-QStringList written(const CheckRequest &request, bool selfCheck)
+QStringList written(const CheckRequest &request, bool selfCheck, Verbosity verbosity)
 {
     QStringList ids;
     for (const qint64 id : request.ids)
@@ -56,10 +72,12 @@ QStringList written(const CheckRequest &request, bool selfCheck)
         arguments << QStringLiteral("--report=") + request.reportFile;
     if (request.shard)
         arguments << QStringLiteral("--shard=%1/%2").arg(request.shard->index).arg(request.shard->count);
-    return arguments;
+    arguments << (request.format == bw::results::TableFormat::JsonLines ? QStringLiteral("--format=json")
+                                                                       : QStringLiteral("--format=csv"));
+    return arguments + verbosityWritten(verbosity);
 }
 
-void checkRequest(const CheckRequest &request, bool selfCheck)
+void checkRequest(const CheckRequest &request, bool selfCheck, Verbosity verbosity)
 {
     if (selfCheck) {
         require(request.titles.isEmpty() && request.titlesFile.isEmpty() && !request.changesOnly
@@ -82,8 +100,9 @@ void checkRequest(const CheckRequest &request, bool selfCheck)
             || (request.shard->index >= 1 && request.shard->index <= request.shard->count
                 && request.shard->count <= largestShardCount));
 
-    const Command again = parseCommandLine(written(request, selfCheck));
+    const Command again = parseCommandLine(written(request, selfCheck, verbosity));
     require(again.action == (selfCheck ? Command::Action::SelfCheck : Command::Action::Check));
+    require(again.check.format == request.format && again.verbosity == verbosity);
     require(again.check.titles == request.titles && again.check.titlesFile == request.titlesFile
             && again.check.parallelPages == request.parallelPages && again.check.changesOnly == request.changesOnly
             && again.check.sites == request.sites && again.check.ids == request.ids
@@ -96,7 +115,7 @@ void checkRequest(const CheckRequest &request, bool selfCheck)
 
 // Files to import: at least one, none unnamed, read back the same when written
 // out, and so is whether runs already imported are imported again.
-void checkImport(const QStringList &files, bool force)
+void checkImport(const QStringList &files, bool force, Verbosity verbosity)
 {
     require(!files.isEmpty() && !files.contains(QString()));
     QStringList arguments {QStringLiteral("brambleworx")};
@@ -104,8 +123,9 @@ void checkImport(const QStringList &files, bool force)
         arguments << QStringLiteral("--import-csv=") + file;
     if (force)
         arguments << QStringLiteral("--force");
-    const Command again = parseCommandLine(arguments);
-    require(again.action == Command::Action::ImportCsv && again.files == files && again.force == force);
+    const Command again = parseCommandLine(arguments + verbosityWritten(verbosity));
+    require(again.action == Command::Action::ImportCsv && again.files == files && again.force == force
+            && again.verbosity == verbosity);
 }
 
 } // namespace
@@ -115,16 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList arguments = argumentsOf(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     const Command command = parseCommandLine(arguments);
     require(!command.force || command.action == Command::Action::ImportCsv);
+    require(command.verbosity == Verbosity::Normal || command.action == Command::Action::Check
+            || command.action == Command::Action::SelfCheck || command.action == Command::Action::ImportCsv);
     switch (command.action) {
     case Command::Action::Refused:
         require(!command.error.isEmpty());
         break;
     case Command::Action::Check:
     case Command::Action::SelfCheck:
-        checkRequest(command.check, command.action == Command::Action::SelfCheck);
+        checkRequest(command.check, command.action == Command::Action::SelfCheck, command.verbosity);
         break;
     case Command::Action::ImportCsv:
-        checkImport(command.files, command.force);
+        checkImport(command.files, command.force, command.verbosity);
         break;
     case Command::Action::Window:
         require(!commandSwitchFrom(command.switchLine)

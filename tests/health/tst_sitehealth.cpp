@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace bw::verdicts;
@@ -205,6 +207,20 @@ private Q_SLOTS:
         QVERIFY2(csv.at(1).startsWith("3,\"'=HYPERLINK(\"\"x\"\")\",blocked,no,made-up term,"), csv.at(1).constData());
         QVERIFY2(csv.at(2).startsWith("7,<script>alert(1)</script>,works,no,known title,\"Cafe \"\"Notes\"\"\",listed,200,"),
                  csv.at(2).constData());
+        // As JSON lines: the same rows, each text as it is.
+        const QList<QByteArray> json =
+            bw::results::tableBytes(healthTable(run), bw::results::TableFormat::JsonLines).split('\n');
+        QCOMPARE(json.size(), 4);
+        const QJsonObject wallSearch = QJsonDocument::fromJson(json.at(0)).object();
+        QCOMPARE(wallSearch.value(u"SearchID"_qs), QJsonValue(3));
+        QCOMPARE(wallSearch.value(u"Site"_qs), QJsonValue(u"=HYPERLINK(\"x\")"_qs));
+        QCOMPARE(wallSearch.value(u"HttpStatus"_qs), QJsonValue(403));
+        QCOMPARE(wallSearch.value(u"Search"_qs), QJsonValue(u"made-up term"_qs));
+        const QJsonObject known = QJsonDocument::fromJson(json.at(1)).object();
+        QCOMPARE(known.keys().size(), healthCsvColumns.size());
+        QCOMPARE(known.value(u"Term"_qs), QJsonValue(u"Cafe \"Notes\""_qs));
+        QCOMPARE(known.value(u"Evidence"_qs), QJsonValue(u"<img src=x onerror=alert(2)>"_qs));
+        QCOMPARE(known.value(u"Address"_qs), QJsonValue(u"javascript:alert(3)"_qs));
     }
 };
 

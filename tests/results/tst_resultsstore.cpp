@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace bw;
@@ -437,6 +439,35 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         QCOMPARE(resultsCsv(runOf({result})),
                  "SearchID,Site,Verdict,Matches,HttpStatus,Address,Title,Checked,Reason,Evidence\r\n" + line + "\r\n");
+    }
+
+    // A JSON line per verdict, its keys the CSV's columns, each text as it is: no
+    // apostrophe before a formula, line breaks and controls escaped inside the line.
+    void jsonLines()
+    {
+        RunRecord run = runOf({site(7, QStringLiteral("=HYPERLINK(\"http://x\")"), Verdict::Blocked, 0, 0,
+                                    QStringLiteral("http://b/?a=1,2"), QStringLiteral("Caf\u00e9\r\nNotes\x1b[2J"),
+                                    QStringLiteral("result link"), QStringLiteral("@SUM(A1:A9)")),
+                               site(8, QStringLiteral("Shop"), Verdict::Listed, 2)});
+        const QList<QByteArray> lines = tableBytes(resultsTable({run}, true), TableFormat::JsonLines).split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.at(2).isEmpty());
+        const QJsonObject first = QJsonDocument::fromJson(lines.at(0)).object();
+        QCOMPARE(first, (QJsonObject {{u"SearchID"_qs, 7},
+                                      {u"Site"_qs, u"=HYPERLINK(\"http://x\")"_qs},
+                                      {u"Verdict"_qs, u"blocked"_qs},
+                                      {u"Matches"_qs, 0},
+                                      {u"HttpStatus"_qs, QJsonValue::Null},
+                                      {u"Address"_qs, u"http://b/?a=1,2"_qs},
+                                      {u"Title"_qs, u"Caf\u00e9\r\nNotes\x1b[2J"_qs},
+                                      {u"Checked"_qs, u"2025-03-01 10:00:00"_qs},
+                                      {u"Reason"_qs, u"result link"_qs},
+                                      {u"Evidence"_qs, u"@SUM(A1:A9)"_qs},
+                                      {u"Term"_qs, u"Caf\u00e9 Notes"_qs}}));
+        QVERIFY(lines.at(0).contains("\\r\\nNotes\\u001b[2J"));
+        QCOMPARE(QJsonDocument::fromJson(lines.at(1)).object().value(u"HttpStatus"_qs), QJsonValue(200));
+        // No verdicts, no lines; the CSV keeps its header.
+        QCOMPARE(tableBytes(resultsTable({runOf({})}, false), TableFormat::JsonLines), QByteArray());
     }
 
     void changesSinceThePreviousRun()

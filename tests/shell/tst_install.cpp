@@ -1,7 +1,7 @@
 #include "catalogue/Connection.h"
 #include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
@@ -155,8 +155,8 @@ private Q_SLOTS:
         const QStringList actionCommand =
             entry.value(QStringLiteral("Desktop Action search-box/Exec")).toString().split(QLatin1Char(' '));
         QCOMPARE(actionCommand.first(), QStringLiteral("brambleworx"));
-        const shell::Command command = shell::parseCommandLine(actionCommand);
-        QCOMPARE(command.action, shell::Command::Action::Window);
+        const cli::Command command = cli::parseCommandLine(actionCommand);
+        QCOMPARE(command.action, cli::Command::Action::Window);
         QVERIFY(command.onSearchBox);
 
         const QStringList themePaths = QIcon::themeSearchPaths();
@@ -241,9 +241,9 @@ private Q_SLOTS:
         const QString execStart = line.captured(1);
         QVERIFY2(execStart.endsWith(QStringLiteral("/bin/brambleworx")), qPrintable(text));
         // Its arguments are a check the program takes.
-        const shell::Command command =
-            shell::parseCommandLine(QStringList {execStart} + line.captured(2).split(QLatin1Char(' ')));
-        QVERIFY2(command.action == shell::Command::Action::Check, qPrintable(command.error));
+        const cli::Command command =
+            cli::parseCommandLine(QStringList {execStart} + line.captured(2).split(QLatin1Char(' ')));
+        QVERIFY2(command.action == cli::Command::Action::Check, qPrintable(command.error));
         QVERIFY(command.check.titlesFile.endsWith(QStringLiteral("/.config/brambleworx/titles.txt")));
         // The program as installed here, not where the unit will find it.
         QTemporaryDir runtime;
@@ -307,8 +307,9 @@ private Q_SLOTS:
                               "COMP_WORDS=(brambleworx --); COMP_CWORD=1; _brambleworx\n"
                               "echo \"${COMPREPLY[*]}\"")
                    .arg(bashCompletion)
-            << QStringLiteral("--sites --csv --report --title --titles --parallel --changes --shard\n"
-                              "--sites --csv --report --shard\n"
+            << QStringLiteral("--sites --csv --format --report --title --titles --parallel --changes --shard --verbose "
+                              "--quiet\n"
+                              "--sites --csv --format --report --shard --verbose --quiet\n"
                               "--help --version --search-box --check --self-check --import-csv\n");
         QTest::newRow("zsh") << QStringLiteral("zsh") << QString()
                              << QStringLiteral("fpath=(%1 $fpath)\n"
@@ -319,8 +320,9 @@ private Q_SLOTS:
         QTest::newRow("fish") << QStringLiteral("fish") << QString()
                               << QStringLiteral("complete -C 'brambleworx --check x --' | string replace -r '\\t.*' ''; "
                                                 "complete -C 'brambleworx --self-check --' | string replace -r '\\t.*' ''")
-                              << QStringLiteral("--changes\n--csv\n--parallel\n--report\n--shard\n--sites\n--title\n"
-                                                "--titles\n--csv\n--report\n--shard\n--sites\n");
+                              << QStringLiteral("--changes\n--csv\n--format\n--parallel\n--quiet\n--report\n--shard\n"
+                                                "--sites\n--title\n--titles\n--verbose\n--csv\n--format\n--quiet\n"
+                                                "--report\n--shard\n--sites\n--verbose\n");
     }
     void shellsCompleteFromThePrefix()
     {

@@ -1,5 +1,5 @@
+#include "browser/EngineSandbox.h"
 #include "shell/DisplayEnvironment.h"
-#include "shell/RootSandbox.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+using namespace bw::browser;
 using namespace bw::shell;
 using bw::test::TestEnvironment;
 
@@ -43,7 +44,7 @@ private Q_SLOTS:
         QFETCH(QStringList, environment);
         QFETCH(QStringList, arguments);
         QFETCH(bool, refused);
-        QCOMPARE(bw::shell::engineRefusesRoot(userId, TestEnvironment::environmentOf(environment), arguments), refused);
+        QCOMPARE(bw::browser::engineRefusesRoot(userId, TestEnvironment::environmentOf(environment), arguments), refused);
     }
 
     void displayAvailable_data()
@@ -65,8 +66,20 @@ private Q_SLOTS:
         QCOMPARE(bw::shell::displayAvailable(TestEnvironment::environmentOf(environment)), available);
     }
 
+    // The window, and a command without one, which says so on standard error alone.
+    void programStartedAsRootSaysWhyItEnds_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the window") << QStringList {QStringLiteral("true")} << rootRefusalText() + QLatin1Char('\n');
+        QTest::newRow("a check") << QStringList {QStringLiteral("--check"), QStringLiteral("x"), QStringLiteral("--sites"),
+                                                 QStringLiteral("all")}
+                                 << QStringLiteral("brambleworx --check: ") + rootRefusalText() + QLatin1Char('\n');
+    }
     void programStartedAsRootSaysWhyItEnds()
     {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, said);
         if (geteuid() != 0)
             QSKIP("needs to run as root");
         TestEnvironment env;
@@ -81,13 +94,13 @@ private Q_SLOTS:
 
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.start(TestEnvironment::buildPath(QStringLiteral("brambleworx")), {QStringLiteral("true")});
+        program.start(TestEnvironment::buildPath(QStringLiteral("brambleworx")), arguments);
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY(program.exitCode() != 0);
-        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
-        QVERIFY2(said.contains(rootRefusalText()), qPrintable(said));
-        QVERIFY(said.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")));
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(err, said);
+        QVERIFY(err.contains(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")));
     }
 };
 

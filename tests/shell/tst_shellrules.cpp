@@ -1,8 +1,6 @@
 #include "common/ProgramInfo.h"
 #include "settings/RegistryStore.h"
 #include "common/WebAddress.h"
-#include "shell/CheckTitles.h"
-#include "shell/Shard.h"
 #include "shell/StartPage.h"
 #include "shell/UpdatePrompt.h"
 #include "support/ScopedTestClock.h"
@@ -178,59 +176,6 @@ private Q_SLOTS:
         UpdatePrompt nextRun([&] { ++checks; });
         nextRun.PromptForUpdate();
         QCOMPARE(prompt.shown().size(), 2);
-    }
-
-    void titlesOfAFile_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QStringList>("titles");
-        QTest::addColumn<QString>("why");
-        QTest::newRow("comments, blanks, line ends, repeats")
-            << QByteArray("# products\n\n  Café Notes \r\nGrain Mill\n\t\n#Grain Mill\nCafé Notes\nA # in it")
-            << QStringList {QStringLiteral("Café Notes"), QStringLiteral("Grain Mill"), QStringLiteral("A # in it")}
-            << QString();
-        QTest::newRow("only comments") << QByteArray("# none yet\n") << QStringList() << QString();
-        QTest::newRow("not UTF-8 on the third line") << QByteArray("One\nTwo\nCaf\xe9\n") << QStringList()
-                                                     << QStringLiteral("line 3 is not UTF-8 text");
-        QTest::newRow("a NUL byte") << QByteArray("One\0Two", 7) << QStringList()
-                                    << QStringLiteral("line 1 is not UTF-8 text");
-    }
-    void titlesOfAFile()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QStringList, titles);
-        QFETCH(QString, why);
-        QString said;
-        const std::optional<QStringList> read = titlesFromText(bytes, said);
-        QCOMPARE(read.value_or(QStringList()), titles);
-        QCOMPARE(said, why);
-        QCOMPARE(read.has_value(), why.isEmpty());
-    }
-
-    // Each site falls in exactly one shard of a check spread over machines, the
-    // same one on every machine, and the shards come out about even.
-    void everySiteFallsInOneShard()
-    {
-        for (const int count : {1, 2, 3, 7}) {
-            QList<int> sizes(count, 0);
-            for (qint64 searchId = 1; searchId <= 3000; ++searchId) {
-                int holders = 0;
-                for (int index = 1; index <= count; ++index) {
-                    if (inShard(searchId, {index, count})) {
-                        ++holders;
-                        ++sizes[index - 1];
-                    }
-                }
-                QCOMPARE(holders, 1);
-            }
-            for (const int size : std::as_const(sizes))
-                QVERIFY2(qAbs(size - 3000 / count) < 3000 / count / 10, qPrintable(QString::number(size)));
-        }
-        // Pinned, so that a changed mix, which would split old shards anew, is caught.
-        QVERIFY(inShard(1, {3, 3}));
-        QVERIFY(inShard(2, {2, 3}));
-        QVERIFY(inShard(4, {7, 7}));
-        QVERIFY(inShard(1'000'000'001, {6, 7}));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "results/ResultsExport.h"
 #include "results/ResultsStore.h"
 #include "settings/SettingsTable.h"
+#include "support/CsvReading.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -42,12 +45,15 @@ const QString nameWithControls = QStringLiteral("Evil\x1b]0;owned\x07 %1 %2 \u20
 const QString titleWithControls = QStringLiteral("Caf\u00e9\x1b[2J\x1b[H Notes");
 const QString nameEscaped = QStringLiteral("Evil\\x1b]0;owned\\x07 %1 %2 \\u202e");
 const QString titleEscaped = QStringLiteral("Caf\u00e9\\x1b[2J\\x1b[H Notes");
+// A name a spreadsheet would take for a formula, that CSV must quote, with controls.
+const QString formulaName = QStringLiteral("=Sum, \"best\"\x1b[31m \u202e");
 
 // Nothing in the bytes can steer a terminal: no C0 control but the line break, no
-// DEL, no C1 control, no bidirectional control.
-bool steersNoTerminal(const QByteArray &bytes)
+// DEL, no C1 control, no bidirectional control; but for the progress line's own
+// return to the start of the line and clearing of its rest.
+bool steersNoTerminal(QByteArray bytes)
 {
-    const QString text = QString::fromUtf8(bytes);
+    const QString text = QString::fromUtf8(bytes.replace("\x1b[K", "").replace('\r', '\n'));
     return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
         const char16_t u = c.unicode();
         return (u < 0x20 && u != u'\n') || (u >= 0x7f && u <= 0x9f) || u == 0x061c || u == 0x200e || u == 0x200f
@@ -270,6 +276,9 @@ private Q_SLOTS:
              m_server.url(QStringLiteral("/console/search?q=NAKITA")).toString()},
             {8, QStringLiteral("Site signs in"), m_server.url(QStringLiteral("/")).toString(), 1, {},
              m_server.url(QStringLiteral("/members/search?q=NAKITA")).toString()},
+            {9, formulaName, m_server.url(QStringLiteral("/")).toString(), 1, {},
+             m_server.url(QStringLiteral("/listing/search?formula=1&q=NAKITA")).toString()},
+            {10, nameWithControls + QStringLiteral(" gone"), QStringLiteral("http://127.0.0.1/"), 1, {}, unreachable},
         } + sites);
         // The window's ticks: the two reachable sites.
         settings::save(settings::setting::lstvSelected, QStringList {QStringLiteral("1"), QStringLiteral("2")});
@@ -744,15 +753,24 @@ private Q_SLOTS:
     {
         test::PseudoTerminal terminal;
         const Outcome outcome = check({QStringLiteral("--check"), titleWithControls, QStringLiteral("--title"),
-                                       QStringLiteral("%1 %2"), QStringLiteral("--sites"), QStringLiteral("6")},
+                                       QStringLiteral("%1 %2"), QStringLiteral("--sites"), QStringLiteral("6,10")},
                                       {}, {}, &terminal);
-        QCOMPARE(outcome.exitCode, 0);
-        const QByteArray progress = terminal.written();
-        QVERIFY2(progress.contains(QStringLiteral("[1/2] %1 \u2014 %2: ").arg(titleEscaped, nameEscaped).toUtf8()),
-                 progress.constData());
-        QVERIFY2(progress.contains((QStringLiteral("[2/2] %1 %2 \u2014 ") + nameEscaped + QStringLiteral(": ")).toUtf8()),
-                 progress.constData());
-        QVERIFY2(steersNoTerminal(progress), progress.toPercentEncoding(" []/:\\").constData());
+        QCOMPARE(outcome.exitCode, 1);
+        const QByteArray said = terminal.written();
+        QVERIFY2(said.contains(u"\r\u201c%1\u201d (title 1 of 2): 1 of 2 sites"_qs.arg(titleEscaped).toUtf8()), said.constData());
+        QVERIFY2(said.contains(u"\r\u201c%1 %2\u201d (title 2 of 2): 2 of 2 sites"_qs.toUtf8()), said.constData());
+        // The site in error, named under each title; each title's summary.
+        for (const QString &title : {titleEscaped, u"%1 %2"_qs}) {
+            QVERIFY2(said.contains(u"brambleworx --check: \u201c"_qs.toUtf8() + title.toUtf8() + u"\u201d on "_qs.toUtf8()
+                                   + nameEscaped.toUtf8() + " gone: error ("),
+                     said.constData());
+            QVERIFY2(said.contains(u"brambleworx --check: \u201c"_qs.toUtf8() + title.toUtf8()
+                                   + u"\u201d: Listed "_qs.toUtf8()),
+                     said.constData());
+        }
+        QVERIFY2(steersNoTerminal(said), said.toPercentEncoding(" []/:\\").constData());
+        // The progress line is taken away at the end.
+        QVERIFY2(said.endsWith("\r\x1b[K"), said.right(80).constData());
         QVERIFY(outcome.out.contains(("\r\n6," + nameWithControls + ",").toUtf8()));
         QVERIFY(outcome.out.contains(("," + titleWithControls + "\r\n").toUtf8()));
 
@@ -782,14 +800,81 @@ private Q_SLOTS:
         QVERIFY2(steersNoTerminal(imported.err), imported.err.toPercentEncoding(" :/").constData());
     }
 
-    // What a page writes to its console reaches standard error escaped too.
-    void aPagesConsoleReachesTheTerminalEscaped()
+    // What a page writes to its console reaches standard error with --verbose
+    // only, escaped.
+    void aPagesConsoleReachesTheTerminalWhenVerboseEscaped()
     {
-        const Outcome outcome = check({QStringLiteral("--check"), term, QStringLiteral("--sites"), QStringLiteral("7")});
-        QCOMPARE(outcome.exitCode, 0);
-        QVERIFY2(outcome.err.contains("js: \\x1b]0;owned\\x07 \\u202e error\n"), outcome.err.constData());
-        QVERIFY2(outcome.err.contains("js: \\x1b[2J warning\n"), outcome.err.constData());
-        QVERIFY2(steersNoTerminal(outcome.err), outcome.err.toPercentEncoding(" :/").constData());
+        const QStringList arguments {QStringLiteral("--check"), term, QStringLiteral("--sites"), QStringLiteral("7")};
+        const Outcome quiet = check(arguments);
+        QCOMPARE(quiet.exitCode, 0);
+        QVERIFY2(!quiet.err.contains("js: "), quiet.err.constData());
+        const Outcome verbose = check(arguments + QStringList {QStringLiteral("--verbose")});
+        QCOMPARE(verbose.exitCode, 0);
+        QVERIFY2(verbose.err.contains("js: \\x1b]0;owned\\x07 \\u202e error\n"), verbose.err.constData());
+        QVERIFY2(verbose.err.contains("js: \\x1b[2J warning\n"), verbose.err.constData());
+        QVERIFY2(steersNoTerminal(verbose.err), verbose.err.toPercentEncoding(" :/").constData());
+    }
+
+    // The same check as JSON lines: an object a verdict, keyed by the CSV's column
+    // names, with the values a reader of the CSV gets; outside text escaped by the
+    // JSON writer.
+    void jsonLinesHoldTheValuesOfTheCsv()
+    {
+        // A shard of one: the CSV then carries the Term column that the import's reader takes.
+        const QStringList arguments {QStringLiteral("--check"), term,  QStringLiteral("--sites"),
+                                     QStringLiteral("1,2,3,6,9"),      QStringLiteral("--shard"),
+                                     QStringLiteral("1/1")};
+        const QString csvFile = m_workingFolder.filePath(QStringLiteral("verdicts.csv"));
+        const Outcome asCsv = check(arguments + QStringList {QStringLiteral("--csv"), csvFile});
+        QCOMPARE(asCsv.exitCode, 1); // site 3 cannot be reached
+        results::ResultsCsvReader reader;
+        QFile csv(csvFile);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray csvBytes = csv.readAll();
+        QCOMPARE(test::readBytes(reader, csvBytes), std::nullopt);
+        const std::optional<QList<results::RunRecord>> csvRuns = test::replayedRuns(reader, {csvBytes});
+        QVERIFY(csvRuns && csvRuns->size() == 1);
+        const QList<results::SiteResult> &fromCsv = csvRuns->constFirst().results;
+        QCOMPARE(fromCsv.size(), 5);
+
+        const Outcome asJson = check(arguments + QStringList {QStringLiteral("--format"), QStringLiteral("json")});
+        QCOMPARE(asJson.exitCode, 1);
+        QVERIFY2(std::none_of(asJson.out.cbegin(), asJson.out.cend(), [](char c) { return uchar(c) < 0x20 && c != '\n'; }),
+                 asJson.out.constData());
+        const QList<QByteArray> lines = asJson.out.split('\n');
+        QCOMPARE(lines.size(), fromCsv.size() + 1);
+        QVERIFY(lines.constLast().isEmpty());
+        results::ResultsStore store(m_env.path(results::resultsFileName));
+        const std::optional<results::RunRecord> jsonRun = store.lastRun();
+        QVERIFY(jsonRun && jsonRun->results.size() == fromCsv.size());
+        QStringList columns = results::resultsCsvColumns;
+        columns.sort();
+        for (qsizetype at = 0; at < fromCsv.size(); ++at) {
+            QJsonParseError error;
+            const QJsonObject object = QJsonDocument::fromJson(lines.at(at), &error).object();
+            QVERIFY2(error.error == QJsonParseError::NoError, lines.at(at).constData());
+            QCOMPARE(object.keys(), columns);
+            const results::SiteResult &site = fromCsv.at(at);
+            const verdicts::PageVerdict &page = site.page;
+            QCOMPARE(object.value(u"SearchID"_qs).toInteger(), site.searchId);
+            QCOMPARE(object.value(u"Site"_qs).toString(), site.siteName);
+            QCOMPARE(object.value(u"Verdict"_qs).toString(), verdicts::verdictName(page.verdict));
+            QCOMPARE(object.value(u"Matches"_qs).toInt(), page.matches);
+            QCOMPARE(object.value(u"HttpStatus"_qs),
+                     page.httpStatus > 0 ? QJsonValue(page.httpStatus) : QJsonValue(QJsonValue::Null));
+            QCOMPARE(object.value(u"Address"_qs).toString(), page.address);
+            QCOMPARE(object.value(u"Title"_qs).toString(), page.title);
+            QCOMPARE(object.value(u"Reason"_qs).toString(), page.reason);
+            QCOMPARE(object.value(u"Evidence"_qs).toString(), page.evidence);
+            QCOMPARE(object.value(u"Term"_qs).toString(), term);
+            // When it was judged, as the CSV writes the time: the JSON's own check's.
+            const auto stored = std::find_if(jsonRun->results.cbegin(), jsonRun->results.cend(),
+                                             [&](const results::SiteResult &result) { return result.searchId == site.searchId; });
+            QVERIFY(stored != jsonRun->results.cend());
+            QCOMPARE(object.value(u"Checked"_qs).toString(), stored->page.checked.toString(results::resultDateFormat));
+        }
+        QCOMPARE(fromCsv.at(4).siteName, formulaName);
+        QVERIFY(csvBytes.contains(("\r\n9,\"'" + formulaName.toUtf8().replace("\"", "\"\"") + "\",")));
     }
 
     // Shards of two titles make a run for each; a file cut short anywhere stops

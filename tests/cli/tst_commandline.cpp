@@ -1,5 +1,5 @@
+#include "cli/CommandLine.h"
 #include "common/ProgramInfo.h"
-#include "shell/CommandLine.h"
 #include "shell/CommandSwitch.h"
 #include "shell/DisplayEnvironment.h"
 #include "support/TestEnvironment.h"
@@ -11,10 +11,22 @@
 #include <QTest>
 
 using namespace bw;
+using namespace bw::cli;
 using namespace bw::shell;
 using bw::test::TestEnvironment;
 
 namespace {
+
+// The verbosity and format of a headless command, when not the defaults.
+QString manner(const Command &command)
+{
+    QString said;
+    if (command.verbosity != Verbosity::Normal)
+        said += command.verbosity == Verbosity::Verbose ? u" verbose"_qs : u" quiet"_qs;
+    if (command.check.format == results::TableFormat::JsonLines)
+        said += u" as JSON"_qs;
+    return said;
+}
 
 // A parsed command as one text, so that a table row says all of it.
 QString described(const Command &command)
@@ -39,7 +51,7 @@ QString described(const Command &command)
         if (command.action == Command::Action::SelfCheck) {
             return QStringLiteral("self-check sites %1 csv '%2' report '%3'")
                        .arg(sites, check.csvFile, check.reportFile)
-                + shard;
+                + shard + manner(command);
         }
         QString extras;
         if (!check.titlesFile.isEmpty())
@@ -54,11 +66,11 @@ QString described(const Command &command)
                    .arg(check.titles.join(u"' '"_qs), sites,
                         check.csvFile.isEmpty() || check.csvFile == u"-"_qs ? u"standard output"_qs : check.csvFile,
                         extras)
-            + shard;
+            + shard + manner(command);
     }
     case Command::Action::ImportCsv:
         return u"import '"_qs + command.files.join(u"' '"_qs) + QLatin1Char('\'')
-            + (command.force ? u" again"_qs : QString());
+            + (command.force ? u" again"_qs : QString()) + manner(command);
     case Command::Action::Help:
         return u"help"_qs;
     case Command::Action::Version:
@@ -231,6 +243,38 @@ private Q_SLOTS:
                 << u"refused: Invalid value for '--shard': '%1'."_qs.arg(QLatin1String(bad));
         }
 
+        QTest::newRow("check: JSON lines") << QStringList {u"--check"_qs, u"x"_qs, u"--format"_qs, u"json"_qs}
+                                           << u"check 'x' sites checked to standard output as JSON"_qs;
+        QTest::newRow("check: CSV, said") << QStringList {u"--check=x"_qs, u"--format=csv"_qs, u"--csv=a.csv"_qs}
+                                          << u"check 'x' sites checked to a.csv"_qs;
+        QTest::newRow("self-check: JSON lines to a file")
+            << QStringList {u"--self-check"_qs, u"--csv"_qs, u"h.json"_qs, u"--format"_qs, u"json"_qs}
+            << u"self-check sites all csv 'h.json' report '' as JSON"_qs;
+        for (const char *bad : {"JSON", "xml", "csv,json", ""}) {
+            QTest::newRow(qPrintable(u"check: format '%1'"_qs.arg(QLatin1String(bad))))
+                << QStringList {u"--check"_qs, u"x"_qs, u"--format"_qs, QLatin1String(bad)}
+                << u"refused: Invalid value for '--format': '%1'."_qs.arg(QLatin1String(bad));
+        }
+        QTest::newRow("format without a command") << QStringList {u"--format"_qs, u"json"_qs}
+                                                  << u"refused: '--format' goes only with --check or --self-check."_qs;
+        QTest::newRow("format with the import") << QStringList {u"--import-csv"_qs, u"a.csv"_qs, u"--format=json"_qs}
+                                                << u"refused: '--format' goes only with --check or --self-check."_qs;
+
+        QTest::newRow("check: verbose") << QStringList {u"--verbose"_qs, u"--check"_qs, u"x"_qs}
+                                        << u"check 'x' sites checked to standard output verbose"_qs;
+        QTest::newRow("self-check: quiet") << QStringList {u"--self-check"_qs, u"--quiet"_qs}
+                                           << u"self-check sites all csv '' report '' quiet"_qs;
+        QTest::newRow("import: quiet") << QStringList {u"--import-csv"_qs, u"a.csv"_qs, u"--quiet"_qs}
+                                       << u"import 'a.csv' quiet"_qs;
+        QTest::newRow("verbose and quiet") << QStringList {u"--check"_qs, u"x"_qs, u"--verbose"_qs, u"--quiet"_qs}
+                                           << u"refused: '--verbose' and '--quiet' cannot be given together."_qs;
+        QTest::newRow("verbose for the window") << QStringList {u"--verbose"_qs}
+                                                << u"refused: '--verbose' goes only with --check, --self-check or "
+                                                   u"--import-csv."_qs;
+        QTest::newRow("quiet for the window") << QStringList {u"true"_qs, u"--quiet"_qs}
+                                              << u"refused: '--quiet' goes only with --check, --self-check or "
+                                                 u"--import-csv."_qs;
+
         QTest::newRow("import: one file") << QStringList {u"--import-csv"_qs, u"a.csv"_qs} << u"import 'a.csv'"_qs;
         QTest::newRow("import: files in order")
             << QStringList {u"--import-csv"_qs, u"shard-2.csv"_qs, u"shard-1.csv"_qs, u"true"_qs}
@@ -272,11 +316,11 @@ private Q_SLOTS:
         QVERIFY2(help.startsWith(u"Usage: brambleworx "_qs), qPrintable(help));
         for (const QString &form : {u"[--search-box] [true]"_qs,
                                     u"--check [TITLE] [--sites checked|all|mine|ID,ID,...] [--csv FILE] "
-                                    u"[--report FILE.html] [--title TITLE]... [--titles FILE] [--parallel N] "
-                                    u"[--changes] [--shard K/N]"_qs,
+                                    u"[--format csv|json] [--report FILE.html] [--title TITLE]... [--titles FILE] "
+                                    u"[--parallel N] [--changes] [--shard K/N] [--verbose | --quiet]"_qs,
                                     u"--self-check [--sites checked|all|mine|ID,ID,...] [--csv FILE] "
-                                    u"[--report FILE.html] [--shard K/N]"_qs,
-                                    u"--import-csv FILE... [--force]"_qs,
+                                    u"[--format csv|json] [--report FILE.html] [--shard K/N] [--verbose | --quiet]"_qs,
+                                    u"--import-csv FILE... [--force] [--verbose | --quiet]"_qs,
                                     u"--help | --version"_qs}) {
             QVERIFY2(usage.contains(form), qPrintable(usage));
             QVERIFY2(help.contains(u"brambleworx "_qs + form + QLatin1Char('\n')), qPrintable(help));

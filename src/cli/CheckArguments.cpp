@@ -1,8 +1,8 @@
-#include "shell/CheckArguments.h"
+#include "cli/CheckArguments.h"
 
 #include <QRegularExpression>
 
-namespace bw::shell {
+namespace bw::cli {
 
 namespace {
 
@@ -40,6 +40,17 @@ bool readCsvFile(const QString &value, CheckRequest &request)
     if (value.isEmpty())
         return false;
     request.csvFile = value;
+    return true;
+}
+
+bool readFormat(const QString &value, CheckRequest &request)
+{
+    if (value == QLatin1String("csv"))
+        request.format = results::TableFormat::Csv;
+    else if (value == QLatin1String("json"))
+        request.format = results::TableFormat::JsonLines;
+    else
+        return false;
     return true;
 }
 
@@ -111,10 +122,15 @@ const QList<CheckOption> &checkOptions()
                             QStringLiteral("checked|all|mine|ID,ID,...")),
          readSites},
         {QCommandLineOption(QStringLiteral("csv"),
-                            QStringLiteral("Write the verdicts as CSV to FILE instead of standard output (- is "
-                                           "standard output)."),
+                            QStringLiteral("Write the verdicts to FILE instead of standard output (- is standard "
+                                           "output), as CSV or as --format says."),
                             QStringLiteral("FILE")),
          readCsvFile},
+        {QCommandLineOption(QStringLiteral("format"),
+                            QStringLiteral("Write the verdicts as CSV (the default) or as JSON lines: one object a "
+                                           "line, keyed by the CSV's column names."),
+                            QStringLiteral("csv|json")),
+         readFormat},
         {QCommandLineOption(QStringLiteral("report"),
                             QStringLiteral("Write a report as an HTML page to FILE: for the check, each title's "
                                            "verdicts and how they moved over its runs; for the self-check, the "
@@ -150,4 +166,4 @@ const QList<CheckOption> &checkOptions()
     return options;
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

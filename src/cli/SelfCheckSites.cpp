@@ -1,16 +1,15 @@
-#include "shell/SelfCheckSites.h"
+#include "cli/SelfCheckSites.h"
 
 #include "catalogue/MySites.h"
-#include "verdicts/SiteHints.h"
 #include "search/SiteRecords.h"
-#include "shell/HeadlessSites.h"
+#include "verdicts/SiteHints.h"
 
 #include <QHash>
 #include <QUrl>
 
-namespace bw::shell {
+namespace bw::cli {
 
-SelfCheckSites selfCheckSites(const CheckRequest &request, const verdicts::SiteHintsTable &hints)
+SelfCheckSites selfCheckSites(const CheckRequest &request)
 {
     QString unknown;
     const QList<HeadlessSite> named = catalogueSites(request, unknown);
@@ -20,25 +19,28 @@ SelfCheckSites selfCheckSites(const CheckRequest &request, const verdicts::SiteH
         return {{}, request.sites == CheckRequest::Sites::Mine ? QStringLiteral("no sites of your own yet")
                                                                : QStringLiteral("no sites to check")};
     }
-    const QList<HeadlessSite> chosen = shardSites(named, request);
+    return {shardSites(named, request), {}};
+}
+
+QList<health::HealthSite> healthSites(const QList<HeadlessSite> &sites, const verdicts::SiteHintsTable &hints)
+{
     QList<qint64> searchIds;
-    for (const HeadlessSite &site : chosen)
+    for (const HeadlessSite &site : sites)
         searchIds << site.searchId;
     const search::SiteRecords records = search::SiteRecords::read(searchIds);
-    // The user gives the known titles of their own sites; the hints hold the maker's.
     QHash<qint64, QStringList> ownTitles;
     for (const catalogue::MySite &mine : catalogue::MySitesStore::all())
         ownTitles.insert(mine.searchId, mine.knownTitles);
-    SelfCheckSites result;
-    for (const HeadlessSite &site : chosen) {
+    QList<health::HealthSite> healthSites;
+    for (const HeadlessSite &site : sites) {
         health::HealthSite healthSite {site.searchId, site.name, records.site(site.searchId), {}};
         if (const auto own = ownTitles.constFind(site.searchId); own != ownTitles.cend())
             healthSite.knownTitles = *own;
         else if (healthSite.record)
             healthSite.knownTitles = hints.forAddress(QUrl(healthSite.record->actionUrl.toString())).knownTitles;
-        result.sites << healthSite;
+        healthSites << healthSite;
     }
-    return result;
+    return healthSites;
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "shell/CheckArguments.h"
+#include "cli/CheckArguments.h"
+#include "cli/Verbosity.h"
 
 #include <QString>
 #include <QStringList>
 
-namespace bw::shell {
+namespace bw::cli {
 
 // What the program's command line asks it to do.
 struct Command
@@ -32,6 +33,8 @@ struct Command
     QStringList files;
     // ImportCsv: runs the results history holds already are imported again (--force).
     bool force = false;
+    // Check, SelfCheck and ImportCsv: what they say on standard error (--verbose, --quiet).
+    Verbosity verbosity = Verbosity::Normal;
     // Refused: what is wrong, as one sentence.
     QString error;
 };
@@ -53,4 +56,4 @@ QString helpText();
 // The program's name and version, for --version.
 QString versionLine();
 
-} // namespace bw::shell
+} // namespace bw::cli

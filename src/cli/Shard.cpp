@@ -1,8 +1,8 @@
-#include "shell/Shard.h"
+#include "cli/Shard.h"
 
 #include <cstdint>
 
-namespace bw::shell {
+namespace bw::cli {
 
 namespace {
 
@@ -24,4 +24,4 @@ bool inShard(qint64 searchId, const Shard &shard)
         == static_cast<std::uint64_t>(shard.index - 1);
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

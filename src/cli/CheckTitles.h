@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace bw::shell {
+namespace bw::cli {
 
 // The titles of a titles file: one a line, UTF-8, surrounding blanks trimmed,
 // blank lines and lines starting with "#" skipped, repeats dropped. nullopt with
@@ -18,4 +18,4 @@ std::optional<QStringList> titlesFromText(const QByteArray &bytes, QString &why)
 // no title.
 std::optional<QStringList> checkTitles(const QStringList &given, const QString &titlesFile, QString &why);
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,11 +1,10 @@
-#include "shell/HeadlessCheck.h"
+#include "cli/CheckCommand.h"
 
 #include "catalogue/SearchSite.h"
+#include "cli/CheckTitles.h"
+#include "cli/ProgressText.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
-#include "search/HostPoliteness.h"
-#include "search/OffscreenPages.h"
-#include "search/PageTimeout.h"
 #include "results/ResultsExport.h"
 #include "results/ResultsReport.h"
 #include "results/ResultsStore.h"
@@ -13,24 +12,17 @@
 #include "search/SearchRequest.h"
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"
-#include "verdicts/SiteHints.h"
 #include "search/SiteRecords.h"
-#include "shell/CheckArguments.h"
-#include "shell/CheckTitles.h"
-#include "shell/HeadlessOutput.h"
-#include "shell/HeadlessSites.h"
 
-#include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLockFile>
 #include <QSet>
-#include <QWebEngineProfile>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
-#include <unistd.h>
 
-namespace bw::shell {
+namespace bw::cli {
 
 namespace {
 
@@ -54,16 +46,18 @@ QList<search::RunSite> runSites(const QList<HeadlessSite> &sites, const QString 
     return runSites;
 }
 
-// One title's search over the sites, as a run of its own; progress is told of
-// each site as it is judged or passed over.
 struct TitleOutcome
 {
     results::RunRecord run;
     bool storeFailed = false;
 };
 
+// Told of each site as it is judged (with its verdict) or passed over (without).
+using SiteDone = std::function<void(const search::RunSite &site, const verdicts::PageVerdict *verdict)>;
+
+// One title's search over the sites, as a run of its own.
 TitleOutcome checkTitle(const QString &title, const QList<HeadlessSite> &sites, const search::RunServices &services,
-                        int parallelPages, const std::function<void(const QString &, const QString &)> &progress)
+                        int parallelPages, const SiteDone &siteDone)
 {
     search::SearchRun searchRun(title, runSites(sites, title), services);
     searchRun.setParallelPages(parallelPages);
@@ -72,12 +66,12 @@ TitleOutcome checkTitle(const QString &title, const QList<HeadlessSite> &sites, 
     outcome.run.started = Clock::now();
     QObject::connect(&searchRun, &search::SearchRun::siteSent, [&](const search::RunSite &site) {
         if (!site.request)
-            progress(site.name, QStringLiteral("not searched (no search request)"));
+            siteDone(site, nullptr);
     });
     QObject::connect(&searchRun, &search::SearchRun::verdictDecided,
                      [&](const search::RunSite &site, const verdicts::PageVerdict &verdict) {
                          outcome.run.results << results::SiteResult {site.searchId, site.name, verdict};
-                         progress(site.name, results::verdictWord(verdict.verdict));
+                         siteDone(site, &verdict);
                      });
     QEventLoop allJudged;
     QObject::connect(&searchRun, &search::SearchRun::finished, &allJudged, &QEventLoop::quit);
@@ -109,97 +103,122 @@ QList<results::SiteResult> changedSites(const results::RunRecord &run, const std
     return changed;
 }
 
+// A title's summary: "“Cafe Notes”: Listed 7, Not listed 3, Blocked 1, Error 1".
+QString titleSummary(const results::RunRecord &run, qsizetype changed)
+{
+    QList<verdicts::Verdict> verdicts;
+    for (const results::SiteResult &result : run.results)
+        verdicts << result.page.verdict;
+    const QString counts = verdicts.isEmpty() ? QStringLiteral("no site judged") : results::runSummaryText(verdicts);
+    QString summary = QStringLiteral("\u201c%1\u201d: %2").arg(run.term, counts);
+    if (changed > 0)
+        summary += QStringLiteral("; %1 changed since its previous run").arg(changed);
+    return summary;
+}
+
 } // namespace
 
-int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
+CheckCommand::CheckCommand(CheckRequest request, Verbosity verbosity)
+    : HeadlessCommand(commandName, verbosity, Engine::Offscreen)
+    , m_request(std::move(request))
 {
-    // No display is needed: the pages are never shown.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("brambleworx"));
+}
 
+std::optional<int> CheckCommand::prepare()
+{
     QString why;
-    const std::optional<QStringList> titles = checkTitles(request.titles, request.titlesFile, why);
+    const std::optional<QStringList> titles = checkTitles(m_request.titles, m_request.titlesFile, why);
     if (!titles) {
-        printFrom(commandName, why);
+        log().fail(why);
         return BadArguments;
     }
-    QList<HeadlessSite> sites;
+    m_titles = *titles;
     try {
         QString unknown;
-        sites = catalogueSites(request, unknown);
+        m_sites = catalogueSites(m_request, unknown);
         if (!unknown.isEmpty()) {
-            printFrom(commandName, QStringLiteral("no site has the SearchID %1").arg(unknown));
+            log().fail(QStringLiteral("no site has the SearchID %1").arg(unknown));
             return BadArguments;
         }
     } catch (const AppError &error) {
-        printFrom(commandName, QStringLiteral("the catalogue could not be read: %1").arg(error.description()));
+        log().fail(QStringLiteral("the catalogue could not be read: %1").arg(error.description()));
         return SomeError;
     }
-    if (sites.isEmpty()) {
-        printFrom(commandName, QStringLiteral("no sites to check; tick some in the window or use --sites"));
+    if (m_sites.isEmpty()) {
+        log().fail(QStringLiteral("no sites to check; tick some in the window or use --sites"));
         return BadArguments;
     }
-    sites = shardSites(sites, request);
+    m_sites = shardSites(m_sites, m_request);
+    return std::nullopt;
+}
 
-    // The window's lock is left alone; checks queue behind each other.
-    QLockFile lock(checkLockPath());
-    waitForOtherChecks(lock, commandName);
-
-    results::ResultsStore store;
-    const verdicts::SiteHintsTable hints = verdicts::SiteHintsTable::load();
-    QWebEngineProfile profile; // off the record: a check leaves no cookies behind
-    search::OffscreenPages pages(&profile);
-    // The hosts are cared for across the titles: one that asked to wait is left alone for all of them.
-    search::HostPoliteness hosts;
-    const search::RunServices services {&pages, &store, &hints, search::configuredProbeTimings(), &hosts};
-
-    const bool showProgress = isatty(fileno(stderr)) == 1;
-    const qsizetype total = sites.size() * titles->size();
-    qsizetype reported = 0;
+int CheckCommand::work(const search::RunServices &services)
+{
+    const bool severalTitles = m_titles.size() > 1;
+    const qsizetype total = m_sites.size() * m_titles.size();
+    qsizetype doneInAll = 0;
+    QElapsedTimer clock;
+    clock.start();
     QList<results::RunRecord> runs;
     QList<qint64> runIds;
     QList<results::SiteResult> changed;
     bool storeFailed = false;
     bool anyError = false;
-    for (const QString &title : *titles) {
-        const QString prefix = titles->size() > 1 ? title + QStringLiteral(" \u2014 ") : QString();
-        const TitleOutcome outcome = checkTitle(title, sites, services, request.parallelPages,
-                                                [&](const QString &name, const QString &what) {
-                                                    if (showProgress)
-                                                        printLine(QStringLiteral("[%1/%2] %3%4: %5")
-                                                                      .arg(QString::number(++reported),
-                                                                           QString::number(total), prefix, name, what));
-                                                });
+    for (qsizetype at = 0; at < m_titles.size(); ++at) {
+        const QString &title = m_titles.at(at);
+        const QString stage = severalTitles ? QStringLiteral("title %1 of %2").arg(at + 1).arg(m_titles.size()) : QString();
+        // A line that names a site names the title too when there are several.
+        const auto onSite = [&](const QString &name) {
+            return severalTitles ? QStringLiteral("\u201c%1\u201d on %2").arg(title, name) : name;
+        };
+        qsizetype doneHere = 0;
+        const auto showProgress = [&] {
+            const auto elapsed = std::chrono::milliseconds(clock.elapsed());
+            log().progress(progressText({title, stage, doneHere, m_sites.size(), QStringLiteral("sites"),
+                                         timeLeft(elapsed, doneInAll, total)}));
+        };
+        showProgress();
+        const TitleOutcome outcome = checkTitle(
+            title, m_sites, services, m_request.parallelPages,
+            [&](const search::RunSite &site, const verdicts::PageVerdict *verdict) {
+                ++doneHere;
+                ++doneInAll;
+                if (!verdict)
+                    log().tell(onSite(site.name) + QStringLiteral(": not searched (no search request)"));
+                else if (verdict->verdict == verdicts::Verdict::Error)
+                    log().fail(onSite(site.name) + QStringLiteral(": error (%1)").arg(verdict->reason));
+                showProgress();
+            });
         storeFailed = storeFailed || outcome.storeFailed;
         anyError = anyError
             || std::any_of(outcome.run.results.cbegin(), outcome.run.results.cend(),
                            [](const results::SiteResult &result) { return result.page.verdict == verdicts::Verdict::Error; });
-        const QList<results::SiteResult> changedHere = changedSites(outcome.run, store.previousRun(outcome.run));
+        const QList<results::SiteResult> changedHere = changedSites(outcome.run, services.store->previousRun(outcome.run));
+        log().tell(titleSummary(outcome.run, changedHere.size()));
         changed << changedHere;
         runIds << outcome.run.runId;
         results::RunRecord written = outcome.run;
-        if (request.changesOnly)
+        if (m_request.changesOnly)
             written.results = changedHere;
         runs << written;
     }
+    log().endProgress();
 
     // The Term column names each line's title where there are several, and in a
     // shard's file, whose lines are merged with other shards' by title.
-    const QByteArray csv = results::resultsCsv(runs, titles->size() > 1 || request.shard.has_value());
+    const QByteArray verdicts =
+        results::tableBytes(results::resultsTable(runs, severalTitles || m_request.shard.has_value()), m_request.format);
     // Each output is tried, and each failure told, whatever became of the other.
-    const bool csvWritten =
-        writeCommandOutput(commandName, request.csvFile.isEmpty() ? QStringLiteral("-") : request.csvFile, csv);
-    const bool reportWritten = request.reportFile.isEmpty()
-        || writeCommandOutput(commandName, request.reportFile, results::checkReportHtml(runIds, store).toUtf8());
+    const bool verdictsWritten = writeOutput(m_request.csvFile.isEmpty() ? QStringLiteral("-") : m_request.csvFile, verdicts);
+    const bool reportWritten = m_request.reportFile.isEmpty()
+        || writeOutput(m_request.reportFile, results::checkReportHtml(runIds, *services.store).toUtf8());
     if (storeFailed) {
-        printFrom(commandName, QStringLiteral("the verdicts could not be stored in %1: %2")
-                      .arg(results::resultsPath(), store.lastError()));
+        log().fail(QStringLiteral("the verdicts could not be stored in %1: %2")
+                       .arg(results::resultsPath(), services.store->lastError()));
     }
-    if (!csvWritten || !reportWritten || storeFailed || anyError)
+    if (!verdictsWritten || !reportWritten || storeFailed || anyError)
         return SomeError;
     return changed.isEmpty() ? EveryJudged : SomeChanged;
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,41 +1,9 @@
-#include "shell/HeadlessSites.h"
+#include "cli/HeadlessSites.h"
 
 #include "catalogue/SiteListRows.h"
-#include "common/TerminalText.h"
 #include "settings/SettingsTable.h"
-#include "shell/SingleInstanceGuard.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLockFile>
-
-#include <cstdio>
-
-namespace bw::shell {
-
-void printLine(const QString &line)
-{
-    std::fputs(qPrintable(terminalText(line) + QLatin1Char('\n')), stderr);
-}
-
-void printFrom(const QString &command, const QString &what)
-{
-    printLine(QStringLiteral("brambleworx %1: %2").arg(command, what));
-}
-
-QString checkLockPath()
-{
-    return QFileInfo(SingleInstanceGuard::defaultLockFilePath()).dir().filePath(QStringLiteral("brambleworx-check.lock"));
-}
-
-void waitForOtherChecks(QLockFile &lock, const QString &command)
-{
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError) {
-        printFrom(command, QStringLiteral("another check is running; waiting for it to finish"));
-        lock.lock();
-    }
-}
+namespace bw::cli {
 
 QList<HeadlessSite> catalogueSites(const CheckRequest &request, QString &unknown)
 {
@@ -77,4 +45,4 @@ QList<HeadlessSite> shardSites(const QList<HeadlessSite> &sites, const CheckRequ
     return inPart;
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

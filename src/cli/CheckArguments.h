@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/Shard.h"
+#include "cli/Shard.h"
+#include "results/ResultsExport.h"
 
 #include <QCommandLineOption>
 #include <QList>
@@ -8,7 +9,7 @@
 
 #include <optional>
 
-namespace bw::shell {
+namespace bw::cli {
 
 // Exit statuses of a headless check and of the self-check.
 enum CheckExit : int {
@@ -41,6 +42,7 @@ struct CheckRequest
     Sites sites = Sites::Checked;
     QList<qint64> ids;
     QString csvFile;    // "-" is standard output; empty: standard output for the check, none for the self-check
+    results::TableFormat format = results::TableFormat::Csv; // of the verdicts written to csvFile
     QString reportFile; // the HTML report; empty: none
     std::optional<Shard> shard; // only the chosen sites that fall in it
 };
@@ -63,4 +65,4 @@ struct CheckOption
 // and its lines in the manual page and the shell completions.
 const QList<CheckOption> &checkOptions();
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,4 +1,4 @@
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include "common/ProgramInfo.h"
 #include "results/ResultsImport.h"
@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace bw::shell {
+namespace bw::cli {
 
 namespace {
 
@@ -39,6 +39,17 @@ const QCommandLineOption importCsvOption(
 const QCommandLineOption forceOption(
     QStringLiteral("force"),
     QStringLiteral("With --import-csv: import the runs the results history holds already once more."));
+
+// How much the headless commands say on standard error.
+const QCommandLineOption verboseOption(
+    QStringLiteral("verbose"),
+    QStringLiteral("With --check, --self-check or --import-csv: print the browser engine's diagnostics and the "
+                   "pages' console messages on standard error too (they always go to the system journal)."));
+const QCommandLineOption quietOption(
+    QStringLiteral("quiet"),
+    QStringLiteral("With --check, --self-check or --import-csv: print nothing on standard error but errors (no "
+                   "progress, no summary)."));
+const QString headlessNames = QStringLiteral("--check, --self-check or --import-csv");
 
 // The options only the window reads. A new one is one entry here, and its lines
 // in the manual page and the shell completions.
@@ -88,6 +99,7 @@ void describe(QCommandLineParser &parser)
     parser.addOption(selfCheckOption);
     parser.addOption(importCsvOption);
     parser.addOption(forceOption);
+    parser.addOptions({verboseOption, quietOption});
     for (const CheckOption &option : checkOptions())
         parser.addOption(option.option);
     parser.addPositionalArgument(
@@ -106,6 +118,7 @@ QStringList usageForms()
     for (const QCommandLineOption &option : windowOptions)
         window << QLatin1Char('[') + optionForm(option) + QLatin1Char(']');
     window << QStringLiteral("[true]");
+    const QString verbosity = QStringLiteral("[%1 | %2]").arg(optionName(verboseOption), optionName(quietOption));
     QStringList check {optionForm(checkOption) + QStringLiteral(" [") + checkTitleName + QLatin1Char(']')};
     QStringList selfCheck {optionForm(selfCheckOption)};
     for (const CheckOption &option : checkOptions()) {
@@ -116,8 +129,11 @@ QStringList usageForms()
         if (takes(option, true))
             selfCheck << form;
     }
+    check << verbosity;
+    selfCheck << verbosity;
     return {window.join(QLatin1Char(' ')), check.join(QLatin1Char(' ')), selfCheck.join(QLatin1Char(' ')),
-            optionForm(importCsvOption) + QStringLiteral("... [") + optionName(forceOption) + QLatin1Char(']'),
+            optionForm(importCsvOption) + QStringLiteral("... [") + optionName(forceOption) + QStringLiteral("] ")
+                + verbosity,
             optionName(helpOption) + QStringLiteral(" | ") + optionName(versionOption)};
 }
 
@@ -151,6 +167,26 @@ std::optional<Command> windowOptionRefused(const QCommandLineParser &parser, con
             return refused(QStringLiteral("'%1' is for the window, not for %2.").arg(optionName(option), commandName));
     }
     return std::nullopt;
+}
+
+// A refusal when --verbose or --quiet is given to the window.
+std::optional<Command> verbosityRefused(const QCommandLineParser &parser)
+{
+    for (const QCommandLineOption *option : {&verboseOption, &quietOption}) {
+        if (parser.isSet(*option))
+            return refused(QStringLiteral("'%1' goes only with %2.").arg(optionName(*option), headlessNames));
+    }
+    return std::nullopt;
+}
+
+// How much a headless command says; nothing when both --verbose and --quiet are given.
+std::optional<Verbosity> verbosityOf(const QCommandLineParser &parser)
+{
+    if (parser.isSet(verboseOption) && parser.isSet(quietOption))
+        return std::nullopt;
+    return parser.isSet(verboseOption) ? Verbosity::Verbose
+        : parser.isSet(quietOption)    ? Verbosity::Quiet
+                                       : Verbosity::Normal;
 }
 
 // A refusal when --force is given without --import-csv.
@@ -266,16 +302,25 @@ Command parseCommandLine(const QStringList &arguments)
     }
     if (commands.size() > 1)
         return refused(QStringLiteral("'%1' and '%2' cannot be given together.").arg(commands.at(0), commands.at(1)));
-    if (parser.isSet(importCsvOption))
-        return importCsvCommand(parser);
-    if (parser.isSet(checkOption))
-        return headlessCommand(parser, checkOption);
-    if (parser.isSet(selfCheckOption))
-        return headlessCommand(parser, selfCheckOption);
+    if (!commands.isEmpty()) {
+        const std::optional<Verbosity> verbosity = verbosityOf(parser);
+        if (!verbosity) {
+            return refused(QStringLiteral("'%1' and '%2' cannot be given together.")
+                               .arg(optionName(verboseOption), optionName(quietOption)));
+        }
+        command = parser.isSet(importCsvOption) ? importCsvCommand(parser)
+            : parser.isSet(checkOption)         ? headlessCommand(parser, checkOption)
+                                                : headlessCommand(parser, selfCheckOption);
+        if (command.action != Command::Action::Refused)
+            command.verbosity = *verbosity;
+        return command;
+    }
 
     if (const std::optional<Command> refusal = checkOptionRefused(parser))
         return *refusal;
     if (const std::optional<Command> refusal = forceRefused(parser))
+        return *refusal;
+    if (const std::optional<Command> refusal = verbosityRefused(parser))
         return *refusal;
     command.switchLine = parser.positionalArguments().join(QLatin1Char(' '));
     command.onSearchBox = parser.isSet(searchBoxOption);
@@ -316,4 +361,4 @@ QString versionLine()
     return programName + QLatin1Char(' ') + program::versionText();
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,10 +1,14 @@
 #include "SearchFixture.h"
 
+#include "health/HealthReport.h"
+
 #include "support/PseudoTerminal.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -210,6 +214,40 @@ private Q_SLOTS:
         }
     }
 
+    // --format json writes the searches as JSON lines, the CSV's columns their keys.
+    void searchesAsJsonLines()
+    {
+        const QString jsonPath = m_work.filePath(u"health.json"_qs);
+        const Outcome outcome =
+            selfCheck({u"--sites"_qs, u"1,5"_qs, u"--csv"_qs, jsonPath, u"--format"_qs, u"json"_qs});
+        QVERIFY2(outcome.exitCode == 1, outcome.err.constData());
+        QList<QJsonObject> searches;
+        for (const QString &line : readText(jsonPath).split(u'\n', Qt::SkipEmptyParts)) {
+            QJsonParseError error;
+            searches << QJsonDocument::fromJson(line.toUtf8(), &error).object();
+            QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(line));
+            QCOMPARE(searches.constLast().keys().size(), health::healthCsvColumns.size());
+        }
+        QCOMPARE(searches.size(), 3); // the made-up term for each, the known title for the one that has it
+        QVERIFY(searches.contains(QJsonObject {
+            {u"SearchID"_qs, 1},
+            {u"Site"_qs, u"Works"_qs},
+            {u"Group"_qs, u"works"_qs},
+            {u"PartlyChecked"_qs, u"no"_qs},
+            {u"Search"_qs, u"known title"_qs},
+            {u"Term"_qs, knownTitle},
+            {u"Verdict"_qs, u"listed"_qs},
+            {u"HttpStatus"_qs, 200},
+            {u"Address"_qs, at(u"works"_qs, u"/works/search?q=Cafe+Notes"_qs)},
+            {u"Reason"_qs, u"result link"_qs},
+            {u"Evidence"_qs, u"Cafe Notes \u2014 "_qs + at(u"works"_qs, u"/app/item-1"_qs)},
+        }));
+        QVERIFY(std::any_of(searches.cbegin(), searches.cend(), [](const QJsonObject &search) {
+            return search.value(u"SearchID"_qs) == QJsonValue(5) && search.value(u"Group"_qs) == u"broken template"_qs
+                && search.value(u"HttpStatus"_qs) == QJsonValue(404);
+        }));
+    }
+
     void everySiteForbiddenBlamesTheNetwork()
     {
         const Outcome outcome = selfCheck({u"--sites"_qs, u"4,7,8"_qs});
@@ -232,8 +270,9 @@ private Q_SLOTS:
         const QString name = u"Evil\\x1b]0;owned\\x07 %1 %2 \\u202e"_qs;
         QVERIFY2(outcome.out.contains((u"the known title is not found: "_qs + name + u" (9)\n"_qs).toUtf8()),
                  outcome.out.constData());
-        const QByteArray progress = terminal.written();
-        QVERIFY2(progress.contains((name + u" \u201cTidy\\x1b[2J Notes\u201d: not listed\n"_qs).toUtf8()),
+        // The progress line names the term searched; its own return and clearing aside.
+        const QByteArray progress = terminal.written().replace("\x1b[K", "").replace('\r', '\n');
+        QVERIFY2(progress.contains(u"\n\u201cTidy\\x1b[2J Notes\u201d: 2 of 2 searches"_qs.toUtf8()),
                  progress.constData());
         for (const QByteArray &printed : {outcome.out, progress}) {
             const QString text = QString::fromUtf8(printed);

@@ -1,9 +1,9 @@
-#include "shell/CheckTitles.h"
+#include "cli/CheckTitles.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
-namespace bw::shell {
+namespace bw::cli {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::optional<QStringList> checkTitles(const QStringList &given, const QString &
     return titles;
 }
 
-} // namespace bw::shell
+} // namespace bw::cli

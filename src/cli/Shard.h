@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace bw::shell {
+namespace bw::cli {
 
 // One of count equal parts of the sites, numbered from 1, for a check spread over
 // several machines.
@@ -19,4 +19,4 @@ inline constexpr int largestShardCount = 1000;
 // catalogue order or its other sites, and consecutive SearchIDs spread evenly.
 bool inShard(qint64 searchId, const Shard &shard);
 
-} // namespace bw::shell
+} // namespace bw::cli

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "shell/CheckArguments.h"
+#include "cli/CheckArguments.h"
 
 #include <QList>
 #include <QString>
 
-class QLockFile;
-
-namespace bw::shell {
+namespace bw::cli {
 
 // A catalogue site a headless command works on.
 struct HeadlessSite
@@ -26,16 +24,4 @@ QList<HeadlessSite> catalogueSites(const CheckRequest &request, QString &unknown
 // shard may be empty while the sites are not: that is no mistake of the user's.
 QList<HeadlessSite> shardSites(const QList<HeadlessSite> &sites, const CheckRequest &request);
 
-// Takes the lock that queues headless commands behind each other, leaving the
-// window's lock alone; says so on standard error, under the command's name, while
-// it waits for another.
-void waitForOtherChecks(QLockFile &lock, const QString &command);
-QString checkLockPath();
-
-// One line on standard error, its controls escaped (see terminalText): the names,
-// terms, addresses and reasons in it come from outside.
-void printLine(const QString &line);
-// One line on standard error from a headless command: "brambleworx <command>: <what>".
-void printFrom(const QString &command, const QString &what);
-
-} // namespace bw::shell
+} // namespace bw::cli

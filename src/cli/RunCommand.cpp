@@ -1,0 +1,56 @@
+#include "cli/RunCommand.h"
+
+#include "cli/CheckCommand.h"
+#include "cli/ImportCsvCommand.h"
+#include "cli/SelfCheckCommand.h"
+#include "common/OutputFile.h"
+#include "common/TerminalText.h"
+
+#include <cstdio>
+
+namespace bw::cli {
+
+namespace {
+
+void printError(const QString &text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
+}
+
+// Prints the text on standard output, checked as every output is; 1 when it could not.
+int printOut(const QString &text)
+{
+    const QString why = writeOutput(QStringLiteral("-"), (text + QLatin1Char('\n')).toLocal8Bit());
+    if (why.isEmpty())
+        return 0;
+    printError(QStringLiteral("brambleworx: could not write standard output: ") + why);
+    return 1;
+}
+
+} // namespace
+
+std::optional<int> runCommand(const Command &command, int argc, char **argv)
+{
+    switch (command.action) {
+    case Command::Action::Window:
+        return std::nullopt;
+    case Command::Action::Help:
+        return printOut(helpText());
+    case Command::Action::Version:
+        return printOut(versionLine());
+    case Command::Action::Refused:
+        // The refusal quotes what was given, which may come from a file or a script.
+        printError(QStringLiteral("brambleworx: ") + terminalText(command.error));
+        printError(usageLine());
+        return BadArguments;
+    case Command::Action::Check:
+        return CheckCommand(command.check, command.verbosity).run(argc, argv);
+    case Command::Action::SelfCheck:
+        return SelfCheckCommand(command.check, command.verbosity).run(argc, argv);
+    case Command::Action::ImportCsv:
+        return ImportCsvCommand(command.files, command.force, command.verbosity).run(argc, argv);
+    }
+    return std::nullopt;
+}
+
+} // namespace bw::cli
