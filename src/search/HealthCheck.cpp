@@ -2,8 +2,8 @@
 
 #include "common/Clock.h"
 #include "search/BatchPace.h"
-#include "search/SearchRequest.h"
 #include "search/SearchTerm.h"
+#include "search/Searching.h"
 
 #include <QTimer>
 
@@ -22,11 +22,13 @@ PageVerdict noVerdict(Verdict kind, const QString &reason)
 
 } // namespace
 
-HealthCheck::HealthCheck(QList<HealthSite> sites, QString madeUpTerm, const RunServices &services, QObject *parent)
+HealthCheck::HealthCheck(QList<HealthSite> sites, QString madeUpTerm, Searching &searching, PageHost &pages,
+                         QObject *parent)
     : QObject(parent)
     , m_sites(std::move(sites))
     , m_madeUpTerm(std::move(madeUpTerm))
-    , m_services(services)
+    , m_searching(searching)
+    , m_pages(pages)
 {
     // The made-up term over every site first, then one pass per known title over
     // the sites that know it.
@@ -39,14 +41,9 @@ HealthCheck::HealthCheck(QList<HealthSite> sites, QString madeUpTerm, const RunS
     }
     for (const QString &term : std::as_const(terms)) {
         Pass pass {term, {}};
-        const QString encoded = encodeSearchTerm(term);
         for (const HealthSite &site : std::as_const(m_sites)) {
-            if (term != m_madeUpTerm && !site.knownTitles.contains(term))
-                continue;
-            RunSite runSite {site.searchId, site.name, std::nullopt, 0};
-            if (site.record)
-                runSite.request = searchRequest(*site.record, encoded);
-            pass.sites << runSite;
+            if (term == m_madeUpTerm || site.knownTitles.contains(term))
+                pass.searchIds << site.searchId;
         }
         m_passes << pass;
     }
@@ -65,7 +62,8 @@ void HealthCheck::runNext()
         return;
     }
     const Pass pass = m_passes.takeFirst();
-    m_run = std::make_unique<SearchRun>(pass.term, pass.sites, m_services);
+    m_run.reset(m_searching.search(SearchTerm(pass.term), pass.searchIds, m_pages));
+    m_run->setSeparateRun(true);
     const QString term = pass.term;
     connect(m_run.get(), &SearchRun::siteSent, this, [this, term](const RunSite &site) {
         if (!site.request)
@@ -78,7 +76,6 @@ void HealthCheck::runNext()
         // The next pass searches the same sites again: a pace apart, as within a run.
         QTimer::singleShot(m_passes.isEmpty() ? 0 : int(sitePaceMs), this, &HealthCheck::runNext);
     });
-    m_run->start();
 }
 
 void HealthCheck::record(const RunSite &site, const QString &term, const PageVerdict &verdict)

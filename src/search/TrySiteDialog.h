@@ -1,7 +1,5 @@
 #pragma once
 
-#include "search/SiteHints.h"
-
 #include <QDialog>
 
 #include <memory>
@@ -16,20 +14,23 @@ namespace bw::search {
 
 class HealthCheck;
 class OffscreenPages;
-class ResultsStore;
+class Searching;
 
 // "Try a site": searches one site for a title the user knows it lists and for a
 // made-up term, on pages of the window's profile that are never shown, and shows
 // both verdicts with their evidence and what they say about the site's search.
 // The pages are off screen rather than tabs so that a try leaves the user's tabs
-// and a running batch alone, while it sees the site as the window's tabs do.
+// alone, while it sees the site as the window's tabs do; it searches through the
+// window's searching, so that a host the window's batch is asking, or that asked
+// it to wait, is not asked meanwhile.
 class TrySiteDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    // profile must outlive the dialog.
-    TrySiteDialog(qint64 searchId, const QString &siteName, QWebEngineProfile *profile, QWidget *parent = nullptr);
+    // searching and profile must outlive the dialog.
+    TrySiteDialog(qint64 searchId, const QString &siteName, Searching &searching, QWebEngineProfile *profile,
+                  QWidget *parent = nullptr);
     ~TrySiteDialog() override;
 
     // The Try button: searches the site for the title in the box.
@@ -44,13 +45,12 @@ private:
 
     qint64 m_searchId;
     QString m_siteName;
+    Searching &m_searching;
     QWebEngineProfile *m_profile;
-    SiteHintsTable m_hints;
     QLineEdit *m_title;
     QPushButton *m_try;
     QLabel *m_status;
     QTextBrowser *m_outcome;
-    std::unique_ptr<ResultsStore> m_store;
     std::unique_ptr<OffscreenPages> m_pages;
     std::unique_ptr<HealthCheck> m_check;
 };

@@ -1,20 +1,14 @@
 #include "shell/HeadlessCheck.h"
 
-#include "catalogue/SearchSite.h"
 #include "common/AppError.h"
 #include "common/Clock.h"
-#include "search/HostPoliteness.h"
 #include "search/OffscreenPages.h"
-#include "search/PageTimeout.h"
 #include "search/ResultsExport.h"
 #include "search/ResultsReport.h"
-#include "search/ResultsStore.h"
 #include "search/RunSummary.h"
-#include "search/SearchRequest.h"
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"
-#include "search/SiteHints.h"
-#include "search/SiteRecords.h"
+#include "search/Searching.h"
 #include "shell/CheckArguments.h"
 #include "shell/CheckTitles.h"
 #include "shell/HeadlessOutput.h"
@@ -28,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace bw::shell {
@@ -35,24 +30,6 @@ namespace bw::shell {
 namespace {
 
 const QString commandName = QStringLiteral("--check");
-
-// The sites with their requests for the title, read together.
-QList<search::RunSite> runSites(const QList<HeadlessSite> &sites, const QString &title)
-{
-    QList<qint64> searchIds;
-    for (const HeadlessSite &site : sites)
-        searchIds << site.searchId;
-    const search::SiteRecords records = search::SiteRecords::read(searchIds);
-    const QString encodedTerm = search::encodeSearchTerm(title);
-    QList<search::RunSite> runSites;
-    for (const HeadlessSite &site : sites) {
-        search::RunSite runSite {site.searchId, site.name, std::nullopt, 0};
-        if (const std::optional<catalogue::SearchSite> record = records.site(site.searchId))
-            runSite.request = search::searchRequest(*record, encodedTerm);
-        runSites << runSite;
-    }
-    return runSites;
-}
 
 // One title's search over the sites, as a run of its own; progress is told of
 // each site as it is judged or passed over.
@@ -62,29 +39,29 @@ struct TitleOutcome
     bool storeFailed = false;
 };
 
-TitleOutcome checkTitle(const QString &title, const QList<HeadlessSite> &sites, const search::RunServices &services,
-                        int parallelPages, const std::function<void(const QString &, const QString &)> &progress)
+TitleOutcome checkTitle(const QString &title, const QList<qint64> &searchIds, search::Searching &searching,
+                        search::PageHost &pages, int parallelPages,
+                        const std::function<void(const QString &, const QString &)> &progress)
 {
-    search::SearchRun searchRun(title, runSites(sites, title), services);
-    searchRun.setParallelPages(parallelPages);
+    const std::unique_ptr<search::SearchRun> searchRun(searching.search(search::SearchTerm(title), searchIds, pages));
+    searchRun->setParallelPages(parallelPages);
     TitleOutcome outcome;
     outcome.run.term = title;
     outcome.run.started = Clock::now();
-    QObject::connect(&searchRun, &search::SearchRun::siteSent, [&](const search::RunSite &site) {
+    QObject::connect(searchRun.get(), &search::SearchRun::siteSent, [&](const search::RunSite &site) {
         if (!site.request)
             progress(site.name, QStringLiteral("not searched (no search request)"));
     });
-    QObject::connect(&searchRun, &search::SearchRun::verdictDecided,
+    QObject::connect(searchRun.get(), &search::SearchRun::verdictDecided,
                      [&](const search::RunSite &site, const search::PageVerdict &verdict) {
                          outcome.run.results << search::SiteResult {site.searchId, site.name, verdict};
                          progress(site.name, search::verdictWord(verdict.verdict));
                      });
     QEventLoop allJudged;
-    QObject::connect(&searchRun, &search::SearchRun::finished, &allJudged, &QEventLoop::quit);
-    searchRun.start();
+    QObject::connect(searchRun.get(), &search::SearchRun::finished, &allJudged, &QEventLoop::quit);
     allJudged.exec();
-    outcome.run.runId = searchRun.runId();
-    outcome.storeFailed = searchRun.storeFailed();
+    outcome.run.runId = searchRun->runId();
+    outcome.storeFailed = searchRun->storeFailed();
     std::sort(outcome.run.results.begin(), outcome.run.results.end(),
               [](const search::SiteResult &a, const search::SiteResult &b) { return a.searchId < b.searchId; });
     return outcome;
@@ -147,13 +124,14 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     QLockFile lock(checkLockPath());
     waitForOtherChecks(lock, commandName);
 
-    search::ResultsStore store;
-    const search::SiteHintsTable hints = search::SiteHintsTable::load();
+    // The hosts are cared for across the titles: one that asked to wait is left alone for all of them.
+    search::Searching searching;
+    search::ResultsStore &store = searching.store();
     QWebEngineProfile profile; // off the record: a check leaves no cookies behind
     search::OffscreenPages pages(&profile);
-    // The hosts are cared for across the titles: one that asked to wait is left alone for all of them.
-    search::HostPoliteness hosts;
-    const search::RunServices services {&pages, &store, &hints, search::configuredProbeTimings(), &hosts};
+    QList<qint64> searchIds;
+    for (const HeadlessSite &site : sites)
+        searchIds << site.searchId;
 
     const bool showProgress = isatty(fileno(stderr)) == 1;
     const qsizetype total = sites.size() * titles->size();
@@ -165,7 +143,7 @@ int runCheckCommand(const CheckRequest &request, int argc, char *argv[])
     bool anyError = false;
     for (const QString &title : *titles) {
         const QString prefix = titles->size() > 1 ? title + QStringLiteral(" \u2014 ") : QString();
-        const TitleOutcome outcome = checkTitle(title, sites, services, request.parallelPages,
+        const TitleOutcome outcome = checkTitle(title, searchIds, searching, pages, request.parallelPages,
                                                 [&](const QString &name, const QString &what) {
                                                     if (showProgress)
                                                         printLine(QStringLiteral("[%1/%2] %3%4: %5")

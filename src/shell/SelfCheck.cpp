@@ -3,12 +3,10 @@
 #include "common/AppError.h"
 #include "common/Clock.h"
 #include "common/OutputFile.h"
-#include "search/PageTimeout.h"
 #include "search/HealthCheck.h"
 #include "search/HealthReport.h"
 #include "search/OffscreenPages.h"
-#include "search/ResultsStore.h"
-#include "search/SiteHints.h"
+#include "search/Searching.h"
 #include "shell/CheckArguments.h"
 #include "shell/HeadlessOutput.h"
 #include "shell/HeadlessSites.h"
@@ -40,10 +38,10 @@ int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brambleworx"));
 
-    const search::SiteHintsTable hints = search::SiteHintsTable::load();
+    search::Searching searching;
     SelfCheckSites chosen;
     try {
-        chosen = selfCheckSites(request, hints);
+        chosen = selfCheckSites(request, searching.hints());
     } catch (const AppError &error) {
         printFrom(commandName, QStringLiteral("the catalogue could not be read: %1").arg(error.description()));
         return SomeError;
@@ -56,12 +54,11 @@ int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[])
     QLockFile lock(checkLockPath());
     waitForOtherChecks(lock, commandName);
 
-    search::ResultsStore store;
     QWebEngineProfile profile; // off the record: a check leaves no cookies behind
     search::OffscreenPages pages(&profile);
     // A term fresh for every run, so that no site can learn to list it.
     QRandomGenerator random = QRandomGenerator::securelySeeded();
-    search::HealthCheck check(chosen.sites, search::madeUpTerm(random), {&pages, &store, &hints, search::configuredProbeTimings()});
+    search::HealthCheck check(chosen.sites, search::madeUpTerm(random), searching, pages);
 
     const bool showProgress = isatty(fileno(stderr)) == 1;
     QObject::connect(&check, &search::HealthCheck::searched,
@@ -98,7 +95,8 @@ int runSelfCheckCommand(const CheckRequest &request, int argc, char *argv[])
     if (!request.reportFile.isEmpty())
         written = writeCommandOutput(commandName, request.reportFile, search::healthReportHtml(run).toUtf8()) && written;
     if (check.storeFailed()) {
-        printFrom(commandName, QStringLiteral("the verdicts could not be stored in %1: %2").arg(search::resultsPath(), store.lastError()));
+        printFrom(commandName, QStringLiteral("the verdicts could not be stored in %1: %2")
+                                   .arg(search::resultsPath(), searching.store().lastError()));
         written = false;
     }
     const bool allWork = std::all_of(run.sites.cbegin(), run.sites.cend(), [](const search::SiteCheck &site) {

@@ -31,11 +31,11 @@ SelfCheckSites selfCheckSites(const CheckRequest &request, const search::SiteHin
         ownTitles.insert(mine.searchId, mine.knownTitles);
     SelfCheckSites result;
     for (const HeadlessSite &site : chosen) {
-        search::HealthSite healthSite {site.searchId, site.name, records.site(site.searchId), {}};
+        search::HealthSite healthSite {site.searchId, site.name, {}};
         if (const auto own = ownTitles.constFind(site.searchId); own != ownTitles.cend())
             healthSite.knownTitles = *own;
-        else if (healthSite.record)
-            healthSite.knownTitles = hints.forAddress(QUrl(healthSite.record->actionUrl.toString())).knownTitles;
+        else if (const std::optional<catalogue::SearchSite> record = records.site(site.searchId))
+            healthSite.knownTitles = hints.forAddress(QUrl(record->actionUrl.toString())).knownTitles;
         result.sites << healthSite;
     }
     return result;
