@@ -12,6 +12,7 @@
 #include "browser/TabbedBrowser.h"
 #include "catalogue/Connection.h"
 #include "search/SearchParamList.h"
+#include "support/BatchWait.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -128,7 +129,9 @@ Figures runBatch(const test::TestHttpServer &server)
     });
     clock.start();
     ticker.start();
-    window.cmdSearch->click(); // returns when the batch is over
+    window.cmdSearch->click();
+    if (!test::waitForBatchSent(window, 300000))
+        qFatal("the batch was not sent");
     ticker.stop();
     if (lastTab < 0)
         qFatal("the batch opened %d tabs", int(window.tabs().TabStrip1()->count() - 1));

@@ -19,6 +19,7 @@
 #include "search/SearchParamList.h"
 #include "settings/RegistryStore.h"
 #include "shell/frmMain.h"
+#include "support/BatchWait.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
@@ -109,7 +110,9 @@ int main(int argc, char *argv[])
         batch->setCurrentIndex(batch->findData(search::searchAllEntry));
         auto *search = window.findChild<QPushButton *>(QStringLiteral("cmdSearch"));
         search->setFocus();
-        search->click(); // returns when the batch has been dispatched
+        search->click();
+        if (!test::waitForBatchSent(window, 300000))
+            qFatal("The batch was not sent");
 
         if (!QTest::qWaitFor([&] { return verdictsIn(tabs, count); }, 300000))
             qFatal("Not every verdict came in");

@@ -9,10 +9,9 @@
 #include "results/ResultsReport.h"
 #include "results/ResultsStore.h"
 #include "results/RunSummary.h"
-#include "search/SearchRequest.h"
 #include "search/SearchRun.h"
 #include "search/SearchTerm.h"
-#include "search/SiteRecords.h"
+#include "search/Searching.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,30 +20,13 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace bw::cli {
 
 namespace {
 
 const QString commandName = QStringLiteral("--check");
-
-// The sites with their requests for the title, read together.
-QList<search::RunSite> runSites(const QList<HeadlessSite> &sites, const QString &title)
-{
-    QList<qint64> searchIds;
-    for (const HeadlessSite &site : sites)
-        searchIds << site.searchId;
-    const search::SiteRecords records = search::SiteRecords::read(searchIds);
-    const QString encodedTerm = search::encodeSearchTerm(title);
-    QList<search::RunSite> runSites;
-    for (const HeadlessSite &site : sites) {
-        search::RunSite runSite {site.searchId, site.name, std::nullopt, 0};
-        if (const std::optional<catalogue::SearchSite> record = records.site(site.searchId))
-            runSite.request = search::searchRequest(*record, encodedTerm);
-        runSites << runSite;
-    }
-    return runSites;
-}
 
 struct TitleOutcome
 {
@@ -56,29 +38,28 @@ struct TitleOutcome
 using SiteDone = std::function<void(const search::RunSite &site, const verdicts::PageVerdict *verdict)>;
 
 // One title's search over the sites, as a run of its own.
-TitleOutcome checkTitle(const QString &title, const QList<HeadlessSite> &sites, const search::RunServices &services,
-                        int parallelPages, const SiteDone &siteDone)
+TitleOutcome checkTitle(const QString &title, const QList<qint64> &searchIds, search::Searching &searching,
+                        search::PageHost &pages, int parallelPages, const SiteDone &siteDone)
 {
-    search::SearchRun searchRun(title, runSites(sites, title), services);
-    searchRun.setParallelPages(parallelPages);
+    const std::unique_ptr<search::SearchRun> searchRun(searching.search(search::SearchTerm(title), searchIds, pages));
+    searchRun->setParallelPages(parallelPages);
     TitleOutcome outcome;
     outcome.run.term = title;
     outcome.run.started = Clock::now();
-    QObject::connect(&searchRun, &search::SearchRun::siteSent, [&](const search::RunSite &site) {
+    QObject::connect(searchRun.get(), &search::SearchRun::siteSent, [&](const search::RunSite &site) {
         if (!site.request)
             siteDone(site, nullptr);
     });
-    QObject::connect(&searchRun, &search::SearchRun::verdictDecided,
+    QObject::connect(searchRun.get(), &search::SearchRun::verdictDecided,
                      [&](const search::RunSite &site, const verdicts::PageVerdict &verdict) {
                          outcome.run.results << results::SiteResult {site.searchId, site.name, verdict};
                          siteDone(site, &verdict);
                      });
     QEventLoop allJudged;
-    QObject::connect(&searchRun, &search::SearchRun::finished, &allJudged, &QEventLoop::quit);
-    searchRun.start();
+    QObject::connect(searchRun.get(), &search::SearchRun::finished, &allJudged, &QEventLoop::quit);
     allJudged.exec();
-    outcome.run.runId = searchRun.runId();
-    outcome.storeFailed = searchRun.storeFailed();
+    outcome.run.runId = searchRun->runId();
+    outcome.storeFailed = searchRun->storeFailed();
     std::sort(outcome.run.results.begin(), outcome.run.results.end(),
               [](const results::SiteResult &a, const results::SiteResult &b) { return a.searchId < b.searchId; });
     return outcome;
@@ -152,8 +133,11 @@ std::optional<int> CheckCommand::prepare()
     return std::nullopt;
 }
 
-int CheckCommand::work(const search::RunServices &services)
+int CheckCommand::work(search::Searching &searching, search::PageHost *pages)
 {
+    QList<qint64> searchIds;
+    for (const HeadlessSite &site : m_sites)
+        searchIds << site.searchId;
     const bool severalTitles = m_titles.size() > 1;
     const qsizetype total = m_sites.size() * m_titles.size();
     qsizetype doneInAll = 0;
@@ -179,7 +163,7 @@ int CheckCommand::work(const search::RunServices &services)
         };
         showProgress();
         const TitleOutcome outcome = checkTitle(
-            title, m_sites, services, m_request.parallelPages,
+            title, searchIds, searching, *pages, m_request.parallelPages,
             [&](const search::RunSite &site, const verdicts::PageVerdict *verdict) {
                 ++doneHere;
                 ++doneInAll;
@@ -193,7 +177,7 @@ int CheckCommand::work(const search::RunServices &services)
         anyError = anyError
             || std::any_of(outcome.run.results.cbegin(), outcome.run.results.cend(),
                            [](const results::SiteResult &result) { return result.page.verdict == verdicts::Verdict::Error; });
-        const QList<results::SiteResult> changedHere = changedSites(outcome.run, services.store->previousRun(outcome.run));
+        const QList<results::SiteResult> changedHere = changedSites(outcome.run, searching.store().previousRun(outcome.run));
         log().tell(titleSummary(outcome.run, changedHere.size()));
         changed << changedHere;
         runIds << outcome.run.runId;
@@ -211,10 +195,10 @@ int CheckCommand::work(const search::RunServices &services)
     // Each output is tried, and each failure told, whatever became of the other.
     const bool verdictsWritten = writeOutput(m_request.csvFile.isEmpty() ? QStringLiteral("-") : m_request.csvFile, verdicts);
     const bool reportWritten = m_request.reportFile.isEmpty()
-        || writeOutput(m_request.reportFile, results::checkReportHtml(runIds, *services.store).toUtf8());
+        || writeOutput(m_request.reportFile, results::checkReportHtml(runIds, searching.store()).toUtf8());
     if (storeFailed) {
         log().fail(QStringLiteral("the verdicts could not be stored in %1: %2")
-                       .arg(results::resultsPath(), services.store->lastError()));
+                       .arg(results::resultsPath(), searching.store().lastError()));
     }
     if (!verdictsWritten || !reportWritten || storeFailed || anyError)
         return SomeError;

@@ -25,7 +25,7 @@ public:
 
 private:
     std::optional<int> prepare() override;
-    int work(const search::RunServices &services) override;
+    int work(search::Searching &searching, search::PageHost *pages) override;
 
     CheckRequest m_request;
     QStringList m_titles;

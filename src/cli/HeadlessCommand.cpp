@@ -5,12 +5,8 @@
 #include "cli/EngineFlags.h"
 #include "common/AppPaths.h"
 #include "common/OutputFile.h"
-#include "results/ResultsStore.h"
-#include "search/HostPoliteness.h"
 #include "search/OffscreenPages.h"
-#include "search/PageTimeout.h"
-#include "search/SearchRun.h"
-#include "verdicts/SiteHints.h"
+#include "search/Searching.h"
 
 #include <QGuiApplication>
 #include <QLockFile>
@@ -109,19 +105,13 @@ int HeadlessCommand::run(int argc, char **argv)
         lock.lock();
     }
 
-    results::ResultsStore store;
-    if (m_engine == Engine::None) {
-        search::RunServices storeOnly;
-        storeOnly.store = &store;
-        return work(storeOnly);
-    }
     // What the command's runs share: one that asked a host to wait is heard by all.
-    const verdicts::SiteHintsTable hints = verdicts::SiteHintsTable::load();
+    search::Searching searching;
+    if (m_engine == Engine::None)
+        return work(searching, nullptr);
     QWebEngineProfile profile; // off the record: a check leaves no cookies behind
     search::OffscreenPages pages(&profile);
-    search::HostPoliteness hosts;
-    const search::RunServices services {&pages, &store, &hints, search::configuredProbeTimings(), &hosts};
-    return work(services);
+    return work(searching, &pages);
 }
 
 bool HeadlessCommand::writeOutput(const QString &named, const QByteArray &bytes)

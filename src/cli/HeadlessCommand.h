@@ -9,7 +9,8 @@
 #include <optional>
 
 namespace bw::search {
-struct RunServices;
+class PageHost;
+class Searching;
 }
 
 namespace bw::cli {
@@ -24,9 +25,9 @@ namespace bw::cli {
 //   it; QCoreApplication otherwise), named so that settings and data are found;
 // - prepare(), the command's own reading of what it was asked, which may end it;
 // - the lock that queues headless commands behind each other (not the window's);
-// - the results history and, for a command that searches, the browser profile off
-//   the record, the offscreen pages, the site hints, the timings and the hosts'
-//   care, shared by all of the command's runs;
+// - the search service (the results history, the site hints, the hosts' care),
+//   shared by all of the command's runs, and for a command that searches the
+//   offscreen pages of a browser profile off the record;
 // then work() with them.
 class HeadlessCommand
 {
@@ -49,9 +50,8 @@ protected:
     // What the command reads before it waits for another: nothing, or the exit
     // status it ends with at once.
     virtual std::optional<int> prepare() = 0;
-    // The command's work. services.store is the results history; the page host,
-    // hints, timings and hosts are there only for Engine::Offscreen.
-    virtual int work(const search::RunServices &services) = 0;
+    // The command's work; pages is nullptr for Engine::None.
+    virtual int work(search::Searching &searching, search::PageHost *pages) = 0;
 
     CommandLog &log() { return m_log; }
     // Writes an output to the file named, "-" being standard output (see

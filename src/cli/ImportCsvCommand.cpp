@@ -2,7 +2,7 @@
 
 #include "cli/CheckArguments.h"
 #include "results/ResultsStore.h"
-#include "search/SearchRun.h"
+#include "search/Searching.h"
 
 #include <QFile>
 
@@ -59,9 +59,9 @@ std::optional<int> ImportCsvCommand::prepare()
     return std::nullopt;
 }
 
-int ImportCsvCommand::work(const search::RunServices &services)
+int ImportCsvCommand::work(search::Searching &searching, search::PageHost *)
 {
-    results::ResultsStore &store = *services.store;
+    results::ResultsStore &store = searching.store();
     // A run results.db holds already (the same title, sites and times) is not
     // imported again unless asked: importing the same files twice changes nothing.
     QList<results::RunOutline> imported;

@@ -28,7 +28,7 @@ public:
 private:
     // Reads every file, and tells every fault, before anything is written.
     std::optional<int> prepare() override;
-    int work(const search::RunServices &services) override;
+    int work(search::Searching &searching, search::PageHost *pages) override;
 
     void tellRefusal(const QString &path, const results::CsvRefusal &refusal);
 

@@ -8,7 +8,7 @@
 #include "health/HealthCheck.h"
 #include "health/HealthReport.h"
 #include "results/ResultsStore.h"
-#include "verdicts/SiteHints.h"
+#include "search/Searching.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -54,12 +54,12 @@ std::optional<int> SelfCheckCommand::prepare()
     return std::nullopt;
 }
 
-int SelfCheckCommand::work(const search::RunServices &services)
+int SelfCheckCommand::work(search::Searching &searching, search::PageHost *pages)
 {
-    const QList<health::HealthSite> sites = healthSites(m_sites, *services.hints);
+    const QList<health::HealthSite> sites = healthSites(m_sites, searching.hints());
     // A term fresh for every run, so that no site can learn to list it.
     QRandomGenerator random = QRandomGenerator::securelySeeded();
-    health::HealthCheck check(sites, health::madeUpTerm(random), services);
+    health::HealthCheck check(sites, health::madeUpTerm(random), searching, *pages);
 
     // Each site is searched for the made-up term and for each of its known titles.
     qsizetype total = 0;
@@ -100,7 +100,7 @@ int SelfCheckCommand::work(const search::RunServices &services)
         written = writeOutput(m_request.reportFile, health::healthReportHtml(run).toUtf8()) && written;
     if (check.storeFailed()) {
         log().fail(QStringLiteral("the verdicts could not be stored in %1: %2")
-                       .arg(results::resultsPath(), services.store->lastError()));
+                       .arg(results::resultsPath(), searching.store().lastError()));
         written = false;
     }
     const bool allWork = std::all_of(run.sites.cbegin(), run.sites.cend(), [](const health::SiteCheck &site) {

@@ -33,11 +33,11 @@ QList<health::HealthSite> healthSites(const QList<HeadlessSite> &sites, const ve
         ownTitles.insert(mine.searchId, mine.knownTitles);
     QList<health::HealthSite> healthSites;
     for (const HeadlessSite &site : sites) {
-        health::HealthSite healthSite {site.searchId, site.name, records.site(site.searchId), {}};
+        health::HealthSite healthSite {site.searchId, site.name, {}};
         if (const auto own = ownTitles.constFind(site.searchId); own != ownTitles.cend())
             healthSite.knownTitles = *own;
-        else if (healthSite.record)
-            healthSite.knownTitles = hints.forAddress(QUrl(healthSite.record->actionUrl.toString())).knownTitles;
+        else if (const std::optional<catalogue::SearchSite> record = records.site(site.searchId))
+            healthSite.knownTitles = hints.forAddress(QUrl(record->actionUrl.toString())).knownTitles;
         healthSites << healthSite;
     }
     return healthSites;

@@ -2,10 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
-
-#include <memory>
 
 namespace bw {
 
@@ -31,17 +28,6 @@ void WaitWithEvents(qint64 milliseconds)
         WaitableTimerWait(1);
         QCoreApplication::processEvents();
     }
-}
-
-void runAside(const std::function<void()> &work)
-{
-    const std::unique_ptr<QThread> worker(QThread::create(work));
-    QEventLoop loop;
-    // Queued to this thread, so a worker that finishes at once still ends the loop.
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait(); // finished comes just before the thread ends
 }
 
 } // namespace bw

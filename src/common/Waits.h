@@ -2,8 +2,9 @@
 
 #include <QtGlobal>
 
-#include <functional>
-
+// Waits that run an event loop of their own until they end. Nothing that drives
+// a search or a dialog's work waits this way: that goes on from the application's
+// own loop, on timers and signals.
 namespace bw {
 
 // Returns after that many seconds, running the program's events meanwhile (timers,
@@ -16,10 +17,5 @@ int oneSecondWaitsFor(qint64 milliseconds);
 
 // Waits at least the given time in steps of one second, running events meanwhile.
 void WaitWithEvents(qint64 milliseconds);
-
-// Runs work on a thread of its own and returns once it is done, running the
-// program's events meanwhile: a slow read or fetch holds up its caller, not the
-// window. work must not touch widgets.
-void runAside(const std::function<void()> &work);
 
 } // namespace bw

@@ -2,8 +2,8 @@
 
 #include "common/Clock.h"
 #include "search/BatchPace.h"
-#include "search/SearchRequest.h"
 #include "search/SearchTerm.h"
+#include "search/Searching.h"
 
 #include <QTimer>
 
@@ -22,11 +22,13 @@ verdicts::PageVerdict noVerdict(verdicts::Verdict kind, const QString &reason)
 
 } // namespace
 
-HealthCheck::HealthCheck(QList<HealthSite> sites, QString madeUpTerm, const search::RunServices &services, QObject *parent)
+HealthCheck::HealthCheck(QList<HealthSite> sites, QString madeUpTerm, search::Searching &searching, search::PageHost &pages,
+                         QObject *parent)
     : QObject(parent)
     , m_sites(std::move(sites))
     , m_madeUpTerm(std::move(madeUpTerm))
-    , m_services(services)
+    , m_searching(searching)
+    , m_pages(pages)
 {
     // The made-up term over every site first, then one pass per known title over
     // the sites that know it.
@@ -39,14 +41,9 @@ HealthCheck::HealthCheck(QList<HealthSite> sites, QString madeUpTerm, const sear
     }
     for (const QString &term : std::as_const(terms)) {
         Pass pass {term, {}};
-        const QString encoded = search::encodeSearchTerm(term);
         for (const HealthSite &site : std::as_const(m_sites)) {
-            if (term != m_madeUpTerm && !site.knownTitles.contains(term))
-                continue;
-            search::RunSite runSite {site.searchId, site.name, std::nullopt, 0};
-            if (site.record)
-                runSite.request = search::searchRequest(*site.record, encoded);
-            pass.sites << runSite;
+            if (term == m_madeUpTerm || site.knownTitles.contains(term))
+                pass.searchIds << site.searchId;
         }
         m_passes << pass;
     }
@@ -65,7 +62,8 @@ void HealthCheck::runNext()
         return;
     }
     const Pass pass = m_passes.takeFirst();
-    m_run = std::make_unique<search::SearchRun>(pass.term, pass.sites, m_services);
+    m_run.reset(m_searching.search(search::SearchTerm(pass.term), pass.searchIds, m_pages));
+    m_run->setSeparateRun(true);
     const QString term = pass.term;
     connect(m_run.get(), &search::SearchRun::siteSent, this, [this, term](const search::RunSite &site) {
         if (!site.request)
@@ -78,7 +76,6 @@ void HealthCheck::runNext()
         // The next pass searches the same sites again: a pace apart, as within a run.
         QTimer::singleShot(m_passes.isEmpty() ? 0 : int(search::sitePaceMs), this, &HealthCheck::runNext);
     });
-    m_run->start();
 }
 
 void HealthCheck::record(const search::RunSite &site, const QString &term, const verdicts::PageVerdict &verdict)

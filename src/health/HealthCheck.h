@@ -1,6 +1,5 @@
 #pragma once
 
-#include "catalogue/SearchSite.h"
 #include "search/SearchRun.h"
 #include "health/SiteHealth.h"
 
@@ -10,30 +9,35 @@
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 
+namespace bw::search {
+class Searching;
+}
 namespace bw::health {
 
-// A site to check: its search as stored, and the titles it is known to list.
+// A site to check, and the titles it is known to list.
 struct HealthSite
 {
     qint64 searchId = 0;
     QString name;
-    std::optional<catalogue::SearchSite> record; // nothing: the site has no search
     QStringList knownTitles;
 };
 
 // Searches sites for a made-up term, then for each of their known titles, one
-// search run after another a pace apart, and groups each site by its verdicts.
-// The window's "Try a site" and the self-check command both check through it.
+// search run after another a pace apart, each a run of its own in the results
+// history, and groups each site by its verdicts. The window's "Try a site" and the
+// self-check command both check through it; a host that asked one pass to wait is
+// left alone by the passes after it.
 class HealthCheck : public QObject
 {
     Q_OBJECT
 
 public:
-    HealthCheck(QList<HealthSite> sites, QString madeUpTerm, const search::RunServices &services, QObject *parent = nullptr);
+    // searching and pages must outlive the check.
+    HealthCheck(QList<HealthSite> sites, QString madeUpTerm, search::Searching &searching, search::PageHost &pages,
+                QObject *parent = nullptr);
 
-    // The first run goes out at once; finished comes from the event loop.
+    // Begins the first pass; its sites and finished come from the event loop.
     void start();
     // Each site's verdicts and group, in the order of the sites given.
     QList<SiteCheck> results() const;
@@ -49,7 +53,7 @@ private:
     struct Pass
     {
         QString term;
-        QList<search::RunSite> sites;
+        QList<qint64> searchIds;
     };
 
     void runNext();
@@ -57,7 +61,8 @@ private:
 
     QList<HealthSite> m_sites;
     QString m_madeUpTerm;
-    search::RunServices m_services;
+    search::Searching &m_searching;
+    search::PageHost &m_pages;
     QList<Pass> m_passes;
     std::unique_ptr<search::SearchRun> m_run;
     QMap<qint64, QList<TitleVerdict>> m_known;

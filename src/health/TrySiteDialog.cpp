@@ -1,4 +1,3 @@
-#include "search/PageTimeout.h"
 #include "health/TrySiteDialog.h"
 
 #include "catalogue/SearchSite.h"
@@ -6,7 +5,7 @@
 #include "health/HealthCheck.h"
 #include "health/HealthReport.h"
 #include "search/OffscreenPages.h"
-#include "results/ResultsStore.h"
+#include "search/Searching.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -20,12 +19,13 @@
 
 namespace bw::health {
 
-TrySiteDialog::TrySiteDialog(qint64 searchId, const QString &siteName, QWebEngineProfile *profile, QWidget *parent)
+TrySiteDialog::TrySiteDialog(qint64 searchId, const QString &siteName, search::Searching &searching,
+                             QWebEngineProfile *profile, QWidget *parent)
     : QDialog(parent)
     , m_searchId(searchId)
     , m_siteName(siteName)
+    , m_searching(searching)
     , m_profile(profile)
-    , m_hints(verdicts::SiteHintsTable::load())
     , m_title(new QLineEdit(this))
     , m_try(new QPushButton(QStringLiteral("&Try"), this))
     , m_status(new QLabel(this))
@@ -45,7 +45,7 @@ TrySiteDialog::TrySiteDialog(qint64 searchId, const QString &siteName, QWebEngin
     m_outcome->setMinimumSize(520, 220);
 
     if (const std::optional<catalogue::SearchSite> site = catalogue::GetSearchSite(searchId)) {
-        const QStringList titles = m_hints.forAddress(QUrl(site->actionUrl.toString())).knownTitles;
+        const QStringList titles = m_searching.hints().forAddress(QUrl(site->actionUrl.toString())).knownTitles;
         if (!titles.isEmpty())
             m_title->setText(titles.constFirst());
     }
@@ -81,14 +81,11 @@ void TrySiteDialog::cmdTry_Click()
     const QString title = m_title->text().trimmed();
     if (title.isEmpty() || m_check)
         return;
-    if (!m_store) {
-        m_store = std::make_unique<results::ResultsStore>();
+    if (!m_pages)
         m_pages = std::make_unique<search::OffscreenPages>(m_profile);
-    }
     QRandomGenerator random = QRandomGenerator::securelySeeded();
-    HealthSite site {m_searchId, m_siteName, catalogue::GetSearchSite(m_searchId), {title}};
-    m_check = std::make_unique<HealthCheck>(QList<HealthSite> {site}, madeUpTerm(random),
-                                            search::RunServices {m_pages.get(), m_store.get(), &m_hints, search::configuredProbeTimings()});
+    m_check = std::make_unique<HealthCheck>(QList<HealthSite> {{m_searchId, m_siteName, {title}}}, madeUpTerm(random),
+                                            m_searching, *m_pages);
     connect(m_check.get(), &HealthCheck::finished, this, &TrySiteDialog::showOutcome);
     m_try->setEnabled(false);
     m_title->setReadOnly(true);

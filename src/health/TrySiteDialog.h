@@ -1,7 +1,5 @@
 #pragma once
 
-#include "verdicts/SiteHints.h"
-
 #include <QDialog>
 
 #include <memory>
@@ -12,11 +10,9 @@ class QPushButton;
 class QTextBrowser;
 class QWebEngineProfile;
 
-namespace bw::results {
-class ResultsStore;
-}
 namespace bw::search {
 class OffscreenPages;
+class Searching;
 }
 namespace bw::health {
 
@@ -26,14 +22,17 @@ class HealthCheck;
 // made-up term, on pages of the window's profile that are never shown, and shows
 // both verdicts with their evidence and what they say about the site's search.
 // The pages are off screen rather than tabs so that a try leaves the user's tabs
-// and a running batch alone, while it sees the site as the window's tabs do.
+// alone, while it sees the site as the window's tabs do; it searches through the
+// window's searching, so that a host the window's batch is asking, or that asked
+// it to wait, is not asked meanwhile.
 class TrySiteDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    // profile must outlive the dialog.
-    TrySiteDialog(qint64 searchId, const QString &siteName, QWebEngineProfile *profile, QWidget *parent = nullptr);
+    // searching and profile must outlive the dialog.
+    TrySiteDialog(qint64 searchId, const QString &siteName, search::Searching &searching, QWebEngineProfile *profile,
+                  QWidget *parent = nullptr);
     ~TrySiteDialog() override;
 
     // The Try button: searches the site for the title in the box.
@@ -48,13 +47,12 @@ private:
 
     qint64 m_searchId;
     QString m_siteName;
+    search::Searching &m_searching;
     QWebEngineProfile *m_profile;
-    verdicts::SiteHintsTable m_hints;
     QLineEdit *m_title;
     QPushButton *m_try;
     QLabel *m_status;
     QTextBrowser *m_outcome;
-    std::unique_ptr<results::ResultsStore> m_store;
     std::unique_ptr<search::OffscreenPages> m_pages;
     std::unique_ptr<HealthCheck> m_check;
 };

@@ -275,15 +275,27 @@ qint64 ResultsStore::runFor(const QString &term)
     const bool sameRun = m_currentRun != 0 && verdicts::normaliseText(m_currentTerm) == verdicts::normaliseText(term);
     if (sameRun)
         return m_currentRun;
-    const RunHead head {term.trimmed(), Clock::now()};
-    m_currentTerm = head.term;
+    m_currentTerm = term.trimmed();
+    m_currentRun = beginRun(m_currentTerm);
+    return m_currentRun;
+}
+
+qint64 ResultsStore::separateRun(const QString &term)
+{
+    return beginRun(term.trimmed());
+}
+
+qint64 ResultsStore::beginRun(const QString &term)
+{
+    const RunHead head {term, Clock::now()};
     // A failure is logged once in each run.
     m_failureLogged = false;
-    m_currentRun = attempt<qint64>(Work::Write, [this, &head](Connection &connection) { return insertRun(connection, head); })
-                       .value_or(0);
-    if (m_currentRun != 0)
-        m_runs.insert(m_currentRun, head);
-    return m_currentRun;
+    const qint64 runId =
+        attempt<qint64>(Work::Write, [this, &head](Connection &connection) { return insertRun(connection, head); })
+            .value_or(0);
+    if (runId != 0)
+        m_runs.insert(runId, head);
+    return runId;
 }
 
 void ResultsStore::endRun()

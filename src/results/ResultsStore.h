@@ -42,6 +42,9 @@ public:
     // ended, otherwise a new one started now. 0 when the file cannot be written;
     // the next call tries again.
     qint64 runFor(const QString &term);
+    // A new run for the term, started now, that leaves the current run as it is:
+    // for a check made beside the window's searches. 0 when the file cannot be written.
+    qint64 separateRun(const QString &term);
     // The search cycle is over; the next term starts a new run even if it is the same.
     void endRun();
 
@@ -93,6 +96,7 @@ private:
     template <typename Result>
     std::optional<Result> attempt(Work kind, const std::function<Result(catalogue::Connection &)> &work);
     catalogue::Connection &connection();
+    qint64 beginRun(const QString &term);
     void setAside(const QString &why);
     qint64 insertRun(catalogue::Connection &connection, const RunHead &head);
     void restoreRun(catalogue::Connection &connection, qint64 runId);

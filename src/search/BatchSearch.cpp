@@ -8,6 +8,7 @@
 #include "common/Prompt.h"
 #include "common/SlotGuard.h"
 #include "search/SearchParamList.h"
+#include "search/SearchTerm.h"
 #include "search/SiteListControl.h"
 #include "search/SiteSearch.h"
 #include "search/frmWaitSearch.h"
@@ -55,7 +56,8 @@ void BatchSearch::cmdSearch_Click()
     const QWidget *focus = m_controls.window->focusWidget();
     if (focus != m_controls.cmdSearch && focus != m_controls.txtSearch)
         return;
-    if (m_controls.txtSearch->text().trimmed().isEmpty() || m_controls.lstvSearch->topLevelItemCount() == 0) {
+    const SearchTerm term(m_controls.txtSearch->text());
+    if (term.isEmpty() || m_controls.lstvSearch->topLevelItemCount() == 0) {
         showMessage(enterTitleMessage, program::productName);
         return;
     }
@@ -65,22 +67,27 @@ void BatchSearch::cmdSearch_Click()
     }
     if (m_flags.bSearchStarted)
         return;
-    frmWaitSearch wait(m_flags, [this](frmWaitSearch &dialog) { Search_The_Sites(dialog); }, m_controls.window);
-    wait.exec();
-    // Cancel closes the dialog at once; the batch ends when its run stops sending.
-    if (!m_sending)
-        m_flags.bSearchStarted = false;
+    auto *wait = new frmWaitSearch(
+        m_flags, [this, term](frmWaitSearch &dialog) { Search_The_Sites(dialog, term); }, m_controls.window);
+    wait->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(wait, &QDialog::finished, wait, [this] {
+        // Cancel closes the dialog at once; the batch ends when its run stops sending.
+        if (!m_sending)
+            m_flags.bSearchStarted = false;
+    });
+    // Modal to the whole program, without an event loop of its own: the batch goes
+    // on from the application's loop, on the run's signals.
+    wait->show();
 }
 
-void BatchSearch::Search_The_Sites(frmWaitSearch &wait)
+void BatchSearch::Search_The_Sites(frmWaitSearch &wait, const SearchTerm &term)
 {
     try {
-        QString sites;
+        QList<qint64> sites;
         bool more = false;
         if (m_controls.cmbSearchParam->currentData().toInt() == searchAllEntry) {
-            int count = 0;
-            sites = allCheckedSites(count);
-            if (needsMemoryWarning(count, m_availableMemory())
+            sites = allCheckedSites();
+            if (needsMemoryWarning(int(sites.size()), m_availableMemory())
                 && Prompt::current().ask(memoryWarningMessage, memoryWarningCaption, Prompt::Buttons::YesNoDefaultNo,
                                          Prompt::Icon::Critical)
                        != Prompt::Answer::Yes) {
@@ -89,29 +96,23 @@ void BatchSearch::Search_The_Sites(frmWaitSearch &wait)
             }
         } else {
             const SearchCycle::Batch batch = Next_Set_Search();
-            sites = batch.positions;
+            sites = batch.searchIds;
             more = batch.more;
         }
 
-        if (sites.endsWith(QLatin1Char(',')))
-            sites.chop(1);
-        if (sites.trimmed().isEmpty()) {
+        if (sites.isEmpty()) {
             wait.unload();
             showMessage(selectSiteMessage, program::productName);
             return;
         }
 
-        wait.pbSites()->setMaximum(int(sites.count(QLatin1Char(','))) + 1);
+        wait.pbSites()->setMaximum(int(sites.size()));
         wait.pbSites()->setValue(0);
         wait.lblCurrentDomain()->clear();
         // While a batch is sent, the pages of its tabs answer their own dialogs: one
         // that waits for the user would hold up every site after it.
         m_controls.tabs->setBatchRunning(true);
-        SearchRun *run = m_siteSearch.Actual_Search(sites, &wait);
-        if (!run) {
-            batchSent(more);
-            return;
-        }
+        SearchRun *run = m_siteSearch.Actual_Search(term, sites, &wait);
         run->setEndsRun(!more);
         m_sending = run;
         QObject::connect(run, &SearchRun::dispatched, run, [this, more] {
@@ -167,15 +168,12 @@ void BatchSearch::Select_Last_SearchParam()
         m_controls.cmbSearchParam->setCurrentIndex(position);
 }
 
-QString BatchSearch::allCheckedSites(int &count) const
+QList<qint64> BatchSearch::allCheckedSites() const
 {
-    QString sites;
-    count = 0;
+    QList<qint64> sites;
     for (const SiteRow &row : m_siteList.rows()) {
-        if (row.checked) {
-            sites += QString::number(row.position) + QLatin1Char(',');
-            ++count;
-        }
+        if (row.checked)
+            sites << row.searchId;
     }
     return sites;
 }

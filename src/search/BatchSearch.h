@@ -12,6 +12,7 @@
 namespace bw::search {
 
 class SearchRun;
+class SearchTerm;
 class SiteListControl;
 class SiteSearch;
 class frmWaitSearch;
@@ -29,7 +30,9 @@ inline const QString memoryWarningCaption = QStringLiteral("Memory warning...");
 
 // The Search button and the batch-size list: a search runs over the checked sites
 // either all at once or in batches, each press of Search taking the next batch of
-// the running cycle, under the modal wait dialog.
+// the running cycle, under the modal wait dialog. The dialog is shown, not run:
+// the batch goes on from the application's event loop, and the dialog closes when
+// the batch is sent or cancelled.
 class BatchSearch
 {
 public:
@@ -37,8 +40,8 @@ public:
                 SiteListControl &siteList, SiteSearch &siteSearch);
 
     void cmdSearch_Click();
-    // Run by the wait dialog when it comes up.
-    void Search_The_Sites(frmWaitSearch &wait);
+    // Run by the wait dialog when it comes up, with the term read when Search was pressed.
+    void Search_The_Sites(frmWaitSearch &wait, const SearchTerm &term);
 
     // The next batch of the cycle for the selected batch size.
     SearchCycle::Batch Next_Set_Search();
@@ -61,7 +64,7 @@ public:
     void setMemoryProbe(MemoryProbe probe);
 
 private:
-    QString allCheckedSites(int &count) const;
+    QList<qint64> allCheckedSites() const;
     // Every site of the batch is sent: what Search_The_Sites does after them.
     void batchSent(bool more);
 

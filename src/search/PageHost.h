@@ -20,8 +20,6 @@ struct RunSite
     // The site's request for the run's term; nothing when the site has none (gone
     // from the catalogue, or searched neither by address nor by form).
     std::optional<SearchRequest> request;
-    // The site's 1-based place in the site list when the run started; 0 outside the window.
-    int listPosition = 0;
 };
 
 // Where a search run's pages live: the window's tabs, or pages of their own off screen.

@@ -37,8 +37,8 @@ struct SearchControls
 // The program-wide flags of a running search.
 struct SearchFlags
 {
-    // From the moment the wait dialog starts the search until the Search button's
-    // handler regains control.
+    // From the moment the wait dialog starts the search until the batch is sent,
+    // or cancelled, and the dialog is closed.
     bool bSearchStarted = false;
     // Set by the wait dialog's Cancel, consumed by Actual_Search.
     bool bCancelSearch = false;

@@ -17,7 +17,7 @@ SearchCycle::Batch SearchCycle::Next_Set_Search(const QList<SiteRow> &rows, int 
             return batch;
         }
         m_colSearchedSites->insert(row.key, row.name);
-        batch.positions += QString::number(row.position) + QLatin1Char(',');
+        batch.searchIds << row.searchId;
         ++taken;
     }
     m_colSearchedSites.reset();

@@ -11,8 +11,8 @@ namespace bw::search {
 // A row of the site list as the batch search sees it.
 struct SiteRow
 {
-    int position; // 1-based
-    QString key;  // "_" + SearchID
+    qint64 searchId;
+    QString key; // "_" + SearchID
     QString name;
     bool checked;
 };
@@ -25,8 +25,8 @@ class SearchCycle
 public:
     struct Batch
     {
-        QString positions; // "3,7,12," (trailing comma), empty when none
-        bool more = false; // a checked, uncovered site remains after this batch
+        QList<qint64> searchIds; // in list order; empty when none
+        bool more = false;       // a checked, uncovered site remains after this batch
     };
 
     // The next batch of at most batchSize checked, uncovered sites, in list order.

@@ -1,7 +1,6 @@
 #include "search/SearchPanel.h"
 
 #include "common/SlotGuard.h"
-#include "search/PageTimeout.h"
 #include "search/SearchVerdicts.h"
 
 #include <QLineEdit>
@@ -13,10 +12,9 @@ SearchPanel::SearchPanel(const SearchControls &controls, settings::UserOptions &
     : QObject(parent)
     , m_controls(controls)
     , m_options(options)
-    , m_hints(verdicts::SiteHintsTable::load())
     , m_pageHost(new SearchTabs(*controls.tabs, this))
-    , m_siteSearch(controls, m_flags, {m_pageHost, &m_store, &m_hints, configuredProbeTimings(), &m_hosts})
-    , m_siteList(controls, options, m_siteSearch)
+    , m_siteSearch(controls, m_flags, m_searching, *m_pageHost)
+    , m_siteList(controls, options, m_siteSearch, m_searching)
     , m_batchSearch(controls, options, m_flags, m_siteList, m_siteSearch)
 {
     // Enter on the focused button searches as Enter in the search box does.
@@ -27,7 +25,7 @@ SearchPanel::SearchPanel(const SearchControls &controls, settings::UserOptions &
     connect(&m_siteList, &SiteListControl::checkedCountChanged, this,
             [this](int count) { m_batchSearch.BuildSearchParamList(count); });
     connect(&m_siteList, &SiteListControl::allSitesUnselected, this, [this] { m_batchSearch.endCycle(); });
-    m_batchSearch.setCycleEndedHandler([this] { m_store.endRun(); });
+    m_batchSearch.setCycleEndedHandler([this] { m_searching.store().endRun(); });
     auto *verdicts = m_controls.verdictsPanel
         ? new SearchVerdicts({m_controls.lstvSearch, m_pageHost, m_controls.verdictsPanel}, this)
         : nullptr;

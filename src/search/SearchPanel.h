@@ -1,12 +1,10 @@
 #pragma once
 
 #include "search/BatchSearch.h"
-#include "search/HostPoliteness.h"
-#include "results/ResultsStore.h"
 #include "search/SearchControls.h"
 #include "search/SearchTabs.h"
+#include "search/Searching.h"
 #include "search/SiteListControl.h"
-#include "verdicts/SiteHints.h"
 #include "search/SiteSearch.h"
 #include "settings/UserOptions.h"
 #include "settings/WindowSettings.h"
@@ -30,7 +28,7 @@ public:
     SiteSearch &siteSearch() { return m_siteSearch; }
     SearchFlags &flags() { return m_flags; }
     // The results history every search of the window writes.
-    results::ResultsStore &store() { return m_store; }
+    results::ResultsStore &store() { return m_searching.store(); }
 
     // The parts of the window that the window settings save and load.
     settings::MainWindowSettings windowSettings();
@@ -42,10 +40,8 @@ private:
     SearchControls m_controls;
     settings::UserOptions &m_options;
     SearchFlags m_flags;
-    results::ResultsStore m_store;
-    verdicts::SiteHintsTable m_hints;
-    // The window's care of the hosts lasts as long as the window.
-    HostPoliteness m_hosts;
+    // The window's searches, the care of their hosts with them, last as long as the window.
+    Searching m_searching;
     SearchTabs *m_pageHost;
     SiteSearch m_siteSearch;
     SiteListControl m_siteList;

@@ -57,25 +57,22 @@ bool mayNameItsWait(const verdicts::PageVerdict &verdict)
 
 } // namespace
 
-SearchRun::SearchRun(QString term, QList<RunSite> sites, const RunServices &services, QObject *parent)
+SearchRun::SearchRun(QString term, const RunServices &services, QObject *parent)
     : QObject(parent)
     , m_term(std::move(term))
-    , m_sites(std::move(sites))
     , m_services(services)
 {
-    if (!m_services.hosts)
-        m_services.hosts = &m_ownHosts;
-    for (const RunSite &site : std::as_const(m_sites))
-        m_waiting.append({site, hostOfSite(site)});
     m_paceTimer.setSingleShot(true);
     m_paceTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_paceTimer, &QTimer::timeout, this, &SearchRun::sendDue);
     connect(m_services.host, &PageHost::requestStarting, this, &SearchRun::onRequestStarting);
 }
 
-void SearchRun::start()
+void SearchRun::start(const QList<RunSite> &sites)
 {
-    m_runId = m_services.store->runFor(m_term);
+    for (const RunSite &site : sites)
+        m_waiting.append({site, hostOfSite(site)});
+    m_runId = m_separateRun ? m_services.store->separateRun(m_term) : m_services.store->runFor(m_term);
     if (m_runId == 0) {
         m_storeFailed = true;
         const QString why = m_services.store->lastError();

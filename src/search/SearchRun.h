@@ -29,8 +29,8 @@ struct RunServices
     results::ResultsStore *store = nullptr;
     const verdicts::SiteHintsTable *hints = nullptr;
     ProbeTimings timings;
-    // The care taken of the hosts, shared by the runs that ask the same hosts;
-    // nullptr: the run takes care of them on its own.
+    // The care taken of the hosts, shared by every run of the process, so that it
+    // holds across titles, batches, passes and the window's checks beside them.
     HostPoliteness *hosts = nullptr;
 };
 
@@ -42,33 +42,28 @@ struct RunServices
 // probe on it. A host is asked once at a time and a pace apart; one that asked to
 // be left alone is not asked until its time has passed, and its sites are
 // reported blocked. Every final verdict is written to the results store as it is
-// decided and reported. The window's batch and the headless check both search
-// through it.
+// decided and reported. Runs are made and started by Searching only.
 class SearchRun : public QObject
 {
     Q_OBJECT
 
 public:
-    SearchRun(QString term, QList<RunSite> sites, const RunServices &services, QObject *parent = nullptr);
-
     // False for a batch of a cycle with more to come: its run of the results
     // history stays open for them. True by default.
     void setEndsRun(bool endsRun) { m_endsRun = endsRun; }
+    // A run of its own in the results history rather than the current run of its
+    // term, which the window's batches share: a check beside them leaves it alone.
+    void setSeparateRun(bool separate) { m_separateRun = separate; }
     // Asked after each site is sent; true stops the run there.
     void setCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
     // Up to pages sites at once, each as soon as its host may be asked, in place
     // of the batch's one site a pace in order.
     void setParallelPages(int pages) { m_parallelPages = pages; }
 
-    // Sends the first site at once and the others from the event loop. dispatched
-    // and finished come from the event loop too, never from within start.
-    void start();
-
     const QString &term() const { return m_term; }
-    // The run of the results history its verdicts go into; 0 when none could be begun.
+    // The run of the results history its verdicts go into; 0 when none could be
+    // begun, or before the run starts.
     qint64 runId() const { return m_runId; }
-    qsizetype siteCount() const { return m_sites.size(); }
-    bool wasCancelled() const { return m_cancelled; }
     // Some verdict could not be stored.
     bool storeFailed() const { return m_storeFailed; }
 
@@ -90,6 +85,13 @@ Q_SIGNALS:
     void finished();
 
 private:
+    friend class Searching;
+
+    SearchRun(QString term, const RunServices &services, QObject *parent);
+    // Sends the first of the sites at once and the others from the event loop.
+    // dispatched and finished come from the event loop too, never from within start.
+    void start(const QList<RunSite> &sites);
+
     // A site with the host its request asks, read once.
     struct Waiting
     {
@@ -128,11 +130,10 @@ private:
     void finishWhenDone();
 
     QString m_term;
-    QList<RunSite> m_sites;
     RunServices m_services;
-    HostPoliteness m_ownHosts;
     qint64 m_runId = 0;
     bool m_endsRun = true;
+    bool m_separateRun = false;
     std::function<bool()> m_cancelCheck;
     int m_parallelPages = 0;
     // On the steady clock the hosts' times are kept on.

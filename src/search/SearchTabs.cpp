@@ -24,7 +24,7 @@ QWebEnginePage *SearchTabs::openSearchPage(const RunSite &site, const QString &t
     browser::BrowserTab *tab = nullptr;
     try {
         tab = m_tabs.Browse_To_URL(site.request->address, browser::TabTarget::NewSearch, false, site.name,
-                                   site.request->postData, searchRequestHeaders, site.listPosition);
+                                   site.request->postData, searchRequestHeaders);
     } catch (const AppError &error) {
         ShowAndLogError(error, QStringLiteral("Actual_Search"), QStringLiteral("Actual_Search "));
     }
@@ -32,7 +32,7 @@ QWebEnginePage *SearchTabs::openSearchPage(const RunSite &site, const QString &t
         return nullptr;
     tab->setSearchSite(site.searchId, site.name);
     // The find bar of a search tab starts from the title.
-    tab->setSearchedTitle(term.trimmed());
+    tab->setSearchedTitle(term);
     // Its verdict is read from the live page: until then the tab is neither frozen nor discarded.
     tab->setAwaitingVerdict(true);
     QWebEnginePage *page = tab->page();

@@ -6,11 +6,16 @@
 
 namespace bw::search {
 
-QString encodeSearchTerm(const QString &term)
+QString SearchTerm::encoded() const
 {
-    QByteArray encoded = QUrl::toPercentEncoding(term.trimmed(), QByteArrayLiteral(" *"), QByteArrayLiteral("~"));
+    QByteArray encoded = QUrl::toPercentEncoding(m_text, QByteArrayLiteral(" *"), QByteArrayLiteral("~"));
     encoded.replace(' ', '+');
     return QString::fromLatin1(encoded);
+}
+
+QString encodeSearchTerm(const QString &term)
+{
+    return SearchTerm(term).encoded();
 }
 
 QString fillPlaceholder(const QString &templateText, const QString &encodedTerm)

@@ -6,6 +6,7 @@
 #include "common/ProgramInfo.h"
 #include "common/Prompt.h"
 #include "common/SlotGuard.h"
+#include "search/SearchTerm.h"
 #include "search/SiteAddress.h"
 #include "search/SiteSearch.h"
 #include "health/TrySiteDialog.h"
@@ -34,11 +35,12 @@ constexpr int headerIconRole = Qt::UserRole;
 } // namespace
 
 SiteListControl::SiteListControl(const SearchControls &controls, const settings::UserOptions &options,
-                                 SiteSearch &siteSearch, QObject *parent)
+                                 SiteSearch &siteSearch, Searching &searching, QObject *parent)
     : QObject(parent)
     , m_controls(controls)
     , m_options(options)
     , m_siteSearch(siteSearch)
+    , m_searching(searching)
 {
     QTreeWidget *list = m_controls.lstvSearch;
     QHeaderView *header = list->header();
@@ -80,7 +82,9 @@ QList<SiteRow> SiteListControl::rows() const
     const QTreeWidget *list = m_controls.lstvSearch;
     for (int index = 0; index < list->topLevelItemCount(); ++index) {
         const QTreeWidgetItem *item = list->topLevelItem(index);
-        rows.append({index + 1, catalogue::siteKeyOf(item), item->text(0), item->checkState(0) == Qt::Checked});
+        const QString key = catalogue::siteKeyOf(item);
+        rows.append(
+            {catalogue::siteIdFromKey(key).value_or(0), key, item->text(0), item->checkState(0) == Qt::Checked});
     }
     return rows;
 }
@@ -135,7 +139,8 @@ void SiteListControl::TrySite()
     const std::optional<qint64> searchId = catalogue::siteIdFromKey(catalogue::siteKeyOf(item));
     if (!searchId)
         return;
-    auto *dialog = new health::TrySiteDialog(*searchId, item->text(0), m_controls.tabs->profile(), m_controls.window);
+    auto *dialog =
+        new health::TrySiteDialog(*searchId, item->text(0), m_searching, m_controls.tabs->profile(), m_controls.window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -162,10 +167,11 @@ void SiteListControl::DblClick()
     QTreeWidgetItem *item = list->currentItem();
     if (!item)
         return;
-    if (hasTerm()) {
-        m_siteSearch.Actual_Search(QString::number(list->indexOfTopLevelItem(item) + 1));
-        if (m_options.GoToLastPage)
-            selectLastTab(*m_controls.tabs);
+    if (const SearchTerm term(m_controls.txtSearch->text()); !term.isEmpty()) {
+        const std::optional<qint64> searchId = catalogue::siteIdFromKey(catalogue::siteKeyOf(item));
+        SearchRun *run = searchId ? m_siteSearch.Actual_Search(term, {*searchId}) : nullptr;
+        if (run && m_options.GoToLastPage)
+            connect(run, &SearchRun::siteSent, this, [this] { selectLastTab(*m_controls.tabs); });
         return;
     }
     const QString domain = siteDomain(item->text(1));

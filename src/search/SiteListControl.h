@@ -11,6 +11,7 @@ class QTreeWidgetItem;
 
 namespace bw::search {
 
+class Searching;
 class SiteSearch;
 
 // The site list's own behaviour: checking and the checked count, sorting by a
@@ -22,8 +23,9 @@ class SiteListControl : public QObject, public settings::SiteListSettings
     Q_OBJECT
 
 public:
+    // searching: what "Try this site..." searches through.
     SiteListControl(const SearchControls &controls, const settings::UserOptions &options, SiteSearch &siteSearch,
-                    QObject *parent = nullptr);
+                    Searching &searching, QObject *parent = nullptr);
 
     // lngSitesChecked: the number of checked sites.
     int lngSitesChecked() const { return m_lngSitesChecked; }
@@ -75,6 +77,7 @@ private:
     SearchControls m_controls;
     const settings::UserOptions &m_options;
     SiteSearch &m_siteSearch;
+    Searching &m_searching;
     int m_lngSitesChecked = 0;
     int m_intSortColumn = 1;
 };

@@ -1,6 +1,5 @@
 #include "search/SiteOfPage.h"
 
-#include "common/Waits.h"
 #include "common/WebAddress.h"
 #include "http/UrlDownload.h"
 
@@ -9,12 +8,26 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace bw::search {
 
 namespace {
 
 constexpr int formLimit = 20;
+
+OpenSearchSite fetchAndRead(const QString &address)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("opensearch.xml"));
+    if (!folder.isValid() || !DownloadURLToFile(address, path, catalogue::mySitesInputLimit))
+        return {std::nullopt,
+                QStringLiteral("The page's OpenSearch description could not be fetched (or is larger than 1 MiB).")};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, QStringLiteral("The page's OpenSearch description could not be fetched.")};
+    return readOpenSearch(file.readAll());
+}
 
 } // namespace
 
@@ -55,22 +68,12 @@ SearchPageFacts searchPageFacts(const QByteArray &json)
     return facts;
 }
 
-OpenSearchSite fetchOpenSearch(const QString &address)
+QFuture<OpenSearchSite> fetchOpenSearch(const QString &address)
 {
     if (!isWebAddress(address))
-        return {std::nullopt, QStringLiteral("The page's OpenSearch description is not at an http or https address.")};
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("opensearch.xml"));
-    bool fetched = false;
-    if (folder.isValid())
-        runAside([&] { fetched = DownloadURLToFile(address, path, catalogue::mySitesInputLimit); });
-    if (!fetched)
-        return {std::nullopt,
-                QStringLiteral("The page's OpenSearch description could not be fetched (or is larger than 1 MiB).")};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("The page's OpenSearch description could not be fetched.")};
-    return readOpenSearch(file.readAll());
+        return QtFuture::makeReadyFuture(OpenSearchSite {
+            std::nullopt, QStringLiteral("The page's OpenSearch description is not at an http or https address.")});
+    return QtConcurrent::run(fetchAndRead, address);
 }
 
 SiteFromSearch siteFromTab(const QString &name, const QString &address, const QString &word,

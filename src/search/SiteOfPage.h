@@ -4,6 +4,7 @@
 #include "search/SearchTemplate.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -31,8 +32,9 @@ struct SearchPageFacts
 // The facts of the script's answer; nothing of an answer that is not its JSON.
 SearchPageFacts searchPageFacts(const QByteArray &json);
 
-// Fetches the description at an http(s) address, up to 1 MiB, and reads it.
-OpenSearchSite fetchOpenSearch(const QString &address);
+// Fetches the description at an http(s) address, up to 1 MiB, and reads it, on a
+// thread of the pool: a slow host holds up the result, not the window.
+QFuture<OpenSearchSite> fetchOpenSearch(const QString &address);
 
 // The site for the word searched in the tab: from its address, or else from a form
 // of the page that posts the word (a result page keeps the searched word in its

@@ -1,21 +1,25 @@
 #include "search/SiteRecords.h"
 
 #include "common/AppError.h"
-#include "common/Waits.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace bw::search {
 
 SiteRecords SiteRecords::read(const QList<qint64> &searchIds)
 {
     std::optional<QHash<qint64, catalogue::SearchSite>> sites;
-    runAside([&sites, &searchIds] {
-        try {
-            sites = catalogue::readSearchSites(searchIds);
-        } catch (const AppError &) {
-            // Left to the reads of the single sites, which report it on the window's thread.
-        }
-    });
+    try {
+        sites = catalogue::readSearchSites(searchIds);
+    } catch (const AppError &) {
+        // Left to the reads of the single sites, which report it on the window's thread.
+    }
     return SiteRecords(QSet<qint64>(searchIds.cbegin(), searchIds.cend()), std::move(sites));
+}
+
+QFuture<SiteRecords> SiteRecords::readAside(const QList<qint64> &searchIds)
+{
+    return QtConcurrent::run(&SiteRecords::read, searchIds);
 }
 
 std::optional<catalogue::SearchSite> SiteRecords::site(qint64 searchId) const

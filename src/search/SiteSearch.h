@@ -4,44 +4,41 @@
 #include "search/SearchRun.h"
 
 #include <QList>
-#include <QString>
 
 #include <functional>
 
-class QTreeWidgetItem;
-
 namespace bw::search {
 
+class Searching;
+class SearchTabs;
+class SearchTerm;
 class frmWaitSearch;
 
 // Sends the search requests of a list of sites: one new search tab per site,
 // captioned with the site's name and showing the site's own result page for the
-// search box's term.
+// term.
 class SiteSearch
 {
 public:
-    // services: the window's page host, results store and hints, for every run.
-    SiteSearch(const SearchControls &controls, SearchFlags &flags, const RunServices &services);
+    // searching and tabs must outlive every search made here.
+    SiteSearch(const SearchControls &controls, SearchFlags &flags, Searching &searching, SearchTabs &tabs);
 
-    // strSites: 1-based list positions separated by commas ("3,7,12"). The
-    // positions are turned into sites, each with its SearchID, name and request for
-    // the search box's term, at once, while nothing can move the list; the run then
-    // sends them a second apart from the event loop, and the wait dialog's Cancel
-    // stops it. wait is the dialog of a batch search, nullptr for a single site
-    // searched from the list; it is unloaded once every site is sent. Returns the
-    // run, which deletes itself when its last page is judged; nullptr when the
-    // positions name no site.
-    SearchRun *Actual_Search(const QString &strSites, frmWaitSearch *wait = nullptr);
+    // Searches the sites with those SearchIDs, taken from the list when the search
+    // began, for the term read from the search box at that moment; the run sends
+    // them a second apart from the event loop, and the wait dialog's Cancel stops
+    // it. wait is the dialog of a batch search, nullptr for a single site searched
+    // from the list; it is unloaded once every site is sent. Returns the run, which
+    // deletes itself when its last page is judged; nullptr when there is no site.
+    SearchRun *Actual_Search(const SearchTerm &term, const QList<qint64> &searchIds, frmWaitSearch *wait = nullptr);
 
-    // Told of every run as it starts, before its first site is sent.
+    // Told of every run as it is made, before its first site is sent.
     void setRunWatcher(std::function<void(SearchRun &)> watcher) { m_runWatcher = std::move(watcher); }
 
 private:
-    QList<RunSite> sitesAt(const QList<int> &positions, const QString &term) const;
-
     SearchControls m_controls;
     SearchFlags &m_flags;
-    RunServices m_services;
+    Searching &m_searching;
+    SearchTabs &m_tabs;
     std::function<void(SearchRun &)> m_runWatcher;
 };
 

@@ -66,7 +66,7 @@ void frmWaitSearch::reject()
 void frmWaitSearch::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Start once the dialog is on screen, from the event loop of its modal run.
+    // Start once the dialog is on screen, from the event loop.
     QTimer::singleShot(0, this, &frmWaitSearch::Form_Activate);
 }
 

@@ -10,12 +10,12 @@
 #include "common/Prompt.h"
 #include "common/SlotGuard.h"
 #include "common/WebAddress.h"
-#include "search/SiteOfPage.h"
 #include "shell/MainMenus.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QInputDialog>
 #include <QPointer>
 #include <QTreeWidget>
@@ -98,14 +98,29 @@ void MySitesCommands::mnuAddThisSitesSearch_Click()
 void MySitesCommands::addFromPage(const QString &address, const QString &title, const QByteArray &facts)
 {
     const search::SearchPageFacts page = search::searchPageFacts(facts);
-    if (!page.openSearchAddress.isEmpty()) {
-        const search::OpenSearchSite described = search::fetchOpenSearch(page.openSearchAddress);
-        if (described.site) {
-            propose(*described.site);
-            return;
-        }
-        tell(described.problem + QStringLiteral("\nThe site's search can still be taken from the search you made."));
+    if (page.openSearchAddress.isEmpty()) {
+        addFromSearchedWord(address, title, page);
+        return;
     }
+    auto *fetching = new QFutureWatcher<search::OpenSearchSite>(this);
+    connect(fetching, &QFutureWatcherBase::finished, this,
+            reportingErrors(QStringLiteral("mnuAddThisSitesSearch_Click"), [this, fetching, address, title, page] {
+                fetching->deleteLater();
+                const search::OpenSearchSite described = fetching->result();
+                if (described.site) {
+                    propose(*described.site);
+                    return;
+                }
+                tell(described.problem
+                     + QStringLiteral("\nThe site's search can still be taken from the search you made."));
+                addFromSearchedWord(address, title, page);
+            }));
+    fetching->setFuture(search::fetchOpenSearch(page.openSearchAddress));
+}
+
+void MySitesCommands::addFromSearchedWord(const QString &address, const QString &title,
+                                          const search::SearchPageFacts &page)
+{
     QInputDialog ask(&m_window);
     ask.setObjectName(QStringLiteral("dlgSearchedWord"));
     ask.setWindowTitle(QStringLiteral("Add this site's search"));

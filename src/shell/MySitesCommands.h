@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/MySites.h"
+#include "search/SiteOfPage.h"
 
 #include <QObject>
 
@@ -39,6 +40,8 @@ private:
     // Shows the site in the dialog; stored when the user accepts it.
     void propose(const catalogue::MySite &site);
     void addFromPage(const QString &address, const QString &title, const QByteArray &facts);
+    // Asks which word was searched in the tab, and proposes the site made from it.
+    void addFromSearchedWord(const QString &address, const QString &title, const search::SearchPageFacts &page);
     std::optional<catalogue::MySite> chosenMySite() const;
     QString chooseFile(bool open, const QString &title, const QString &fileName, const QString &filter) const;
     // The bytes of a file the user chooses to open; nothing when none is chosen or

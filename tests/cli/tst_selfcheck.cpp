@@ -168,6 +168,7 @@ private Q_SLOTS:
     {
         const QString csvPath = m_work.filePath(u"health.csv"_qs);
         const QString reportPath = m_work.filePath(u"health.html"_qs);
+        const qsizetype wallAskedBefore = m_server.requestsFor(u"/wall/search"_qs).size();
         const Outcome outcome = selfCheck({u"--sites"_qs, u"1,2,3,4,5,6"_qs, u"--csv"_qs, csvPath, u"--report"_qs,
                                            reportPath});
         QVERIFY2(outcome.exitCode == 1, outcome.err.constData());
@@ -193,6 +194,13 @@ private Q_SLOTS:
                              + u"Cafe Notes \u2014 "_qs + at(u"works"_qs, u"/app/item-1"_qs)));
         QVERIFY(std::any_of(csv.cbegin(), csv.cend(), [](const QString &line) {
             return line.startsWith(u"5,Moved,broken template,yes,made-up term,"_qs) && line.contains(u",404,"_qs);
+        }));
+        // The wall refused the made-up term's search: its host is left alone for
+        // the known title's, which is reported as held.
+        QCOMPARE(m_server.requestsFor(u"/wall/search"_qs).size() - wallAskedBefore, 1);
+        QVERIFY(std::any_of(csv.cbegin(), csv.cend(), [](const QString &line) {
+            return line.startsWith(u"4,Walled,blocked,no,known title,Cafe Notes,blocked,,"_qs)
+                && line.contains(u",host asked to wait until "_qs);
         }));
 
         const QString report = readText(reportPath);

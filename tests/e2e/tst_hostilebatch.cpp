@@ -4,6 +4,7 @@
 #include "browser/TabbedBrowser.h"
 #include "search/BatchSearch.h"
 #include "shell/frmMain.h"
+#include "support/BatchWait.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -136,6 +137,7 @@ private Q_SLOTS:
         });
         m_main.control<QPushButton>(QStringLiteral("cmdSearch"))->setFocus();
         m_main.control<QPushButton>(QStringLiteral("cmdSearch"))->click();
+        QVERIFY(test::waitForBatchSent(*m_main.window));
         disconnect(&m_main.tabs(), &browser::TabbedBrowser::tabOpened, this, nullptr);
 
         QVERIFY(!m_main.tabs().batchRunning());

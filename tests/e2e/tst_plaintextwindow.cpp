@@ -18,6 +18,7 @@
 #include "settings/RegistryStore.h"
 #include "shell/UpdatePrompt.h"
 #include "shell/frmMain.h"
+#include "support/BatchWait.h"
 #include "support/DrawnText.h"
 #include "support/MainWindowFixture.h"
 
@@ -197,23 +198,22 @@ private Q_SLOTS:
         auto *batches = m_main.control<QComboBox>(QStringLiteral("cmbSearchParam"));
         batches->setCurrentIndex(batches->findText(QStringLiteral("Search All Selected Sites")));
         m_main.control<QLineEdit>(QStringLiteral("txtSearch"))->setText(term);
-        // The wait dialog names each site as it is searched.
-        QString waitText;
-        Qt::TextFormat waitFormat = Qt::AutoText;
-        QTimer::singleShot(0, m_main.window.get(), [&] {
-            const QPointer<search::frmWaitSearch> wait =
-                m_main.window->findChild<search::frmWaitSearch *>(QStringLiteral("frmWaitSearch"));
-            (void)QTest::qWaitFor([&] { return !wait || wait->lblCurrentDomain()->text() == m_siteName; }, 20000);
-            if (wait) {
-                waitText = wait->lblCurrentDomain()->text();
-                waitFormat = wait->lblCurrentDomain()->textFormat();
-            }
-        });
         auto *search = m_main.control<QPushButton>(QStringLiteral("cmdSearch"));
         search->setFocus();
         search->click();
+        // The wait dialog names each site as it is searched.
+        QString waitText;
+        Qt::TextFormat waitFormat = Qt::AutoText;
+        const QPointer<search::frmWaitSearch> wait =
+            m_main.window->findChild<search::frmWaitSearch *>(QStringLiteral("frmWaitSearch"));
+        (void)QTest::qWaitFor([&] { return !wait || wait->lblCurrentDomain()->text() == m_siteName; }, 20000);
+        if (wait) {
+            waitText = wait->lblCurrentDomain()->text();
+            waitFormat = wait->lblCurrentDomain()->textFormat();
+        }
         QCOMPARE(waitText, m_siteName);
         verifyDrawn(waitText, waitFormat, m_siteName);
+        QVERIFY(test::waitForBatchSent(*m_main.window));
 
         QTRY_COMPARE_WITH_TIMEOUT(mySiteItem()->text(search::verdictColumn), QStringLiteral("Listed"), 60000);
         results::ResultsStore store(m_main.env.path(results::resultsFileName));

@@ -5,6 +5,7 @@
 #include "search/frmWaitSearch.h"
 #include "settings/frmOptions.h"
 #include "shell/frmMain.h"
+#include "support/BatchWait.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -104,7 +105,8 @@ class TestSearchFlow : public QObject
         return texts;
     }
 
-    // Presses Search; whileRunning runs from the wait dialog's own event loop.
+    // Presses Search and waits for the batch to go out; whileRunning runs once the
+    // wait dialog is up.
     void pressSearch(const std::function<void(search::frmWaitSearch &)> &whileRunning = {})
     {
         if (whileRunning) {
@@ -117,6 +119,7 @@ class TestSearchFlow : public QObject
         }
         child<QPushButton>(QStringLiteral("cmdSearch"))->setFocus();
         child<QPushButton>(QStringLiteral("cmdSearch"))->click();
+        QVERIFY(test::waitForBatchSent(*m_main.window));
     }
 
     QList<int> arrivedSites(qsizetype from) const

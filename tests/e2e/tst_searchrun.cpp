@@ -8,6 +8,7 @@
 #include "results/RunSummary.h"
 #include "search/SearchVerdicts.h"
 #include "shell/frmMain.h"
+#include "support/BatchWait.h"
 #include "support/MainWindowFixture.h"
 
 #include <QApplication>
@@ -90,6 +91,7 @@ class TestSearchRun : public QObject
         m_main.control<QLineEdit>(QStringLiteral("txtSearch"))->setText(QStringLiteral("Cafe Notes"));
         m_main.control<QPushButton>(QStringLiteral("cmdSearch"))->setFocus();
         m_main.control<QPushButton>(QStringLiteral("cmdSearch"))->click();
+        QVERIFY(test::waitForBatchSent(*m_main.window));
     }
 
     QList<int> sitesAsked() const

@@ -8,6 +8,7 @@
 #include "results/RunSummary.h"
 #include "search/SearchVerdicts.h"
 #include "shell/frmMain.h"
+#include "support/BatchWait.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>
@@ -70,6 +71,7 @@ class TestVerdicts : public QObject
         m_main.control<QLineEdit>(QStringLiteral("txtSearch"))->setText(term);
         m_main.control<QPushButton>(QStringLiteral("cmdSearch"))->setFocus();
         m_main.control<QPushButton>(QStringLiteral("cmdSearch"))->click();
+        QVERIFY(test::waitForBatchSent(*m_main.window));
     }
 
 private Q_SLOTS:

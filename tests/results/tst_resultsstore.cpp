@@ -96,6 +96,23 @@ private Q_SLOTS:
         QVERIFY(!ResultsStore().record(first, site(1, QStringLiteral("A"), Verdict::Listed))); // not a run of its own
     }
 
+    // A check beside the window's searches runs on its own: the window's run of a
+    // term goes on through it, and its end.
+    void aSeparateRunLeavesTheCurrentRunAlone()
+    {
+        ResultsStore store;
+        const qint64 current = store.runFor(QStringLiteral("Café Notes"));
+        const qint64 separate = store.separateRun(QStringLiteral(" quillwort orrery 12345 "));
+        QVERIFY(separate > current);
+        QVERIFY(store.record(separate, site(1, QStringLiteral("A"), Verdict::NotListed)));
+        QVERIFY(store.finishRun(separate, false));
+        QCOMPARE(store.runFor(QStringLiteral("Café Notes")), current);
+        QCOMPARE(store.run(separate).value_or(RunRecord {}).term, QStringLiteral("quillwort orrery 12345"));
+        QVERIFY(store.run(separate)->finished.isValid());
+        QVERIFY(store.separateRun(QStringLiteral("Café Notes")) > separate); // never the current one
+        QCOMPARE(store.runFor(QStringLiteral("Café Notes")), current);
+    }
+
     void aSitesLatestVerdictIsKept()
     {
         ResultsStore store;

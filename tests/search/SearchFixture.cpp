@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,8 +39,12 @@ void RequestRecorder::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
         return;
-    requested.append(info.requestUrl());
-    if (info.requestUrl().host() != QStringLiteral("127.0.0.1"))
+    const QUrl address = info.requestUrl();
+    requested.append(address);
+    // The tabs' own pages (data:, about:) reach no network: blocking them would fail
+    // the load of a search tab that opens on one.
+    const bool reachesOut = address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https");
+    if (reachesOut && !QHostAddress(address.host()).isLoopback())
         info.block(true);
 }
 

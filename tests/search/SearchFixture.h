@@ -37,8 +37,9 @@ struct TestSite
 // Makes cSearch.vqd in the program folder from the schema in data/ and these sites.
 void writeCatalogue(const QList<TestSite> &sites);
 
-// Records every address the browsers ask for and refuses all but 127.0.0.1, so
-// that addresses outside reach no network.
+// Records every address the browsers ask for and refuses every web address but
+// those of the loopback addresses (127.0.0.1, 127.0.0.2, ...), so that addresses
+// outside reach no network.
 class RequestRecorder : public QWebEngineUrlRequestInterceptor
 {
 public:

@@ -5,6 +5,7 @@
 #include "search/SearchParamList.h"
 #include "search/frmWaitSearch.h"
 #include "settings/RegistryStore.h"
+#include "support/BatchWait.h"
 #include "support/ModalWatch.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestEnvironment.h"
@@ -115,6 +116,7 @@ private Q_SLOTS:
             QTest::keyClick(w->txtSearch, Qt::Key_Return);
         else
             w->cmdSearch->click();
+        QVERIFY(test::waitForBatchSent(*w));
 
         QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList {message});
         if (!message.isEmpty())
@@ -134,6 +136,7 @@ private Q_SLOTS:
         w->cmdSearch->setFocus();
 
         w->cmdSearch->click();
+        QVERIFY(test::waitForBatchSent(*w));
 
         QCOMPARE(m_prompt->shown().size(), 1);
         const ScriptedPrompt::Shown &warning = m_prompt->shown()[0];
@@ -173,6 +176,7 @@ private Q_SLOTS:
             w->cmdSearch->click();
         else
             QTest::keyClick(focused, Qt::Key(key));
+        QVERIFY(test::waitForBatchSent(*w));
 
         QCOMPARE(w->tabCaptions().mid(1), (QStringList {QStringLiteral("Site 1"), QStringLiteral("Site 2")}));
         QCOMPARE(w->frontTab(), 3);
@@ -214,6 +218,7 @@ private Q_SLOTS:
 
         const bw::test::ModalWatch modals({QStringLiteral("frmWaitSearch")});
         w->cmdSearch->click();
+        QVERIFY(test::waitForBatchSent(*w));
 
         QCOMPARE(modals.closed, QStringList());
         QCOMPARE(shownTexts(), QStringList {search::allSearchedMessage});

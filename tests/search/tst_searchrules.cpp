@@ -21,8 +21,18 @@ QList<SiteRow> rows(int count, const QList<int> &checkedPositions)
 {
     QList<SiteRow> list;
     for (int p = 1; p <= count; ++p)
-        list.append({p, QStringLiteral("_%1").arg(100 + p), QStringLiteral("Site %1").arg(p), checkedPositions.contains(p)});
+        list.append({100 + p, QStringLiteral("_%1").arg(100 + p), QStringLiteral("Site %1").arg(p),
+                     checkedPositions.contains(p)});
     return list;
+}
+
+// The SearchIDs of the rows at those positions.
+QList<qint64> idsAt(const QList<int> &positions)
+{
+    QList<qint64> ids;
+    for (const int position : positions)
+        ids.append(100 + position);
+    return ids;
 }
 
 QList<int> range(int from, int to)
@@ -116,6 +126,11 @@ private Q_SLOTS:
         QFETCH(QString, term);
         QFETCH(QString, encoded);
         QCOMPARE(encodeSearchTerm(term), encoded);
+        // The term a search keeps is the typed one trimmed, and encodes the same.
+        const SearchTerm kept(term);
+        QCOMPARE(kept.text(), term.trimmed());
+        QCOMPARE(kept.isEmpty(), encoded.isEmpty());
+        QCOMPARE(kept.encoded(), encoded);
     }
 
     void encodedTermDecodesToTheTypedTerm()
@@ -370,17 +385,17 @@ private Q_SLOTS:
         const QList<SiteRow> list = rows(20, {2, 3, 4, 6, 7, 8, 9, 11, 12, 14, 15, 19});
         SearchCycle cycle;
         SearchCycle::Batch batch = cycle.Next_Set_Search(list, 5);
-        QCOMPARE(batch.positions, QStringLiteral("2,3,4,6,7,"));
+        QCOMPARE(batch.searchIds, idsAt({2, 3, 4, 6, 7}));
         QVERIFY(batch.more);
         batch = cycle.Next_Set_Search(list, 5);
-        QCOMPARE(batch.positions, QStringLiteral("8,9,11,12,14,"));
+        QCOMPARE(batch.searchIds, idsAt({8, 9, 11, 12, 14}));
         QVERIFY(batch.more);
         batch = cycle.Next_Set_Search(list, 5);
-        QCOMPARE(batch.positions, QStringLiteral("15,19,"));
+        QCOMPARE(batch.searchIds, idsAt({15, 19}));
         QVERIFY(!batch.more);
         QVERIFY(!cycle.isRunning());
         batch = cycle.Next_Set_Search(list, 5);
-        QCOMPARE(batch.positions, QStringLiteral("2,3,4,6,7,"));
+        QCOMPARE(batch.searchIds, idsAt({2, 3, 4, 6, 7}));
     }
 
     void exactMultipleEndsWithTheLastBatch()
@@ -389,7 +404,7 @@ private Q_SLOTS:
         SearchCycle cycle;
         QVERIFY(cycle.Next_Set_Search(list, 5).more);
         const SearchCycle::Batch second = cycle.Next_Set_Search(list, 5);
-        QCOMPARE(second.positions, QStringLiteral("6,7,8,9,10,"));
+        QCOMPARE(second.searchIds, idsAt({6, 7, 8, 9, 10}));
         QVERIFY(!second.more);
     }
 
@@ -397,13 +412,13 @@ private Q_SLOTS:
     {
         QList<SiteRow> list = rows(10, {1, 2, 3, 8});
         SearchCycle cycle;
-        QCOMPARE(cycle.Next_Set_Search(list, 2).positions, QStringLiteral("1,2,"));
+        QCOMPARE(cycle.Next_Set_Search(list, 2).searchIds, idsAt({1, 2}));
         list[4].checked = true; // position 5, not passed yet
         list[0].checked = false;
         QVERIFY(cycle.IsSiteSearched(QStringLiteral("_101")));
-        QCOMPARE(cycle.Next_Set_Search(list, 2).positions, QStringLiteral("3,5,"));
+        QCOMPARE(cycle.Next_Set_Search(list, 2).searchIds, idsAt({3, 5}));
         const SearchCycle::Batch last = cycle.Next_Set_Search(list, 2);
-        QCOMPARE(last.positions, QStringLiteral("8,"));
+        QCOMPARE(last.searchIds, idsAt({8}));
         QVERIFY(!last.more);
     }
 
@@ -414,7 +429,7 @@ private Q_SLOTS:
         cycle.Next_Set_Search(list, 5);
         cycle.reset();
         QVERIFY(!cycle.IsSiteSearched(QStringLiteral("_101")));
-        QCOMPARE(cycle.Next_Set_Search(list, 5).positions, QStringLiteral("1,2,3,4,5,"));
+        QCOMPARE(cycle.Next_Set_Search(list, 5).searchIds, idsAt({1, 2, 3, 4, 5}));
     }
 
     void blankNamedSiteIsCoveredOnce()
@@ -422,15 +437,15 @@ private Q_SLOTS:
         QList<SiteRow> list = rows(3, range(1, 3));
         list[0].name.clear();
         SearchCycle cycle;
-        QCOMPARE(cycle.Next_Set_Search(list, 2).positions, QStringLiteral("1,2,"));
-        QCOMPARE(cycle.Next_Set_Search(list, 2).positions, QStringLiteral("3,"));
+        QCOMPARE(cycle.Next_Set_Search(list, 2).searchIds, idsAt({1, 2}));
+        QCOMPARE(cycle.Next_Set_Search(list, 2).searchIds, idsAt({3}));
     }
 
     void nothingChecked()
     {
         SearchCycle cycle;
         const SearchCycle::Batch batch = cycle.Next_Set_Search(rows(4, {}), 5);
-        QVERIFY(batch.positions.isEmpty());
+        QVERIFY(batch.searchIds.isEmpty());
         QVERIFY(!batch.more);
     }
 };

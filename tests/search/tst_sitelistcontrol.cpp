@@ -1,5 +1,6 @@
 #include "SearchFixture.h"
 
+#include "browser/BrowserTab.h"
 #include "browser/TabbedBrowser.h"
 #include "search/SearchParamList.h"
 #include "support/ScriptedPrompt.h"
@@ -197,7 +198,7 @@ private Q_SLOTS:
 
         QTRY_COMPARE(w->tabs().TabStrip1()->count(), 2);
         QCOMPARE(w->tabCaptions().value(1), QStringLiteral("Site 03"));
-        QCOMPARE(w->tabs().colBrowsers().Item(2)->SiteIndexID(), 3);
+        QCOMPARE(w->tabs().tab(2)->searchSiteId(), 3);
         QTRY_COMPARE(w->frontTab(), 2);
         QTRY_COMPARE(server.requestsFor(QStringLiteral("/find")).size(), 1);
         QCOMPARE(server.requestsFor(QStringLiteral("/find"))[0].query.toString(), QStringLiteral("q=free+editor"));

@@ -1,7 +1,9 @@
 #include "SearchFixture.h"
 
+#include "browser/BrowserTab.h"
 #include "browser/TabbedBrowser.h"
 #include "catalogue/Connection.h"
+#include "search/SearchTerm.h"
 #include "search/SiteRecords.h"
 #include "search/frmWaitSearch.h"
 #include "support/ScriptedPrompt.h"
@@ -13,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QFile>
+#include <QFutureWatcher>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -49,23 +53,26 @@ class TestSiteSearch : public QObject
         return window;
     }
 
-    // Runs Actual_Search under a shown wait dialog, as a batch search does, until
-    // its last site is sent.
-    void searchUnderDialog(SearchWindow &window, const QString &sites, const std::function<void(search::frmWaitSearch &)> &prepare = {})
+    // Runs Actual_Search for the term in the search box under a shown wait dialog,
+    // as a batch search does, until its last site is sent.
+    void searchUnderDialog(SearchWindow &window, const QList<qint64> &sites,
+                           const std::function<void(search::frmWaitSearch &)> &prepare = {})
     {
         search::SearchFlags &flags = window.panel().flags();
+        const search::SearchTerm term(window.txtSearch->text());
         bool sent = false;
         search::frmWaitSearch dialog(flags, [&](search::frmWaitSearch &wait) {
-            wait.pbSites()->setMaximum(int(sites.count(QLatin1Char(','))) + 1);
+            wait.pbSites()->setMaximum(int(sites.size()));
             wait.pbSites()->setValue(0);
             if (prepare)
                 prepare(wait);
-            search::SearchRun *run = window.panel().siteSearch().Actual_Search(sites, &wait);
-            sent = !run;
-            if (run)
-                connect(run, &search::SearchRun::dispatched, &window, [&sent] { sent = true; });
+            search::SearchRun *run = window.panel().siteSearch().Actual_Search(term, sites, &wait);
+            connect(run, &search::SearchRun::dispatched, &window, [&sent] { sent = true; });
         }, &window);
-        dialog.exec();
+        // The dialog closes when the last site is sent, or at once on Cancel.
+        QSignalSpy closed(&dialog, &QDialog::finished);
+        dialog.show();
+        QVERIFY(closed.wait(60000));
         QTRY_VERIFY(sent);
         flags.bSearchStarted = false;
         m_lastProgress = dialog.pbSites()->value();
@@ -105,11 +112,11 @@ private Q_SLOTS:
         catalogue::Connection(catalogue::cataloguePath()).execute(QStringLiteral("DELETE FROM tblSearch WHERE SearchID = 2"));
         w->txtSearch->setText(QStringLiteral("  two words "));
 
-        searchUnderDialog(*w, QStringLiteral("1,2,3,4,5,6"));
+        searchUnderDialog(*w, {1, 2, 3, 4, 5, 6});
 
         QTRY_COMPARE(w->tabCaptions().mid(1), (QStringList {QStringLiteral("By address"), QStringLiteral("By form")}));
-        QCOMPARE(w->tabs().colBrowsers().Item(2)->SiteIndexID(), 1);
-        QCOMPARE(w->tabs().colBrowsers().Item(3)->SiteIndexID(), 6);
+        QCOMPARE(w->tabs().tab(2)->searchSiteId(), 1);
+        QCOMPARE(w->tabs().tab(3)->searchSiteId(), 6);
         QCOMPARE(m_lastProgress, 6);
         QCOMPARE(m_lastDomain, QStringLiteral("By form"));
         QVERIFY(!w->bCtrlDown);
@@ -134,7 +141,7 @@ private Q_SLOTS:
         w->txtSearch->setText(QStringLiteral("editor"));
 
         bool visibleAtCancel = false;
-        searchUnderDialog(*w, QStringLiteral("1,2,3,4,5"), [&](search::frmWaitSearch &wait) {
+        searchUnderDialog(*w, {1, 2, 3, 4, 5}, [&](search::frmWaitSearch &wait) {
             connect(wait.pbSites(), &QProgressBar::valueChanged, &wait, [&wait, &visibleAtCancel](int value) {
                 if (value != 2)
                     return;
@@ -159,7 +166,7 @@ private Q_SLOTS:
                          {2, QStringLiteral("Second"), {}, 1, {}, at(QStringLiteral("/find?site=2&q=NAKITA"))}});
         w->txtSearch->setText(QStringLiteral("editor"));
         // Cancel in the pause after the last site: nothing is left to stop.
-        searchUnderDialog(*w, QStringLiteral("1,2"), [](search::frmWaitSearch &wait) {
+        searchUnderDialog(*w, {1, 2}, [](search::frmWaitSearch &wait) {
             connect(wait.pbSites(), &QProgressBar::valueChanged, &wait, [&wait](int value) {
                 if (value == 2)
                     QTimer::singleShot(0, &wait, [&wait] { wait.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click(); });
@@ -167,7 +174,7 @@ private Q_SLOTS:
         });
         QCOMPARE(w->tabs().TabStrip1()->count(), 3);
 
-        searchUnderDialog(*w, QStringLiteral("1,2"));
+        searchUnderDialog(*w, {1, 2});
         QCOMPARE(w->tabs().TabStrip1()->count(), 5);
         QCOMPARE(m_lastProgress, 2);
     }
@@ -182,7 +189,11 @@ private Q_SLOTS:
         writer.execute(QStringLiteral("BEGIN EXCLUSIVE"));
         QTimer::singleShot(0, [&writer] { writer.execute(QStringLiteral("COMMIT")); });
 
-        const search::SiteRecords records = search::SiteRecords::read({1, 2, 99});
+        QFutureWatcher<search::SiteRecords> reading;
+        QSignalSpy read(&reading, &QFutureWatcherBase::finished);
+        reading.setFuture(search::SiteRecords::readAside({1, 2, 99}));
+        QVERIFY(read.wait(20000));
+        const search::SiteRecords records = reading.result();
 
         const std::optional<catalogue::SearchSite> first = records.site(1);
         const std::optional<catalogue::SearchSite> second = records.site(2);
@@ -218,12 +229,13 @@ private Q_SLOTS:
     {
         auto w = window({{1, QStringLiteral("Only"), {}, 1, {}, at(QStringLiteral("/find?q=NAKITA"))}});
         w->txtSearch->setText(QStringLiteral("café"));
-        w->panel().siteSearch().Actual_Search(QStringLiteral("  "));
+        const search::SearchTerm term(w->txtSearch->text());
+        QVERIFY(!w->panel().siteSearch().Actual_Search(term, {}));
         QCOMPARE(w->tabs().TabStrip1()->count(), 1);
         QVERIFY(w->bCtrlDown);
 
-        w->panel().siteSearch().Actual_Search(QStringLiteral("1"));
-        QCOMPARE(w->tabCaptions().value(1), QStringLiteral("Only"));
+        w->panel().siteSearch().Actual_Search(term, {1});
+        QTRY_COMPARE(w->tabCaptions().value(1), QStringLiteral("Only"));
         QTRY_COMPARE(m_server->requestsFor(QStringLiteral("/find")).size(), 1);
         QCOMPARE(m_server->requestsFor(QStringLiteral("/find"))[0].query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("café"));
     }
