@@ -6,16 +6,9 @@
 #include "common/OutputFile.h"
 #include "common/TerminalText.h"
 
-#include <cstdio>
-
 namespace bw::cli {
 
 namespace {
-
-void printError(const QString &text)
-{
-    std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
-}
 
 // Prints the text on standard output, checked as every output is; 1 when it could not.
 int printOut(const QString &text)
@@ -23,7 +16,7 @@ int printOut(const QString &text)
     const QString why = writeOutput(QStringLiteral("-"), (text + QLatin1Char('\n')).toLocal8Bit());
     if (why.isEmpty())
         return 0;
-    printError(QStringLiteral("brambleworx: could not write standard output: ") + why);
+    printErrorLine(QStringLiteral("brambleworx: could not write standard output: ") + why);
     return 1;
 }
 
@@ -40,8 +33,8 @@ std::optional<int> runCommand(const Command &command, int argc, char **argv)
         return printOut(versionLine());
     case Command::Action::Refused:
         // The refusal quotes what was given, which may come from a file or a script.
-        printError(QStringLiteral("brambleworx: ") + terminalText(command.error));
-        printError(usageLine());
+        printErrorLine(QStringLiteral("brambleworx: ") + terminalText(command.error));
+        printErrorLine(usageLine());
         return BadArguments;
     case Command::Action::Check:
         return CheckCommand(command.check, command.verbosity).run(argc, argv);

@@ -2,17 +2,13 @@
 
 #include "common/TerminalText.h"
 
-#include <cstdio>
-
 namespace bw {
 
 namespace {
 
 void print(const QString &text, const QString &caption)
 {
-    const QByteArray line = (terminalLines(caption + QStringLiteral(": ") + text) + QLatin1Char('\n')).toLocal8Bit();
-    std::fputs(line.constData(), stderr);
-    std::fflush(stderr);
+    printErrorLine(terminalLines(caption + QStringLiteral(": ") + text));
 }
 
 } // namespace

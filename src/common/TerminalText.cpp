@@ -29,12 +29,16 @@ QString escape(char32_t c)
 
 void printEscaped(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const QByteArray line = (terminalLines(qFormatLogMessage(type, context, message)) + QLatin1Char('\n')).toLocal8Bit();
-    std::fputs(line.constData(), stderr);
-    std::fflush(stderr);
+    printErrorLine(terminalLines(qFormatLogMessage(type, context, message)));
 }
 
 } // namespace
+
+void printErrorLine(const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
 
 QString terminalText(const QString &text)
 {

@@ -17,6 +17,10 @@ QString terminalText(const QString &text);
 // (\n, \r\n or \r) kept as \n.
 QString terminalLines(const QString &text);
 
+// Writes the line to standard error as it stands, with a line break, at once. The
+// caller escapes outside text in it first.
+void printErrorLine(const QString &line);
+
 // From now on, every message logged through Qt goes to standard error as
 // terminalLines writes it: the pages' console messages are among them.
 void printLogMessagesEscaped();

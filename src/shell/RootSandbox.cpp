@@ -3,11 +3,11 @@
 #include "browser/EngineSandbox.h"
 #include "common/MessageBoxPrompt.h"
 #include "common/ProgramInfo.h"
+#include "common/TerminalText.h"
 #include "shell/DisplayEnvironment.h"
 
 #include <QApplication>
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace bw::shell {
@@ -23,8 +23,7 @@ bool refuseRootWithSandbox(int &argc, char **argv)
 
     // Standard error first: it needs no display and is there even where Qt cannot start.
     const QString text = browser::rootRefusalText();
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    printErrorLine(text);
     if (displayAvailable(environment) && !unreachableDisplay(environment)) {
         QApplication application(argc, argv);
         MessageBoxPrompt().ask(text, program::productName, Prompt::Buttons::Ok, Prompt::Icon::Critical);

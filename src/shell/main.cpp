@@ -10,18 +10,7 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
 using namespace bw;
-
-namespace {
-
-void printError(const QString &text)
-{
-    std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -39,11 +28,11 @@ int main(int argc, char *argv[])
         return 1;
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!shell::windowCanOpen(environment)) {
-        printError(shell::noDisplayText());
+        printErrorLine(shell::noDisplayText());
         return 1;
     }
     if (const std::optional<QString> display = shell::unreachableDisplay(environment)) {
-        printError(shell::unreachableDisplayText(*display));
+        printErrorLine(shell::unreachableDisplayText(*display));
         return 1;
     }
 
